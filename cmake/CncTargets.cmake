@@ -1,0 +1,88 @@
+# Project-wide compile settings and the helpers every folder uses to declare
+# its libraries, tests and benchmarks the same way.
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(CNC_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(CNC_SANITIZE)
+  add_compile_options(-fsanitize=${CNC_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${CNC_SANITIZE})
+endif()
+
+# cnc_glob_sources(<var> <dir>): the library sources of a folder, i.e. every
+# .cpp that is not a test, a thread test or a fuzz target.
+function(cnc_glob_sources var dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# cnc_glob_tests(<var> <dir> <suffix>): e.g. suffix "_test" or "_thread_test".
+function(cnc_glob_tests var dir suffix)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*${suffix}.cpp)
+  if(suffix STREQUAL "_test")
+    list(FILTER srcs EXCLUDE REGEX "_(thread|qt)_test\\.cpp$")
+  endif()
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# A GoogleTest executable in tests/, its cases registered one by one with
+# ctest. Test data paths reach the tests through CNC_SOURCE_DIR.
+function(cnc_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# cnc_add_qtest(<name> SOURCES ... LIBS ...): a Qt Test executable run on the
+# offscreen platform, once in the C locale and once under a Russian locale,
+# where the decimal separator is a comma.
+function(cnc_add_qtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name}_ru COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gui
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
+  set_tests_properties(${name}_ru PROPERTIES TIMEOUT 300 LABELS gui
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8;LANG=ru_RU.UTF-8")
+endfunction()
+
+# cnc_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark executable in bench/.
+function(cnc_add_bench name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# The machine core must stay free of Qt: fail the configure step if any Qt
+# library reaches its link interface.
+function(cnc_assert_no_qt target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  get_target_property(ilibs ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(lib IN LISTS libs ilibs)
+    if(lib MATCHES "Qt")
+      message(FATAL_ERROR "${target} must not link Qt (found ${lib})")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,259 @@
+// Vocabulary of the machine core: value types, the interpreted block, the
+// settings record, the host hooks, the profile selector and the core's shared
+// state. Everything here is GUI-thread state unless its comment says that the
+// USB worker thread touches it too.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cnc {
+
+// A point or vector in mm; also pixels or steps as floats where a caller
+// needs them (scales, step ratios).
+struct TPosition {
+  double X = 0.0;
+  double Y = 0.0;
+  double Z = 0.0;
+  friend bool operator==(const TPosition&, const TPosition&) = default;
+};
+
+// Step counts and screen points.
+struct TPositionI {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t Z = 0;
+  friend bool operator==(const TPositionI&, const TPositionI&) = default;
+};
+
+// Per-axis values indexed 1 (X) to 3 (Z), as the planner tables are written.
+struct f3g {
+  std::array<double, 3> v{};
+  double& operator[](int axis) { return v[static_cast<size_t>(axis - 1)]; }
+  double operator[](int axis) const { return v[static_cast<size_t>(axis - 1)]; }
+  friend bool operator==(const f3g&, const f3g&) = default;
+};
+
+struct TLimits {
+  int32_t Min = 0;
+  int32_t Max = 0;
+  friend bool operator==(const TLimits&, const TLimits&) = default;
+};
+
+// The two indices of the 16-slot motion-packet ring: the slot being filled
+// and the next slot to send.
+struct TRing {
+  int32_t WriteIdx = 0;
+  int32_t ReadIdx = 0;
+};
+
+// Motion code of a block that does not move.
+inline constexpr uint8_t kNoMotion = 255;
+
+// Bits of TGCommand::WordFlags.
+inline constexpr int kWordToolChange = 0;  // M6
+inline constexpr int kWordSpindle = 1;     // M3, M4, M5
+inline constexpr int kWordCoolant = 2;     // M8, M9
+inline constexpr int kWordF = 3;
+inline constexpr int kWordS = 4;
+inline constexpr int kWordD = 5;
+inline constexpr int kWordProgramStop = 7;  // M0, M1, M2, M30
+
+// Bits of TGCommand::AxisFlags.
+inline constexpr int kAxisX = 0;
+inline constexpr int kAxisY = 1;
+inline constexpr int kAxisZ = 2;
+inline constexpr int kAxisIK = 3;
+inline constexpr int kAxisJ = 4;
+
+// One interpreted G-code line, held by value. A value-initialised block is
+// all zero: Motion 0, Units 0 (read as mm) and DistMode 0 (read as absolute).
+struct TGCommand {
+  TPosition Start;       // caller sets it before interpreting; base of G91 words
+  TPosition Target;      // modal per axis
+  TPosition Delta;       // Target - Start (see the interpreter for when)
+  TPosition IJK;         // arc centre offset from Start
+  double StartAngle = 0.0;  // radians in [0, 2pi): tangent at Start
+  double EndAngle = 0.0;    // radians in [0, 2pi): tangent at Target
+  int32_t F = 0;         // mm/min
+  int32_t S = 0;         // rpm
+  uint8_t Motion = 0;    // 0..3 for G0..G3, kNoMotion for no move
+  uint8_t Units = 0;     // 20 inch words, 21 mm words
+  uint8_t DistMode = 0;  // 90 absolute, 91 relative
+  uint8_t Comp = 0;      // 40 off, 41 left, 42 right
+  uint8_t LenComp = 0;   // 43 or 44; stored only
+  int32_t T = 0;
+  int32_t LineNo = 0;    // set by the run, never by the interpreter
+  uint8_t SpindleM = 0;  // 3, 4 or 5
+  uint8_t CoolantM = 0;  // 8 or 9
+  uint8_t WordFlags = 0;
+  uint8_t AxisFlags = 0;
+  uint8_t Spare = 0;
+  friend bool operator==(const TGCommand&, const TGCommand&) = default;
+};
+
+inline bool HasAxisWord(const TGCommand& c) { return c.AxisFlags != 0; }
+inline bool HasXYWord(const TGCommand& c) { return (c.AxisFlags & 0x03) != 0; }
+
+// The machine settings record; the settings apply fills it from the setup
+// tables, the core reads it.
+struct TUst {
+  TPosition TableMax;     // mm
+  TPosition TableMin;     // mm
+  TPosition SavedPos;     // mm, kept over program exit
+  TPosition StepsPerMm;
+  TPosition MaxFeed;      // mm/min
+  TPosition Accel;        // as the planner uses it; at least 1.0
+  TPosition Backlash;     // whole steps emitted on a reversal
+  TLimits SpinUpTime;     // s at the lowest and highest speed
+  TLimits Rpm;
+  TLimits Pwm;            // PWM byte at the lowest and highest speed
+  double PwmSlope = 0.0;  // (Pwm.Max - Pwm.Min) / (Rpm.Max - Rpm.Min), 0 for no span
+  uint8_t OutActive = 0;  // bits 0-2 step X,Y,Z; bits 3-5 direction X,Y,Z
+  uint8_t OutIdle = 0;    // complement of OutActive: the idle port byte
+  uint8_t RelayActive = 0;
+  uint8_t RelayIdle = 0;
+  uint8_t InActive = 0;   // end switches bits 7..4, top/bottom 0/1, stop button 2
+  uint8_t InIdle = 0;     // complement of InActive with bit 3 cleared
+  TPositionI RampTicks;      // half-microseconds: first step from standstill
+  TPositionI MinStepPeriod;  // 2x the shortest step period in us
+  f3g MmPerStep;
+  friend bool operator==(const TUst&, const TUst&) = default;
+};
+
+// A hook the host program may bind. Calling an unbound hook answers a safe
+// default instead of throwing, so a program that binds only what it uses can
+// still call any core routine.
+template <typename Sig>
+class THook;
+
+template <typename R, typename... Args>
+class THook<R(Args...)> {
+ public:
+  THook() = default;
+  explicit THook(R fallback) : fallback_(std::move(fallback)) {}
+  THook& operator=(std::function<R(Args...)> fn) {
+    fn_ = std::move(fn);
+    return *this;
+  }
+  void Unbind() { fn_ = nullptr; }
+  bool Bound() const { return static_cast<bool>(fn_); }
+  R operator()(Args... args) const {
+    if (!fn_) return fallback_;
+    return fn_(std::forward<Args>(args)...);
+  }
+
+ private:
+  std::function<R(Args...)> fn_;
+  R fallback_{};
+};
+
+template <typename... Args>
+class THook<void(Args...)> {
+ public:
+  THook& operator=(std::function<void(Args...)> fn) {
+    fn_ = std::move(fn);
+    return *this;
+  }
+  void Unbind() { fn_ = nullptr; }
+  bool Bound() const { return static_cast<bool>(fn_); }
+  void operator()(Args... args) const {
+    if (fn_) fn_(std::forward<Args>(args)...);
+  }
+
+ private:
+  std::function<void(Args...)> fn_;
+};
+
+// What the core asks of the program that links it. Every member is called on
+// the GUI thread only. Unbound members: no-op, height 0, false, speed 0.
+struct THostHooks {
+  THook<void()> ProcessMessages;
+  THook<int32_t()> PreviewPanelHeight;
+  THook<void(int axis, const std::string& text)> ShowStepResidue;
+  THook<bool()> ZCorrectionPanelVisible;
+  THook<bool()> FineModeDown;
+  THook<bool()> WorkTabActive;
+  THook<bool()> JoystickImageVisible;
+  THook<bool()> DigitalModeDown;
+  THook<int32_t()> JogSpeedSetting;  // mm/s
+  THook<bool()> AlarmDialogVisible;
+};
+
+enum class TCoreProfile { cpController, cpCamEditor };
+using enum TCoreProfile;
+
+struct TProgramBox {
+  double MinX = 0.0, MaxX = 0.0;
+  double MinY = 0.0, MaxY = 0.0;
+  double MinZ = 0.0, MaxZ = 0.0;
+};
+
+struct TRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+inline constexpr int kToolCount = 1024;
+
+// ---- Shared state of the core -------------------------------------------
+// GUI thread only, except where marked.
+
+extern TUst Ust;
+extern TPosition CurPos;
+extern TPositionI PosSteps;
+extern bool StopFlag;
+// Read by the USB worker thread: while set it sends no motion packet.
+extern std::atomic<bool> HoldFlag;
+// Read by the USB worker thread: the board is open.
+extern std::atomic<bool> Connected;
+extern uint16_t TickUs;    // one output-port tick in us: 32
+extern uint16_t TickWord;  // 2 x TickUs, the tick field of board commands
+extern TGCommand CurrentCmd;
+extern std::vector<std::string> ProgramLines;
+extern std::array<double, kToolCount> ToolRadius;  // mm per tool number
+extern TProgramBox ProgramBox;
+extern std::array<TPosition, 4> FixPoints;
+extern TPosition PreviewScale;  // pixels per mm; X and Y equal, Z 0
+extern int32_t PanX;
+extern int32_t PanY;
+extern int32_t DisplayDigits;
+extern TRect PreviewRect;
+extern TRect WorkRect;
+extern TRect MapRect;
+extern TCoreProfile CoreProfile;
+extern THostHooks Hooks;
+
+// Puts the core's state back to its start-up values (used at start and by tests).
+void ResetCoreGlobals();
+
+// ---- Numbers -------------------------------------------------------------
+
+// Nearest 32-bit integer, halves to the even neighbour; values beyond the
+// range saturate and NaN gives 0, so no conversion is ever undefined.
+int32_t Round(double x);
+
+// Same, but reports a value that does not fit instead of saturating.
+bool RoundChecked(double x, int32_t& out);
+
+// ---- Vector helpers --------------------------------------------------------
+
+TPosition MakePos(double x, double y, double z);
+TPositionI MakePosI(int32_t x, int32_t y, int32_t z);
+TPosition PosCopy(const TPosition& p);
+TPosition PosAdd(const TPosition& a, const TPosition& b);
+TPosition PosSub(const TPosition& a, const TPosition& b);
+TPosition PosMul(const TPosition& a, const TPosition& b);
+TPosition PosScale(const TPosition& a, double k);
+double PosLength(const TPosition& p);
+double F3gLength(const f3g& v);
+TPositionI PosRound(const TPosition& p);
+TPositionI PosToSteps(const TPosition& p, const TPosition& factor);
+// Divisors below 1.0 count as 1.0: an unset StepsPerMm never divides by zero.
+TPosition StepsToPos(const TPositionI& s, const TPosition& divisor);
+
+}  // namespace cnc
