@@ -5,6 +5,12 @@ add_compile_options(-Wall -Wextra -Wpedantic)
 if(CNC_WERROR)
   add_compile_options(-Werror)
 endif()
+# GCC 12 reports -Wrestrict on plain std::string concatenation after inlining
+# (a known false positive of that release), which -Werror would turn into a
+# build failure on Debian 12's compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 
 if(CNC_SANITIZE)
   add_compile_options(-fsanitize=${CNC_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -1,0 +1,18 @@
+// Saving a user's file whole or not at all.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cnc {
+
+// Reads a whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& fileName);
+
+// Writes `content` to a temporary file in the folder of `fileName`, flushes it
+// to disk and renames it over `fileName`. On any failure the old file is left
+// as it was, the temporary file is removed, and *error (when given) says why.
+bool WriteFileAtomically(const std::string& fileName, const std::string& content,
+                         std::string* error = nullptr);
+
+}  // namespace cnc
