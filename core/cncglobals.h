@@ -93,7 +93,11 @@ struct TGCommand {
   uint8_t CoolantM = 0;  // 8 or 9
   uint8_t WordFlags = 0;
   uint8_t AxisFlags = 0;
-  uint8_t Spare = 0;
+  // The last motion code 0..3 (G0..G3) the interpreter met in the program;
+  // a line with axis words but no motion word moves with it. Kept in the
+  // block so that it travels with every copy of the interpreter state, and
+  // 0 (G0) in a fresh block, like Motion.
+  uint8_t ModalMotion = 0;
   friend bool operator==(const TGCommand&, const TGCommand&) = default;
 };
 
