@@ -1,0 +1,67 @@
+// Preview drawing: G-code blocks onto a Canvas. Millimetres become pixels
+// through the view (a scale in pixels per mm and a pan in pixels), Y flipped
+// against the drawing panel's height; blocks are coloured by depth.
+//
+// Which view is used depends on CoreProfile: the controller's preview keeps
+// it in PreviewScale, PanX and PanY (cncglobals.h), the CAM editor in
+// ViewScale and ViewPan below, which the editor keeps current.
+//
+// Contract: every routine here runs on the GUI thread; the globals each one
+// reads or writes are named on it.
+#pragma once
+
+#include "canvas.h"
+#include "cncglobals.h"
+
+#include <cstdint>
+
+namespace cnc {
+
+// ---- The CAM editor's view (CoreProfile cpCamEditor) ----------------------
+// Pixels per mm; X and Y equal, Z unused.
+extern TPosition ViewScale;
+// Pan in pixels; X and Y used.
+extern TPositionI ViewPan;
+// The rectangle ClearCanvas paints in the CAM editor.
+extern TRect ViewRect;
+// The CAM start height (mm): depths are coloured relative to it.
+extern double CamStartHeight;
+// The depth (mm, below the start height) at which the colour ramp reaches
+// full blue; the editor resets it before a redraw, DepthColor lowers it.
+extern double DepthFloor;
+
+// Puts the CAM editor's view back to its start values (tests).
+void ResetCamView();
+
+// The pixel of a point. Reads CoreProfile, the view of the profile and
+// Hooks.PreviewPanelHeight. The result's Z carries the rounded scaled Z and
+// means nothing on screen. Coordinates beyond 32 bits saturate.
+TPositionI WorldToScreen(const TPosition& p);
+
+// The colour of a block by the depth of its target: white (controller) or
+// purple (CAM editor) at or above zero, ramping to pure blue at the floor.
+// The floor is ProgramBox.MinZ (controller) or DepthFloor (CAM editor, with
+// Z taken relative to CamStartHeight); a deeper target lowers that global,
+// so later blocks ramp against the deeper value.
+TColor DepthColor(const TGCommand& block);
+
+// Draws one block: a line for G0/G1, an arc or a circle for G2/G3, nothing
+// for a block that does not move. Colour 0 selects DepthColor. Reads the
+// globals WorldToScreen and DepthColor read.
+void DrawSegment(Canvas& canvas, const TGCommand& block, TColor color);
+
+// Fits the controller's view to ProgramBox with 10 mm of margin on each span:
+// writes PreviewScale, PanX and PanY so the program's lower left corner sits
+// on the panel's lower left corner.
+void FitProgramView(int32_t width, int32_t height);
+
+// Fits the controller's view scale to the machine table (Ust limits, with
+// 30 mm of margin, each maximum counted as at least 100 mm). Writes
+// PreviewScale only; Ust is left as it is.
+void FitTableView(int32_t width, int32_t height);
+
+// Paints the view rectangle black: PreviewRect (controller) or ViewRect
+// (CAM editor).
+void ClearCanvas(Canvas& canvas);
+
+}  // namespace cnc

@@ -1,0 +1,168 @@
+#include "qpainter_canvas.h"
+
+#include "preview.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <limits>
+
+namespace cnc {
+namespace {
+
+constexpr int kSize = 200;
+
+class QPainterCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCoreGlobals();
+    image = QImage(kSize, kSize, QImage::Format_RGB32);
+    image.fill(Qt::black);
+  }
+  void TearDown() override { ResetCoreGlobals(); }
+
+  // The pixel as 0xBBGGRR, the canvas's own order.
+  TColor At(int x, int y) const {
+    const QRgb p = image.pixel(x, y);
+    return static_cast<TColor>(qBlue(p)) << 16 | static_cast<TColor>(qGreen(p)) << 8 |
+           static_cast<TColor>(qRed(p));
+  }
+  // Whether any pixel within `radius` of (x, y) has the colour: raster
+  // arcs may land a pixel beside the ideal curve.
+  bool Near(int x, int y, TColor color, int radius = 1) const {
+    for (int dy = -radius; dy <= radius; ++dy) {
+      for (int dx = -radius; dx <= radius; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px >= 0 && py >= 0 && px < kSize && py < kSize && At(px, py) == color) return true;
+      }
+    }
+    return false;
+  }
+  int Count(TColor color) const {
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) n += At(x, y) == color ? 1 : 0;
+    return n;
+  }
+
+  QImage image;
+};
+
+TEST_F(QPainterCanvasTest, ColoursAreBlueGreenRedAndLinesAreOnePixelWithoutAntialiasing) {
+  {
+    QPainterCanvas canvas(image);
+    canvas.SetPenColor(0x0000FF);
+    canvas.MoveTo(10, 20);
+    canvas.LineTo(110, 20);
+    canvas.SetPenColor(0xFF0000);
+    canvas.LineTo(110, 120);
+  }
+  EXPECT_EQ(qRed(image.pixel(50, 20)), 255);
+  EXPECT_EQ(At(50, 20), 0x0000FFu);
+  EXPECT_EQ(At(110, 70), 0xFF0000u);
+  EXPECT_EQ(At(50, 19), kColorBlack);
+  EXPECT_EQ(At(50, 21), kColorBlack);
+  // Only the two exact colours and black: no blended edge pixels.
+  EXPECT_EQ(Count(0x0000FF) + Count(0xFF0000) + Count(kColorBlack), kSize * kSize);
+  EXPECT_GE(Count(0x0000FF), 100);
+}
+
+TEST_F(QPainterCanvasTest, ArcRunsCounterClockwiseFromStartToEndDirection) {
+  {
+    QPainterCanvas canvas(image);
+    canvas.SetPenColor(kColorWhite);
+    // Centre (100, 100), radius 50: from east to north, the upper right quarter.
+    canvas.Arc(TRect{50, 50, 150, 150}, 150, 100, 100, 50);
+    canvas.SetPenColor(kColorYellow);
+    // From north back to east the long way: the other three quarters.
+    canvas.Arc(TRect{40, 40, 160, 160}, 100, 40, 160, 100);
+  }
+  EXPECT_TRUE(Near(135, 65, kColorWhite));   // upper right, on the quarter
+  EXPECT_FALSE(Near(65, 135, kColorWhite));  // lower left is not
+  EXPECT_FALSE(Near(135, 135, kColorWhite));
+  EXPECT_TRUE(Near(58, 58, kColorYellow));
+  EXPECT_TRUE(Near(58, 142, kColorYellow));
+  EXPECT_TRUE(Near(142, 142, kColorYellow));
+  EXPECT_FALSE(Near(142, 58, kColorYellow, 3));
+}
+
+TEST_F(QPainterCanvasTest, ArcWithCoincidingDirectionsDrawsNothingAndCircleDrawsAllAround) {
+  {
+    QPainterCanvas canvas(image);
+    canvas.SetPenColor(kColorWhite);
+    canvas.Arc(TRect{50, 50, 150, 150}, 150, 100, 190, 100);
+    EXPECT_EQ(Count(kColorWhite), 0);
+    canvas.Circle(100, 100, 40);
+  }
+  for (const auto& [x, y] : {std::pair{140, 100}, {60, 100}, {100, 60}, {100, 140}}) {
+    EXPECT_TRUE(Near(x, y, kColorWhite)) << x << "," << y;
+  }
+  EXPECT_EQ(At(100, 100), kColorBlack);
+}
+
+TEST_F(QPainterCanvasTest, FillCoversTheRectangleWithoutItsRightAndBottomEdge) {
+  {
+    QPainterCanvas canvas(image);
+    canvas.SetBrushColor(0x00FF00);
+    canvas.FillRect(TRect{10, 10, 20, 30});
+  }
+  EXPECT_EQ(Count(0x00FF00), 10 * 20);
+  EXPECT_EQ(At(10, 10), 0x00FF00u);
+  EXPECT_EQ(At(19, 29), 0x00FF00u);
+  EXPECT_EQ(At(20, 29), kColorBlack);
+}
+
+TEST_F(QPainterCanvasTest, ShapesFarOffTheImageAreClippedQuickly) {
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    QPainterCanvas canvas(image);
+    canvas.SetPenColor(kColorWhite);
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    canvas.MoveTo(kMin, kMin);
+    canvas.LineTo(kMax, kMax);
+    canvas.Circle(kMax, kMax, kMax);
+    canvas.Arc(TRect{kMin, kMin, kMax, kMax}, kMax, 0, 0, kMin);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(seconds, 2.0);
+  EXPECT_GT(Count(kColorWhite), 0) << "the diagonal crosses the image";
+}
+
+// The core's drawing through the Qt canvas, end to end: a program-like set
+// of blocks lands where the view puts it.
+TEST_F(QPainterCanvasTest, DrawSegmentPaintsTheBlocksOfAView) {
+  Hooks.PreviewPanelHeight = [] { return kSize; };
+  PreviewScale = MakePos(2, 2, 0);
+  PanX = -100;
+  PanY = -100;  // world (0, 0) at screen (100, 100)
+  ProgramBox.MinZ = -10;
+  {
+    QPainterCanvas canvas(image);
+    ClearCanvas(canvas);
+    TGCommand line;
+    line.Motion = 1;
+    line.Start = MakePos(-40, 30, -10);
+    line.Target = MakePos(40, 30, -10);
+    DrawSegment(canvas, line, 0);
+    TGCommand circle;
+    circle.Motion = 2;
+    circle.Start = MakePos(20, 0, 0);
+    circle.Target = circle.Start;
+    circle.IJK = MakePos(-20, 0, 0);
+    DrawSegment(canvas, circle, 0);
+  }
+  EXPECT_EQ(At(100, 40), kColorBlue);     // the deep line at world Y 30
+  EXPECT_EQ(At(21, 40), kColorBlue);
+  EXPECT_EQ(At(100, 41), kColorBlack);
+  EXPECT_TRUE(Near(140, 100, kColorWhite));  // the circle, radius 40 px
+  EXPECT_TRUE(Near(60, 100, kColorWhite));
+  EXPECT_TRUE(Near(100, 140, kColorWhite));
+  EXPECT_TRUE(Near(100, 60, kColorWhite));
+}
+
+}  // namespace
+}  // namespace cnc
