@@ -187,6 +187,8 @@ struct THostHooks {
   THook<bool()> DigitalModeDown;
   THook<int32_t()> JogSpeedSetting;  // mm/s
   THook<bool()> AlarmDialogVisible;
+  // Shows a modal message box with this text (bad spindle-table cells).
+  THook<void(const std::string& text)> ShowMessage;
 };
 
 enum class TCoreProfile { cpController, cpCamEditor };

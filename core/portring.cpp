@@ -1,0 +1,214 @@
+#include "portring.h"
+
+#include "board.h"
+
+namespace cnc {
+
+uint8_t PortByte = 0;
+TRing Ring;
+std::array<TFromHost, kRingSlots> RingSlots{};
+uint16_t SlotPos = kFirstPortByte;
+TPositionI CountedSteps;
+int32_t DemoTick = 0;
+
+namespace {
+
+std::mutex& RingMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Demonstration mode yields once per this many bytes (about 1 ms of motion).
+constexpr int32_t kDemoBytesPerYield = 33;
+
+// Adds the steps of one port byte: a step line at its active level is a
+// step, counted up when the axis's direction line is at its active level.
+void CountSteps(uint8_t b) {
+  const uint8_t active = Ust.OutActive;
+  int32_t* counters[3] = {&CountedSteps.X, &CountedSteps.Y, &CountedSteps.Z};
+  for (int k = 0; k < 3; ++k) {
+    if (!BitsEqual(b, active, k)) continue;
+    *counters[k] += BitsEqual(b, active, k + 3) ? 1 : -1;
+  }
+}
+
+// Commits the slot at WriteIdx, waiting while the ring is full. False when
+// StopFlag ended the wait and nothing was committed.
+bool CommitSlot() {
+  for (;;) {
+    {
+      TRingGuard guard;
+      if (RingPut(Ring) >= 0) return true;
+    }
+    Hooks.ProcessMessages();
+    if (StopFlag) return false;
+    SleepMs(2);
+  }
+}
+
+void SetDir(int axis, double value, void (*backlash)()) {
+  const int bit = axis + 2;
+  const uint8_t before = PortByte & kDirectionBits;
+  if (value > 0) {
+    CopyBit(Ust.OutActive, bit, PortByte);
+  } else if (value < 0) {
+    CopyBitInverted(Ust.OutActive, bit, PortByte);
+  }
+  if ((PortByte & kDirectionBits) != before) backlash();
+}
+
+// Backlash: Round(backlash) extra steps in the new direction, each followed
+// by twice the axis's minimum step period of idle ticks.
+void Backlash(int axis, double backlashSteps, int32_t minStepPeriod) {
+  const int32_t n = Round(backlashSteps);
+  const int64_t idleTicks = 2 * static_cast<int64_t>(minStepPeriod);
+  for (int32_t i = 0; i < n; ++i) {
+    StepActive(axis);
+    PutPort(PortByte);
+    StepsIdle();
+    for (int64_t t = 0; t < idleTicks; ++t) PutPort(PortByte);
+  }
+}
+
+}  // namespace
+
+TRingGuard::TRingGuard() : lock_(RingMutex()) {}
+TRingGuard::~TRingGuard() = default;
+
+bool RingIsEmpty() {
+  TRingGuard guard;
+  return Ring.WriteIdx == Ring.ReadIdx;
+}
+
+int32_t RingWaiting() {
+  TRingGuard guard;
+  return (Ring.WriteIdx - Ring.ReadIdx + kRingSlots) % kRingSlots;
+}
+
+void PortIdle() { PortByte = Ust.OutIdle; }
+
+void StepsIdle() {
+  for (int k = 0; k < 3; ++k) CopyBitInverted(Ust.OutActive, k, PortByte);
+}
+
+void StepActive(int axis) {
+  if (axis < 1 || axis > 3) return;
+  CopyBit(Ust.OutActive, axis - 1, PortByte);
+}
+
+void SetDirections(const f3g& v) {
+  SetDirX(v[1]);
+  SetDirY(v[2]);
+  SetDirZ(v[3]);
+}
+
+void SetDirX(double value) { SetDir(1, value, BacklashX); }
+void SetDirY(double value) { SetDir(2, value, BacklashY); }
+void SetDirZ(double value) { SetDir(3, value, BacklashZ); }
+
+void BacklashX() { Backlash(1, Ust.Backlash.X, Ust.MinStepPeriod.X); }
+void BacklashY() { Backlash(2, Ust.Backlash.Y, Ust.MinStepPeriod.Y); }
+void BacklashZ() { Backlash(3, Ust.Backlash.Z, Ust.MinStepPeriod.Z); }
+
+void PutPort(uint8_t b) {
+  if (!Connected) {
+    while (HoldFlag) {
+      Hooks.ProcessMessages();
+      if (StopFlag) return;
+      SleepMs(2);
+    }
+    CountSteps(b);
+    StatusBlock.SetBusy(true);
+    PosSteps = CountedSteps;
+    if (++DemoTick >= kDemoBytesPerYield) {
+      DemoTick = 0;
+      Hooks.ProcessMessages();
+      SleepMs(1);
+    }
+    return;
+  }
+  if (SlotPos >= kBlockSize) {
+    SlotPos = kFirstPortByte;
+    if (!CommitSlot()) return;
+    TFromHost& fresh = RingSlots[static_cast<size_t>(Ring.WriteIdx)];
+    fresh[0] = kCmdMotion;
+    fresh[1] = 0;
+  }
+  RingSlots[static_cast<size_t>(Ring.WriteIdx)][SlotPos] = b;
+  ++SlotPos;
+  CountSteps(b);
+}
+
+void RingFlush() {
+  // Step lines (and the unused bits) go idle; the direction lines are kept:
+  // they are the state the backlash rule compares the next move against, and
+  // resetting them here would add backlash steps on moves that do not reverse.
+  PortByte = static_cast<uint8_t>((PortByte & kDirectionBits) | (Ust.OutIdle & ~kDirectionBits));
+  if (!Connected) {
+    StatusBlock.SetBusy(false);
+    return;
+  }
+  if (SlotPos <= kFirstPortByte) return;
+  TFromHost& slot = RingSlots[static_cast<size_t>(Ring.WriteIdx)];
+  for (size_t i = SlotPos; i < kBlockSize; ++i) slot[i] = PortByte;
+  SlotPos = kFirstPortByte;
+  CommitSlot();
+}
+
+void RingClear() {
+  StopFlag = true;
+  {
+    TRingGuard guard;
+    Ring.WriteIdx = 0;
+    Ring.ReadIdx = 0;
+  }
+  SlotPos = kFirstPortByte;
+  SleepMs(10);
+}
+
+TWorkerPass WorkerPass() {
+  if (ReadStatus() <= 0) return TWorkerPass::NoStatus;
+  // The ring lock is held from the look at the indices to the release of the
+  // slot, so a RingClear meanwhile cannot be undone by a late advance.
+  TRingGuard ring;
+  if (Ring.WriteIdx == Ring.ReadIdx || HoldFlag) return TWorkerPass::Idle;
+  if (!StatusBlock.Load().CanTakePacket()) return TWorkerPass::NotReady;
+  {
+    TLinkGuard link;
+    Link.OutBuf = RingSlots[static_cast<size_t>(Ring.ReadIdx)];
+    Link.OutBuf[0] = kCmdMotion;
+    Link.OutBuf[1] = 0;
+    USBWrite();  // a failed write loses this packet; the ring goes on
+  }
+  Ring.ReadIdx = RingNext(Ring.ReadIdx);
+  return TWorkerPass::Sent;
+}
+
+TMyThread::TMyThread(bool createSuspended) {
+  if (!createSuspended) Start();
+}
+
+TMyThread::~TMyThread() {
+  Terminate();
+  WaitFor();
+}
+
+void TMyThread::Start() {
+  if (thread_.joinable() || terminated_) return;
+  thread_ = std::thread([this] { Execute(); });
+}
+
+void TMyThread::Terminate() { terminated_ = true; }
+
+void TMyThread::WaitFor() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TMyThread::Execute() {
+  while (!terminated_) {
+    SleepMs(2);
+    if (WorkerPass() == TWorkerPass::Idle) SleepMs(1);
+  }
+}
+
+}  // namespace cnc

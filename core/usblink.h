@@ -1,0 +1,137 @@
+// The USB link to the controller board: find it by its IDs, open and claim
+// it, move one 256-byte block to it and one 64-byte status block from it.
+//
+// Every libusb call goes through TUsbApi, whose production implementation is
+// libusb itself. Tests install a board simulator with SetUsbApi(); nothing
+// above this unit knows the difference.
+//
+// Threads: the GUI thread and the USB worker both use the one link record.
+// Every routine here takes the link lock, and a caller that fills OutBuf and
+// then sends it holds a TLinkGuard around both, so that the other thread can
+// neither overwrite the buffer nor find the handle half closed in between.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cncglobals.h"
+
+namespace cnc {
+
+// Opaque handles of the seam: libusb_device* and libusb_device_handle* in
+// production, whatever the simulator likes in tests.
+struct TUsbDevice;
+struct TUsbHandle;
+
+// The libusb calls the link needs, one to one; results are libusb's codes.
+class TUsbApi {
+ public:
+  virtual ~TUsbApi() = default;
+  virtual int Init() = 0;  // default context
+  virtual void Exit() = 0;
+  // Fills `devices` and returns their count, or a negative code. The list
+  // holds a reference to each device until FreeDeviceList.
+  virtual int GetDeviceList(std::vector<TUsbDevice*>& devices) = 0;
+  virtual void FreeDeviceList(std::vector<TUsbDevice*>& devices) = 0;
+  virtual int GetDeviceIds(TUsbDevice* dev, uint16_t& vendorId, uint16_t& productId) = 0;
+  virtual int Open(TUsbDevice* dev, TUsbHandle*& handle) = 0;
+  virtual void Close(TUsbHandle* handle) = 0;
+  virtual int KernelDriverActive(TUsbHandle* handle, int iface) = 0;
+  virtual int DetachKernelDriver(TUsbHandle* handle, int iface) = 0;
+  virtual int AttachKernelDriver(TUsbHandle* handle, int iface) = 0;
+  virtual int SetConfiguration(TUsbHandle* handle, int config) = 0;
+  virtual int ClaimInterface(TUsbHandle* handle, int iface) = 0;
+  virtual int ReleaseInterface(TUsbHandle* handle, int iface) = 0;
+  virtual int GetStringDescriptorAscii(TUsbHandle* handle, uint8_t index, uint8_t* data, int length) = 0;
+  virtual int ControlTransfer(TUsbHandle* handle, uint8_t requestType, uint8_t request, uint16_t value,
+                              uint16_t index, uint8_t* data, uint16_t length, unsigned int timeoutMs) = 0;
+};
+
+// libusb-1.0 itself.
+TUsbApi& LibUsbApi();
+
+// The API the link uses from now on; nullptr restores libusb. Call only while
+// no link is open and no worker thread runs.
+void SetUsbApi(TUsbApi* api);
+
+// Board identity and transfer parameters.
+inline constexpr uint16_t kBoardVendorId = 0x03EB;
+inline constexpr uint16_t kBoardProductId = 0x204F;
+inline constexpr int kBoardConfiguration = 1;
+inline constexpr int kBoardInterface = 0;
+inline constexpr uint8_t kOutRequestType = 0x40;  // vendor, host to device, device
+inline constexpr uint8_t kOutRequest = 9;
+inline constexpr uint8_t kInRequestType = 0xC0;   // vendor, device to host, device
+inline constexpr uint8_t kInRequest = 1;
+inline constexpr uint16_t kBlockSize = 256;
+inline constexpr uint16_t kStatusSize = 64;
+inline constexpr unsigned int kTransferTimeoutMs = 5000;
+
+// One 256-byte command block: command code, sub-byte, 254 data bytes.
+// Multi-byte fields are little-endian. It is the layout of OutBuf and of each
+// slot of the motion ring.
+struct TFromHost {
+  std::array<uint8_t, kBlockSize> Bytes{};
+
+  uint8_t& operator[](size_t i) { return Bytes[i]; }
+  uint8_t operator[](size_t i) const { return Bytes[i]; }
+  void PutU16(size_t at, uint16_t v) {
+    Bytes[at] = static_cast<uint8_t>(v & 0xFF);
+    Bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  void PutI32(size_t at, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (size_t k = 0; k < 4; ++k) Bytes[at + k] = static_cast<uint8_t>(u >> (8 * k));
+  }
+  void Clear() { Bytes.fill(0); }
+};
+
+// The board connection. Handle is meaningful only while Connected.
+struct TLIBUSB {
+  TUsbHandle* Handle = nullptr;
+  TFromHost OutBuf;
+  std::array<uint8_t, kBlockSize> InBuf{};  // USBRead fills bytes 0..63
+  std::string Manufacturer;
+  std::string Product;
+};
+
+// The one link record. Touch OutBuf and InBuf only under a TLinkGuard.
+extern TLIBUSB Link;
+// The kernel-driver answer for interface 0 at the last open; nonzero means
+// the driver was detached and is given back at close.
+extern int32_t KernelDriverActive;
+
+// Holds the link for one fill-and-send or read-and-copy. Re-entrant, so the
+// transfers below may be called while it is held. Never take the ring lock
+// while holding it (the worker takes them in the order ring, then link).
+class TLinkGuard {
+ public:
+  TLinkGuard();
+  ~TLinkGuard();
+  TLinkGuard(const TLinkGuard&) = delete;
+  TLinkGuard& operator=(const TLinkGuard&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
+// Finds, opens and claims the first board with the two IDs and returns
+// Connected. A board that cannot be opened or claimed is let go again: the
+// link then stays in demonstration mode instead of sending to a dead handle.
+// GUI thread; takes the link lock, so it never runs inside a transfer.
+bool USBOpen();
+// Same as USBOpen.
+bool USBConnect();
+// Releases the board, leaves libusb and clears Connected. Always true; safe
+// when nothing is open.
+bool USBClose();
+// One IN transfer of 64 bytes into InBuf: -1 without a transfer while not
+// connected, else libusb's result (bytes moved or a negative code).
+int32_t USBRead();
+// One OUT transfer of all 256 bytes of OutBuf; results as USBRead.
+int32_t USBWrite();
+
+}  // namespace cnc
