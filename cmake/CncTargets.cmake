@@ -50,6 +50,16 @@ function(cnc_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The discovery passes its properties on as one flat list, which keeps only
+  # the first of several labels; give the discovered tests all of them once
+  # they are known, so that "ctest -L thread" finds the thread tests.
+  list(LENGTH T_LABELS label_count)
+  if(label_count GREATER 1)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+         "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
 endfunction()
 
 # cnc_add_qtest(<name> SOURCES ... LIBS ...): a Qt Test executable run on the

@@ -1,0 +1,189 @@
+// The GUI thread and the USB worker against the simulated board, with real
+// threads: run under ThreadSanitizer too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "board.h"
+#include "boardsim.h"
+#include "portring.h"
+
+namespace cnc {
+namespace {
+
+using testing::TBoardSimulator;
+using testing::TSimulatedBoardScope;
+using Clock = std::chrono::steady_clock;
+
+// Real time is only a safety net here: a test that needs it has failed.
+constexpr auto kDeadline = std::chrono::seconds(20);
+
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto end = Clock::now() + kDeadline;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+class WorkerThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::UseTestMachineSettings();
+    SetSleepFunction(testing::YieldSleep);
+    ASSERT_TRUE(USBOpen());
+    SendSettings();
+    worker_ = std::make_unique<TMyThread>(true);
+    worker_->Start();
+  }
+  void TearDown() override {
+    worker_.reset();
+    EXPECT_EQ(sim_.HandleMisuse(), 0);
+  }
+
+  // One tick per axis step in turns, so that every packet moves something.
+  // Returns false when StopFlag ended it.
+  bool Produce(int packets, int axis = 1) {
+    for (int i = 0; i < packets * kPortBytesPerPacket; ++i) {
+      StepsIdle();
+      if (i % 2 == 0) StepActive(axis);
+      PutPort(PortByte);
+      if (StopFlag) return false;
+    }
+    return true;
+  }
+
+  void DrainAndSettle() {
+    ASSERT_TRUE(WaitUntil([] { return RingIsEmpty(); }));
+    sim_.RunUntilIdle();
+  }
+
+  TSimulatedBoardScope scope_;
+  TBoardSimulator& sim_ = scope_.Board();
+  std::unique_ptr<TMyThread> worker_;
+};
+
+TEST_F(WorkerThreadTest, StreamsALongMoveWithBacklashStepForStep) {
+  Ust.Backlash = TPosition{2, 1, 3};
+  Hooks.ProcessMessages = [] { (void)StatusBlock.Load().Busy(); };  // as the status display would
+  PortIdle();
+  f3g d;
+  d[1] = 1;
+  SetDirections(d);  // X reverses: 2 backlash steps
+  ASSERT_TRUE(Produce(40, 1));
+  d[1] = -1;
+  d[3] = 1;
+  SetDirections(d);  // X back (-2), Z reverses (+3)
+  ASSERT_TRUE(Produce(20, 3));
+  RingFlush();
+  DrainAndSettle();
+  const TPositionI expected{2 + 40 * 127 - 2, 0, 3 + 20 * 127};
+  EXPECT_EQ(CountedSteps, expected);
+  EXPECT_EQ(sim_.Counters(), expected);
+  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+}
+
+TEST_F(WorkerThreadTest, PauseHoldsPacketsUntilContinue) {
+  SendPause();
+  ASSERT_TRUE(Produce(5));
+  RingFlush();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sim_.MotionPackets(), 0);
+  EXPECT_EQ(RingWaiting(), 5);
+  EXPECT_TRUE(sim_.Paused());
+  SendContinue();
+  EXPECT_FALSE(HoldFlag);
+  DrainAndSettle();
+  EXPECT_EQ(sim_.MotionPackets(), 5);
+  EXPECT_EQ(sim_.Counters().X, -5 * 127);
+}
+
+// A stop in the middle of a stream: nothing queued before it reaches the
+// board afterwards, and the producer's wait for ring space ends.
+TEST_F(WorkerThreadTest, StopDuringAStreamEndsTheWaitAndSendsNothingStale) {
+  sim_.SetTicksPerStatusRead(16);  // the board is slower than the producer
+  int calls = 0;
+  int64_t sentAtStop = -1;
+  Hooks.ProcessMessages = [&] {
+    if (++calls == 50) {
+      SendStop();
+      sentAtStop = sim_.MotionPackets();
+    }
+  };
+  EXPECT_FALSE(Produce(200));
+  EXPECT_TRUE(StopFlag);
+  EXPECT_TRUE(HoldFlag);
+  EXPECT_TRUE(RingIsEmpty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sim_.MotionPackets(), sentAtStop);
+  EXPECT_EQ(sim_.CommandCodes().back(), kCmdStop);
+}
+
+// Faults of the board while a program streams: the producer never hangs; it
+// waits processing messages until the operator stops, and the worker keeps
+// polling without touching a closed handle.
+TEST_F(WorkerThreadTest, BoardFaultsMidStreamEndOnStop) {
+  struct Case {
+    const char* name;
+    std::function<void(TBoardSimulator&)> fault;
+  };
+  const Case cases[] = {
+      {"stall", [](TBoardSimulator& s) { s.SetStalled(true); }},
+      {"refuse", [](TBoardSimulator& s) { s.RefuseTransfers(-1, testing::kUsbErrorTimeout); }},
+      {"disconnect", [](TBoardSimulator& s) { s.Disconnect(); }},  // last: for good
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StopFlag = false;
+    HoldFlag = false;
+    RingClear();
+    StopFlag = false;
+    sim_.SetStalled(false);
+    sim_.RefuseTransfers(0);
+    sim_.SetTicksPerStatusRead(16);
+    int calls = 0;
+    Hooks.ProcessMessages = [&] {
+      ++calls;
+      if (calls == 20) c.fault(sim_);
+      if (calls == 400) StopFlag = true;
+    };
+    EXPECT_FALSE(Produce(100));
+    EXPECT_GE(calls, 400);
+    // The other waits end on the stop as well.
+    WaitIdle();
+    TGCommand m5;
+    m5.SpindleM = 5;
+    SendMCode(m5);
+  }
+  worker_.reset();
+  // Closing while a worker polls is safe too.
+  TMyThread poller(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  USBClose();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(Connected);
+}
+
+TEST_F(WorkerThreadTest, CommandsAndStatusReadsFromTheGuiInterleaveWithPackets) {
+  Hooks.ProcessMessages = [] {
+    ReadStatus();
+    SendProbeTick();
+  };
+  ASSERT_TRUE(Produce(30, 2));
+  RingFlush();
+  for (int i = 0; i < 20; ++i) {
+    SendSetPosition(TPositionI{0, 0, 0});
+    ReadStatus();
+  }
+  DrainAndSettle();
+  EXPECT_EQ(sim_.MotionPackets(), 30);
+  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+}
+
+}  // namespace
+}  // namespace cnc
