@@ -1,0 +1,268 @@
+#include "planner.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "commonfuncs.h"
+#include "geometry.h"
+#include "pulse_engine.h"
+#include "pulses.h"
+
+namespace cnc {
+
+f3g AxisStepsPerMm;
+f3g AxisAccel;
+f3g AxisRapidSpeed;
+f3g StepResidual;
+TArcTrackParam PendingMove;
+TArcTrackParam MoveRecord;
+
+namespace {
+
+// The centripetal acceleration an arc is planned for never exceeds this,
+// whatever the axes allow (mm/s^2).
+constexpr double kArcAccelCeilingMmS2 = 100000.0;
+// Below this radius (mm) a junction leaves an arc's speeds alone: the
+// angular speed would be meaningless.
+constexpr double kJunctionMinRadiusMm = 0.001;
+
+bool Finite(const f3g& v) {
+  return std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]);
+}
+
+// Whole steps of a delta per axis, rounded as everywhere (halves to even).
+std::array<int32_t, 3> WholeSteps(const f3g& deltaMm) {
+  std::array<int32_t, 3> n{};
+  for (int i = 1; i <= 3; ++i) n[static_cast<size_t>(i - 1)] = Round(deltaMm[i] * AxisStepsPerMm[i]);
+  return n;
+}
+
+bool AllZero(const std::array<int32_t, 3>& n) { return n[0] == 0 && n[1] == 0 && n[2] == 0; }
+
+f3g Remainder(const f3g& deltaMm, const std::array<int32_t, 3>& steps) {
+  f3g r;
+  for (int i = 1; i <= 3; ++i) r[i] = deltaMm[i] - steps[static_cast<size_t>(i - 1)] / AxisStepsPerMm[i];
+  return r;
+}
+
+// "x=0.0012": the residue in fixed notation with four decimals.
+std::string ResidueText(const char* prefix, double mm) {
+  std::array<char, 64> buf{};
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), mm, std::chars_format::fixed, 4);
+  std::string text(prefix);
+  if (res.ec == std::errc()) text.append(buf.data(), res.ptr);
+  return text;
+}
+
+void ShowResidues(const char* x, const char* y, const char* z) {
+  if (!Hooks.ShowStepResidue.Bound()) return;
+  Hooks.ShowStepResidue(1, ResidueText(x, StepResidual[1]));
+  Hooks.ShowStepResidue(2, ResidueText(y, StepResidual[2]));
+  Hooks.ShowStepResidue(3, ResidueText(z, StepResidual[3]));
+}
+
+double NonNegative(double v) { return (v > 0.0 && std::isfinite(v)) ? v : 0.0; }
+
+}  // namespace
+
+void ResetPlannerState() {
+  AxisStepsPerMm = f3g{};
+  AxisAccel = f3g{};
+  AxisRapidSpeed = f3g{};
+  StepResidual = f3g{};
+  InitArcTrackParam(PendingMove);
+  InitArcTrackParam(MoveRecord);
+}
+
+void LoadPlannerTables(const TUst& ust) {
+  AxisStepsPerMm = f3g{{ust.StepsPerMm.X, ust.StepsPerMm.Y, ust.StepsPerMm.Z}};
+  AxisAccel = f3g{{std::max(ust.Accel.X, 1.0), std::max(ust.Accel.Y, 1.0), std::max(ust.Accel.Z, 1.0)}};
+  AxisRapidSpeed = f3g{{ust.MaxFeed.X / 60.0, ust.MaxFeed.Y / 60.0, ust.MaxFeed.Z / 60.0}};
+}
+
+void InitArcTrackParam(TArcTrackParam& m) { m = TArcTrackParam{}; }
+
+bool MotionTablesValid() {
+  if (TickUs == 0) return false;
+  for (int i = 1; i <= 3; ++i) {
+    if (!(AxisStepsPerMm[i] > 0.0) || !std::isfinite(AxisStepsPerMm[i])) return false;
+    if (!(AxisAccel[i] > 0.0) || !std::isfinite(AxisAccel[i])) return false;
+    if (!(AxisRapidSpeed[i] > 0.0) || !std::isfinite(AxisRapidSpeed[i])) return false;
+  }
+  return true;
+}
+
+double TickSeconds() { return TickUs * 1e-6; }
+
+double AxisSpeedLimit(int axis) {
+  const double tickCapMmS = kMaxStepsPerTick / (TickSeconds() * AxisStepsPerMm[axis]);
+  return std::min(AxisRapidSpeed[axis], tickCapMmS);
+}
+
+double LineDominantAccel(const TArcTrackParam& m) {
+  double a = AxisAccel[m.Dominant];
+  for (int i = 1; i <= 3; ++i) {
+    if (m.Ratio[i] > 0.0) a = std::min(a, AxisAccel[i] / m.Ratio[i]);
+  }
+  return a;
+}
+
+bool PlanMove(TArcTrackParam& m) {
+  if (m.Motion == 0 || m.Motion == 1) {
+    const f3g carry = StepResidual;
+    const f3g delta = m.Delta;
+    for (int i = 1; i <= 3; ++i) m.Delta[i] += carry[i];
+    StepResidual = f3g{};
+    if (PlanLine(m)) return true;
+    // Refused: nothing moves, so nothing of the carry is used up.
+    m.Delta = delta;
+    StepResidual = carry;
+    return false;
+  }
+  if (m.Motion == 2 || m.Motion == 3) return PlanArc(m);
+  return true;
+}
+
+bool PlanLine(TArcTrackParam& m) {
+  m.Planned = false;
+  if (m.Motion != 0 && m.Motion != 1) return false;
+  if (!MotionTablesValid() || !Finite(m.Delta)) return false;
+
+  m.Length = F3gLength(m.Delta);
+  const std::array<int32_t, 3> steps = WholeSteps(m.Delta);
+  if (AllZero(steps)) {
+    // No axis has a whole step to make: carry the whole delta so that the
+    // next move makes it.
+    StepResidual = m.Delta;
+    return true;
+  }
+  if (m.Motion == 1 && !(m.Feed > 0.0 && std::isfinite(m.Feed))) return false;
+
+  StepResidual = Remainder(m.Delta, steps);
+  ShowResidues("x=", "y=", "z=");
+
+  if (m.Delta[1] != 0.0 || m.Delta[2] != 0.0) {
+    m.StartAngle = VectorAngle(m.Delta[1], m.Delta[2]);
+    m.EndAngle = m.StartAngle;
+  }
+  m.Dominant = 1;
+  for (int i = 2; i <= 3; ++i) {
+    if (std::fabs(m.Delta[i]) > std::fabs(m.Delta[m.Dominant])) m.Dominant = i;
+  }
+  const int d = m.Dominant;
+
+  // Path speed and path acceleration that keep every axis within its limits.
+  double pathMmS = m.Motion == 1 ? m.Feed : AxisRapidSpeed[d];
+  double pathAccelMmS2 = AxisAccel[d] * m.Length / std::fabs(m.Delta[d]);
+  for (int i = 1; i <= 3; ++i) {
+    if (m.Delta[i] == 0.0) continue;
+    const double dirCos = std::fabs(m.Delta[i]) / m.Length;
+    pathMmS = std::min(pathMmS, AxisSpeedLimit(i) / dirCos);
+    pathAccelMmS2 = std::min(pathAccelMmS2, AxisAccel[i] / dirCos);
+  }
+  for (int i = 1; i <= 3; ++i) {
+    m.AxisSpeed[i] = std::fabs(pathMmS * m.Delta[i] / m.Length);
+    m.RampDist[i] = m.Delta[i] != 0.0 ? RampDistance(m.AxisSpeed[i], AxisAccel[i]) : 0.0;
+  }
+  // Too short to reach the speed: the peak of a triangle profile, from which
+  // the move can also stop within its own length.
+  if (m.Length <= RampDistance(pathMmS, pathAccelMmS2)) {
+    pathMmS = std::sqrt(m.Length * pathAccelMmS2);
+    for (int i = 1; i <= 3; ++i) m.AxisSpeed[i] = std::fabs(pathMmS * m.Delta[i] / m.Length);
+  }
+  for (int i = 1; i <= 3; ++i) m.Ratio[i] = std::fabs(m.Delta[i] / m.Delta[d]);
+  m.PathSpeed = m.AxisSpeed[d] * m.Length / m.Delta[d];
+  m.Planned = true;
+  return true;
+}
+
+bool PlanArc(TArcTrackParam& m) {
+  m.Planned = false;
+  if (m.Motion != 2 && m.Motion != 3) return false;
+  if (!MotionTablesValid() || !Finite(m.Delta) || !Finite(m.IJK)) return false;
+
+  const f3g carry = StepResidual;
+  f3g total;
+  for (int i = 1; i <= 3; ++i) total[i] = m.Delta[i] + carry[i];
+  m.Radius = std::sqrt(m.IJK[1] * m.IJK[1] + m.IJK[2] * m.IJK[2]);
+  // No whole step at the end, and a circle too small to reach one on the
+  // way (a full circle ends where it starts, but moves).
+  const double spmXY = std::max(AxisStepsPerMm[1], AxisStepsPerMm[2]);
+  if (AllZero(WholeSteps(total)) && m.Radius * spmXY < 0.5) {
+    StepResidual = total;
+    return true;
+  }
+  // An arc without a centre has no path to follow: refused, not guessed.
+  if (!(m.Radius > 0.0)) return false;
+  if (!(m.Feed > 0.0 && std::isfinite(m.Feed))) return false;
+
+  const double r = m.Radius;
+  m.StartVec[1] = -m.IJK[1];
+  m.StartVec[2] = -m.IJK[2];
+  m.EndVec[1] = m.StartVec[1] + m.Delta[1];
+  m.EndVec[2] = m.StartVec[2] + m.Delta[2];
+
+  const double aminMmS2 = MinOf3(kArcAccelCeilingMmS2, AxisAccel[1], AxisAccel[2]);
+  m.AngAccel = aminMmS2 / r;
+  m.PathSpeed = std::min(std::sqrt(aminMmS2 * r), m.Feed);
+  m.MaxAngSpeed = m.PathSpeed / r;
+
+  m.ArcStartAngle = AngleFromCos(m.StartVec[1], m.StartVec[2], r);
+  m.StartAngle = ArcTangentAngle(m.ArcStartAngle, m.Motion);
+  m.ArcEndAngle = AngleFromCos(m.EndVec[1], m.EndVec[2], r);
+  m.EndAngle = ArcTangentAngle(m.ArcEndAngle, m.Motion);
+  double sweep = m.Motion == 2 ? m.ArcStartAngle - m.ArcEndAngle : m.ArcEndAngle - m.ArcStartAngle;
+  if (sweep <= 0.0) sweep += kTwoPi;
+  m.Sweep = sweep;
+  m.Carry = carry;
+
+  // What the circle alone misses of the target (an end point off the circle,
+  // the carry, the Z of a helix) is spread evenly along the sweep, so each
+  // axis runs at up to omega * (circle part + correction / sweep).
+  const f3g corr = pulse_detail::ArcCorrectionMm(m);
+  double omegaCap = m.MaxAngSpeed;
+  double alphaCap = m.AngAccel;
+  for (int i = 1; i <= 3; ++i) {
+    const double leverMm = (i < 3 ? r : 0.0) + std::fabs(corr[i]) / sweep;
+    if (leverMm <= 0.0) continue;
+    omegaCap = std::min(omegaCap, AxisSpeedLimit(i) / leverMm);
+    alphaCap = std::min(alphaCap, AxisAccel[i] / leverMm);
+  }
+  m.AngAccel = alphaCap;
+  // The triangle peak of the sweep, and never above the programmed feed.
+  m.MaxAngSpeed = std::min(omegaCap, std::sqrt(m.AngAccel * sweep));
+  m.PathSpeed = m.MaxAngSpeed * r;
+  m.Planned = true;
+
+  const TPositionI net = SimulateArcSteps(m);
+  StepResidual[1] = total[1] - net.X / AxisStepsPerMm[1];
+  StepResidual[2] = total[2] - net.Y / AxisStepsPerMm[2];
+  StepResidual[3] = total[3] - net.Z / AxisStepsPerMm[3];
+  ShowResidues("RX=", "Ry=", "z=");
+  return true;
+}
+
+void SetMoveSpeeds(TArcTrackParam& m, double startPathMmS, double endPathMmS) {
+  if (!m.Planned) return;
+  const double startMmS = NonNegative(startPathMmS);
+  const double endMmS = NonNegative(endPathMmS);
+  if (m.Motion == 1) {
+    if (m.Ratio[1] == 0.0 && m.Ratio[2] == 0.0) return;
+    const int d = m.Dominant;
+    // Path speed to the dominant axis's speed, which is what the pulse loop
+    // integrates.
+    const double pathMmS = std::fabs(m.PathSpeed);
+    const double dirCos = m.AxisSpeed[d] / pathMmS;
+    m.StartSpeed[d] = std::min(startMmS, pathMmS) * dirCos;
+    m.EndSpeed[d] = std::min(endMmS, pathMmS) * dirCos;
+  } else if (m.Motion == 2 || m.Motion == 3) {
+    if (m.Radius < kJunctionMinRadiusMm) return;
+    m.AngStartSpeed = std::min(startMmS / m.Radius, m.MaxAngSpeed);
+    m.AngEndSpeed = std::min(endMmS / m.Radius, m.MaxAngSpeed);
+  }
+}
+
+}  // namespace cnc

@@ -1,0 +1,143 @@
+// Move planner: turns one move (a G0/G1 line or a G2/G3 arc in the XY plane,
+// with Z carried along as a helix) into the figures that pulse generation
+// integrates tick by tick.
+//
+// Spaces and units. Everything here is machine millimetres and seconds:
+// positions and deltas in mm, speeds in mm/s, accelerations in mm/s^2, arc
+// angles in rad, angular speeds in rad/s and rad/s^2. Steps appear only as
+// the whole-step rounding of a delta (StepResidual keeps what was not made).
+// The pulse generator works in ticks of TickUs microseconds.
+//
+// Line profile (s = distance along the dominant axis, v = its speed):
+//
+//     v ^      vmax  ____________
+//       |          /:            :\  .
+//       |    v0 _ / :            : \_ ve
+//       |          :            :
+//       +----------+------------+-----> s
+//       0   accelerate at a   brake at a    D = |Delta[Dominant]|
+//
+// The braking point is where v^2 - ve^2 = 2 a (D - s), so a move ends at its
+// junction speed ve, not above it. A move too short for vmax gets the
+// triangle peak sqrt(a * L) in path terms, from which it can always stop
+// within its own length, so any junction speed up to its PathSpeed is safe.
+//
+// Speed limits, in path terms, so that no single axis is overdriven:
+//   PathSpeed <= Feed (G1, arcs) or the dominant axis's rapid speed (G0);
+//   PathSpeed * |Delta[i]| / Length <= AxisSpeedLimit(i) for every axis, the
+//   smaller of the axis's rapid speed (its maximum feed) and the step rate
+//   the tick allows (half a step per tick: a step pulse needs an idle tick
+//   before the next one);
+//   the path acceleration keeps every axis within its own AxisAccel.
+//
+// Arcs run at constant angular speed MaxAngSpeed (rad/s) with a trapezoid of
+// AngAccel; their speed never exceeds the feed, the centripetal limit
+// sqrt(amin * Radius), the axes' limits, or the triangle peak of the sweep.
+//
+// Steps are never lost: every move makes Round((Delta + carry) * stepsPerMm)
+// steps per axis and leaves the rest in StepResidual for the next move. A
+// move with no whole step on any axis is not run and its whole delta is
+// carried. A move that cannot be run safely (a zero feed, unset tables, an
+// arc without a centre) is refused: PlanMove returns false and the carry is
+// left for the next move.
+#pragma once
+
+#include <cstdint>
+
+#include "cncglobals.h"
+
+namespace cnc {
+
+// One planned move. The caller fills Motion, Feed, Delta, IJK and StartVec;
+// the planner fills the rest.
+struct TArcTrackParam {
+  int32_t Motion = -1;   // 0..3 for G0..G3; -1 or anything else: no move
+  double Feed = 0.0;     // mm/s, path speed of G1 and arcs
+  f3g Delta;             // mm, target minus start
+  f3g StartSpeed;        // mm/s, dominant axis entry only: speed at the start
+  f3g EndSpeed;          // mm/s, dominant axis entry only: speed at the end
+  double StartAngle = 0.0;  // rad [0, 2pi): XY tangent at the start
+  double EndAngle = 0.0;    // rad [0, 2pi): XY tangent at the end
+  double Length = 0.0;      // mm
+  int32_t Dominant = 0;     // 1..3, the axis with the largest |Delta|
+  f3g Ratio;                // |Delta[i] / Delta[Dominant]|
+  f3g RampDist;             // mm to reach the axis's cruise speed and brake again
+  f3g AxisSpeed;            // mm/s cruise speed per axis
+  f3g IJK;                  // mm, arc centre offset from the start
+  double Radius = 0.0;      // mm
+  f3g StartVec;             // caller: start point; arcs: centre to start (X, Y)
+  f3g EndVec;               // arcs: centre to end (X, Y)
+  double PathSpeed = 0.0;   // mm/s handed to junctions (lines: sign of the dominant delta)
+  double MaxAngSpeed = 0.0;    // rad/s cruise of an arc
+  double AngStartSpeed = 0.0;  // rad/s at the start of an arc
+  double AngEndSpeed = 0.0;    // rad/s at the end of an arc
+  double ArcStartAngle = 0.0;  // rad [0, 2pi): polar angle of the start about the centre
+  double ArcEndAngle = 0.0;    // rad [0, 2pi): polar angle of the end about the centre
+  double Sweep = 0.0;          // rad (0, 2pi]
+  double AngAccel = 0.0;       // rad/s^2
+  // The unmade remainder of earlier moves (mm) that an arc makes on its way,
+  // spread evenly along the sweep; lines take theirs into Delta instead.
+  f3g Carry;
+  // Set only when the planner accepted the move and it has at least one
+  // step to make; pulse generation runs nothing else.
+  bool Planned = false;
+};
+
+// ---- Planner state (GUI thread only) --------------------------------------
+
+// Per-axis tables (index 1 = X), filled by the settings apply.
+extern f3g AxisStepsPerMm;  // steps per mm
+extern f3g AxisAccel;       // mm/s^2, at least 1.0
+extern f3g AxisRapidSpeed;  // mm/s, the axis's maximum feed
+// mm per axis: what earlier planned moves did not make in whole steps.
+extern f3g StepResidual;
+// The block executor's pending move and the resume moves' record.
+extern TArcTrackParam PendingMove;
+extern TArcTrackParam MoveRecord;
+
+// Back to start-up values: tables zero (no motion until a settings apply),
+// residual zero, records cleared. For start-up and tests.
+void ResetPlannerState();
+
+// Fills the tables from the settings record as the settings apply does:
+// steps per mm, acceleration raised to at least 1.0, rapid = MaxFeed / 60.
+void LoadPlannerTables(const TUst& ust);
+
+// ---- Planning ---------------------------------------------------------------
+
+void InitArcTrackParam(TArcTrackParam& m);
+
+// Plans m by its Motion. Lines first take StepResidual into their delta.
+// Returns false when the move is refused (see the header comment); the
+// residual is then left as it was. True also for a move too short to make a
+// step, which is carried whole and not run.
+// Reads the planner tables and TickUs; writes StepResidual. GUI thread.
+bool PlanMove(TArcTrackParam& m);
+// A G0 or G1 line, without taking StepResidual in (jogs call it directly);
+// overwrites StepResidual with this move's remainder.
+bool PlanLine(TArcTrackParam& m);
+// A G2 or G3 arc; takes StepResidual as its Carry and leaves the remainder.
+bool PlanArc(TArcTrackParam& m);
+
+// The junction: start and end path speeds (mm/s) of a planned G1 or arc, each
+// lowered to what the move can run. G0 and unplanned records are left alone.
+void SetMoveSpeeds(TArcTrackParam& m, double startPathMmS, double endPathMmS);
+
+// ---- Limits shared with pulse generation ------------------------------------
+
+// Steps per tick that an axis may make at most: a step line must be idle for
+// a tick between two pulses, or the board sees one long pulse.
+inline constexpr double kMaxStepsPerTick = 0.5;
+
+// The tables and the tick make motion possible at all: every steps-per-mm,
+// acceleration and rapid speed positive and finite, TickUs above 0.
+bool MotionTablesValid();
+// One tick in seconds.
+double TickSeconds();
+// mm/s an axis may run at: its rapid speed, and no more than the tick allows.
+double AxisSpeedLimit(int axis);
+// Acceleration (mm/s^2) of a line's dominant axis that keeps every axis
+// within its own AxisAccel.
+double LineDominantAccel(const TArcTrackParam& m);
+
+}  // namespace cnc

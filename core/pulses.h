@@ -1,0 +1,46 @@
+// Step-pulse generation: a planned move becomes one output-port byte per tick
+// of TickUs microseconds, the step and direction lines of the three axes.
+//
+// Lines are integrated along their dominant axis (s in mm, v in mm/s) with
+// the trapezoid of the planner; arcs along their angle (phi in rad, omega in
+// rad/s), with Z and any correction to the exact target spread evenly along
+// the sweep. Each tick starts with every step line idle and ends with one
+// PutPort, so a step pulse lasts exactly one tick; an axis steps at most
+// every other tick. A move that runs to its end has made exactly the steps
+// the planner counted (Round of delta plus carry, per axis); the remainder
+// waits in StepResidual.
+//
+// Continuity between moves: the speed and direction at which a move ended
+// are kept, and the next move never starts faster than that, nor at all
+// when it turns back; a stop or a backlash reversal ends at standstill.
+//
+// Contract: GUI thread only. Reads the planner tables, TickUs, Ust (backlash,
+// levels) and StopFlag; writes PortByte and the ring through PutPort.
+#pragma once
+
+#include "cncglobals.h"
+#include "planner.h"
+
+namespace cnc {
+
+// Velocity (mm/s per axis) at which the last emitted move ended; zero after
+// a stop, a move ending at standstill or ResetMotionContinuity. GUI thread.
+extern f3g MotionExitVelocity;
+// The machine is known to stand still (e.g. after a flush and wait).
+void ResetMotionContinuity();
+
+// A move is being emitted: a second motion started from inside its waits
+// (a click processed while the ring is full) is refused.
+bool MotionActive();
+
+// Runs a planned move: lines through LinePulses, arcs through ArcPulses;
+// unplanned records, other motions and re-entry do nothing.
+void RunMove(const TArcTrackParam& m);
+void LinePulses(const TArcTrackParam& m);
+void ArcPulses(const TArcTrackParam& m);
+
+// Replays a planned arc's stepping without emitting anything and returns the
+// net steps per axis it makes. PlanArc books them; no port line changes.
+TPositionI SimulateArcSteps(const TArcTrackParam& m);
+
+}  // namespace cnc
