@@ -1,5 +1,7 @@
 #include "qpainter_canvas.h"
 
+#include "corpus_files.h"
+#include "draw_program.h"
 #include "preview.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,41 @@ TEST_F(QPainterCanvasTest, DrawSegmentPaintsTheBlocksOfAView) {
   EXPECT_TRUE(Near(60, 100, kColorWhite));
   EXPECT_TRUE(Near(100, 140, kColorWhite));
   EXPECT_TRUE(Near(100, 60, kColorWhite));
+}
+
+// Real programs through the core and QPainter together: nothing may crash or
+// hang in the raster engine, and a program that moves leaves pixels behind.
+TEST(QPainterCanvasCorpus, ProgramsDrawOnAFullSizePreviewImage) {
+  std::vector<std::filesystem::path> files = testing::ProgramsIn(testing::CheckedInCorpusDir());
+  ASSERT_FALSE(files.empty());
+  if (const auto shared = testing::SharedCorpusDir()) {
+    const auto more = testing::ProgramsIn(*shared);
+    files.insert(files.end(), more.begin(), more.end());
+  }
+  constexpr int kPreviewSize = 2000;
+  QImage image(kPreviewSize, kPreviewSize, QImage::Format_RGB32);
+  for (const auto& f : files) {
+    const auto lines = testing::ReadLines(f);
+    for (const auto profile : {cpController, cpCamEditor}) {
+      image.fill(Qt::red);
+      {
+        QPainterCanvas canvas(image);
+        testing::DrawProgramFitted(lines, canvas, profile, kPreviewSize);
+      }
+      EXPECT_EQ(image.pixel(kPreviewSize - 1, 0), qRgb(0, 0, 0)) << f << ": cleared first";
+      bool drawn = false;
+      for (int y = 0; y < image.height() && !drawn; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && !drawn; ++x) drawn = (row[x] & 0xFFFFFF) != 0;
+      }
+      // The fit puts the lowest Y on the row just below the image, so only a
+      // program that also spans Y is sure to show.
+      const TProgramBox box = testing::MeasureProgram(lines);
+      if (box.MaxX - box.MinX > 1.0 && box.MaxY - box.MinY > 1.0) {
+        EXPECT_TRUE(drawn) << f;
+      }
+    }
+  }
 }
 
 }  // namespace
