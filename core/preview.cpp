@@ -36,6 +36,46 @@ int32_t Saturate32(int64_t v) {
 
 bool CamProfile() { return CoreProfile == cpCamEditor; }
 
+// Round (half to even) without touching the floating-point environment:
+// a drawing rounds millions of coordinates. Gives what Round gives; values
+// beyond 32 bits and NaN go to Round itself.
+int32_t RoundPixel(double v) {
+  constexpr double kLimit = 2147483647.0;
+  if (!(v > -kLimit && v < kLimit)) return Round(v);
+  const int64_t t = static_cast<int64_t>(v);  // truncates toward zero
+  const double frac = v - static_cast<double>(t);  // exact below 2^52
+  int64_t r = t;
+  if (frac > 0.5 || (frac == 0.5 && (t & 1) != 0)) {
+    ++r;
+  } else if (frac < -0.5 || (frac == -0.5 && (t & 1) != 0)) {
+    --r;
+  }
+  return static_cast<int32_t>(r);
+}
+
+// The view of the profile, read once per drawn block: the panel height is a
+// host call, and a block maps up to three points.
+struct ScreenMap {
+  double scaleX, scaleY, scaleZ;
+  int64_t panX, panY, height;
+
+  static ScreenMap Current() {
+    const bool cam = CamProfile();
+    const TPosition& scale = cam ? ViewScale : PreviewScale;
+    ScreenMap m{scale.X, scale.Y, scale.Z, cam ? ViewPan.X : PanX, cam ? ViewPan.Y : PanY,
+                Hooks.PreviewPanelHeight()};
+    // The CAM editor snaps everything to 5-pixel steps, its panel height too.
+    if (cam) m.height -= m.height % 5;
+    return m;
+  }
+
+  TPositionI operator()(const TPosition& p) const {
+    const int64_t qx = RoundPixel(p.X * scaleX);
+    const int64_t qy = RoundPixel(p.Y * scaleY);
+    return {Saturate32(qx - panX), Saturate32(height - qy + panY), RoundPixel(p.Z * scaleZ)};
+  }
+};
+
 // An angle taken into [0, 2pi).
 double Wrap(double a) {
   a = std::fmod(a, kTwoPi);
@@ -72,7 +112,7 @@ double WorldSweep(const TGCommand& b) {
 void DrawArcBlock(Canvas& canvas, const TGCommand& b, const TPositionI& p0, const TPositionI& c,
                   const TPositionI& p1, double scaleX) {
   const double radiusMm = std::sqrt(b.IJK.X * b.IJK.X + b.IJK.Y * b.IJK.Y);
-  const int32_t rp = Round(radiusMm * scaleX);
+  const int32_t rp = RoundPixel(radiusMm * scaleX);
   const bool fullCircle = b.Start.X == b.Target.X && b.Start.Y == b.Target.Y;
   if (!(radiusMm > 0.0) || rp <= 0) {
     if (!fullCircle) canvas.LineTo(p1.X, p1.Y);
@@ -103,17 +143,7 @@ void DrawArcBlock(Canvas& canvas, const TGCommand& b, const TPositionI& p0, cons
 
 }  // namespace
 
-TPositionI WorldToScreen(const TPosition& p) {
-  const bool cam = CamProfile();
-  const TPosition& scale = cam ? ViewScale : PreviewScale;
-  const int64_t panX = cam ? ViewPan.X : PanX;
-  const int64_t panY = cam ? ViewPan.Y : PanY;
-  int64_t height = Hooks.PreviewPanelHeight();
-  // The CAM editor snaps everything to 5-pixel steps, its panel height too.
-  if (cam) height -= height % 5;
-  const TPositionI q = PosRound(PosMul(p, scale));
-  return {Saturate32(q.X - panX), Saturate32(height - q.Y + panY), q.Z};
-}
+TPositionI WorldToScreen(const TPosition& p) { return ScreenMap::Current()(p); }
 
 TColor DepthColor(const TGCommand& block) {
   const bool cam = CamProfile();
@@ -133,15 +163,15 @@ void DrawSegment(Canvas& canvas, const TGCommand& block, TColor color) {
   const bool straight = block.Motion == 0 || block.Motion == 1;
   if (straight && block.Start.X == block.Target.X && block.Start.Y == block.Target.Y) return;
   canvas.SetPenColor(color != 0 ? color : DepthColor(block));
-  const TPositionI p0 = WorldToScreen(block.Start);
-  const TPositionI c = WorldToScreen(PosAdd(block.Start, block.IJK));
+  const ScreenMap toScreen = ScreenMap::Current();
+  const TPositionI p0 = toScreen(block.Start);
   canvas.MoveTo(p0.X, p0.Y);
-  const TPositionI p1 = WorldToScreen(block.Target);
+  const TPositionI p1 = toScreen(block.Target);
   if (straight) {
     canvas.LineTo(p1.X, p1.Y);
   } else if (block.Motion == 2 || block.Motion == 3) {
-    const double scaleX = CamProfile() ? ViewScale.X : PreviewScale.X;
-    DrawArcBlock(canvas, block, p0, c, p1, scaleX);
+    const TPositionI c = toScreen(PosAdd(block.Start, block.IJK));
+    DrawArcBlock(canvas, block, p0, c, p1, toScreen.scaleX);
   }
 }
 

@@ -87,6 +87,25 @@ TEST_F(PreviewTest, WorldToScreenUsesTheViewOfTheProfileOnly) {
   EXPECT_EQ(WorldToScreen(MakePos(1, 1, 0)).Y, 40);
 }
 
+TEST_F(PreviewTest, WorldToScreenRoundsHalvesToTheEvenPixel) {
+  PreviewScale = MakePos(1, 1, 1);
+  panelHeight = 0;
+  struct Case {
+    double mm;
+    int32_t x, y;
+  };
+  const Case cases[] = {{2.5, 2, -2},   {3.5, 4, -4},     {-2.5, -2, 2},  {-3.5, -4, 4},
+                        {0.5, 0, 0},    {2.4999, 2, -2},  {2.5001, 3, -3}, {-0.5001, -1, 1},
+                        {1e12, std::numeric_limits<int32_t>::max(), -std::numeric_limits<int32_t>::max()}};
+  for (const auto& c : cases) {
+    const TPositionI q = WorldToScreen(MakePos(c.mm, c.mm, c.mm));
+    EXPECT_EQ(q.X, c.x) << c.mm;
+    EXPECT_EQ(q.Y, c.y) << c.mm;
+    EXPECT_EQ(q.Z, Round(c.mm)) << c.mm;
+  }
+  EXPECT_EQ(WorldToScreen(MakePos(std::nan(""), 0, 0)).X, 0);
+}
+
 TEST_F(PreviewTest, WorldToScreenSaturatesInsteadOfOverflowing) {
   PreviewScale = MakePos(1e6, 1e6, 0);
   PanX = -2000;

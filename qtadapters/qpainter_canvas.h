@@ -1,6 +1,13 @@
 // The core's Canvas on a QImage, through QPainter without antialiasing: the
 // previews are crisp one-pixel drawings, and no window or screen is needed,
 // so it draws headless as well.
+//
+// Straight lines are the bulk of every program (a million short segments
+// is an ordinary surfacing job), and QPainter spends far more on setting up
+// each one than on its few pixels. So on a 32-bit image, while the painter
+// paints plainly (no transform, clip, opacity or composition mode of a
+// host's), lines are set pixel by pixel straight into the image; everything
+// else, and lines on any other image or painter state, goes through QPainter.
 #pragma once
 
 #include "canvas.h"
@@ -28,14 +35,29 @@ class QPainterCanvas final : public Canvas {
   void FillRect(const TRect& rect) override;
 
   // The painter itself, for what a host draws beside the core's drawing
-  // (marks, texts) on the same image.
-  QPainter& Painter() { return painter_; }
+  // (marks, texts) on the same image. Its pen is the host's own: the
+  // canvas sets the pen again before it next draws through the painter.
+  QPainter& Painter() {
+    painterPenStale_ = true;
+    return painter_;
+  }
 
  private:
+  bool PaintsPlainly() const;
+  void SyncPainterPen();
+  void RasterLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+
   QPainter painter_;
   TColor pen_ = 0;
+  bool painterPenStale_ = false;
   QColor brush_{Qt::black};
   QPoint penPos_;
+  // The image's pixels when lines may be set directly; null otherwise.
+  uint32_t* pixels_ = nullptr;
+  qsizetype pixelsPerRow_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  uint32_t penPixel_ = 0xFF000000u;
 };
 
 }  // namespace cnc

@@ -71,6 +71,71 @@ TEST_F(QPainterCanvasTest, ColoursAreBlueGreenRedAndLinesAreOnePixelWithoutAntia
   EXPECT_GE(Count(0x0000FF), 100);
 }
 
+// Lines set straight into the image must look like QPainter's own: the
+// same pixels give or take one, on the image and clipped at its edges.
+TEST_F(QPainterCanvasTest, DirectLinesMatchQPaintersLinesAndClipAtTheEdges) {
+  struct Line {
+    int32_t x0, y0, x1, y1;
+  };
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const Line lines[] = {
+      {10, 10, 190, 30},   {190, 40, 10, 60},   {20, 190, 30, 10},  {100, 100, 100, 100},
+      {50, 150, 150, 150}, {150, 5, 150, 195},  {-50, -80, 250, 220}, {-1000, 100, 1000, 120},
+      {100, -kMax, 100, kMax}, {-kMax, -kMax + 7, kMax, kMax - 9}, {300, 300, 400, 250},
+  };
+  for (const auto& l : lines) {
+    QImage direct(kSize, kSize, QImage::Format_RGB32);
+    QImage painted(kSize, kSize, QImage::Format_RGB32);
+    direct.fill(Qt::black);
+    painted.fill(Qt::black);
+    for (QImage* target : {&direct, &painted}) {
+      QPainterCanvas canvas(*target);
+      // A clip covering everything changes no pixel but routes the lines
+      // through QPainter.
+      if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, kSize, kSize));
+      canvas.SetPenColor(kColorWhite);
+      canvas.MoveTo(l.x0, l.y0);
+      canvas.LineTo(l.x1, l.y1);
+    }
+    const auto litNear = [](const QImage& img, int x, int y) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int px = x + dx, py = y + dy;
+          if (px >= 0 && py >= 0 && px < kSize && py < kSize && (img.pixel(px, py) & 0xFFFFFF) != 0)
+            return true;
+        }
+      return false;
+    };
+    int litDirect = 0, litPainted = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        if ((direct.pixel(x, y) & 0xFFFFFF) != 0) {
+          ++litDirect;
+          EXPECT_TRUE(litNear(painted, x, y)) << l.x0 << "," << l.y0 << " " << x << "," << y;
+        }
+        if ((painted.pixel(x, y) & 0xFFFFFF) != 0) {
+          ++litPainted;
+          EXPECT_TRUE(litNear(direct, x, y)) << l.x0 << "," << l.y0 << " " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_NEAR(litDirect, litPainted, 2) << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1;
+  }
+}
+
+TEST_F(QPainterCanvasTest, LinesOnImagesOfOtherFormatsGoThroughQPainter) {
+  QImage rgb(kSize, kSize, QImage::Format_RGB888);
+  rgb.fill(Qt::black);
+  {
+    QPainterCanvas canvas(rgb);
+    canvas.SetPenColor(0x0000FF);
+    canvas.MoveTo(10, 10);
+    canvas.LineTo(100, 10);
+  }
+  EXPECT_EQ(rgb.pixel(50, 10), qRgb(255, 0, 0));
+  EXPECT_EQ(rgb.pixel(50, 11), qRgb(0, 0, 0));
+}
+
 TEST_F(QPainterCanvasTest, ArcRunsCounterClockwiseFromStartToEndDirection) {
   {
     QPainterCanvas canvas(image);
