@@ -310,7 +310,7 @@ void SendAxisMove(int axis, int32_t steps, int32_t period, int32_t ramp) {
       b[10] = 0;
       USBWrite();
     }
-    if (remaining == 0) break;
+    if (remaining == 0 || !Connected) break;
     WaitAxisMoveDone();
   } while (Connected && !StopFlag);
 }
