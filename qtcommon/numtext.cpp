@@ -1,0 +1,142 @@
+#include "numtext.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace qtc {
+namespace {
+
+constexpr int kGeneralDigits = 15;
+// Decimal exponents (of the rounded value) written without exponent
+// notation: 1E-5 <= |v| < 1E15.
+constexpr int kPlainExpMin = -5;
+constexpr int kPlainExpMax = 14;
+
+std::string NonFinite(double v) {
+  if (std::isnan(v)) return "NaN";
+  return v < 0 ? "-Inf" : "Inf";
+}
+
+std::string IntText(int n) {
+  std::array<char, 16> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), n);
+  return std::string(buf.data(), r.ptr);
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The text that from_chars must take whole: blanks trimmed, one leading "+"
+// dropped (from_chars itself refuses it), but never "+-".
+std::optional<std::string_view> NumberBody(std::string_view text) {
+  std::string_view s = TrimBlanks(text);
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s.front() == '-') return std::nullopt;
+  }
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+
+}  // namespace
+
+// The value is rounded to 15 significant digits once, by to_chars in
+// scientific form; the choice between plain and exponent notation is made on
+// the rounded exponent, so 9.999999999999999E14 becomes 1E15, not
+// 1000000000000000.
+std::string FormatGeneral(double v) {
+  if (!std::isfinite(v)) return NonFinite(v);
+  if (v == 0.0) return "0";
+  std::array<char, 40> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific,
+                         kGeneralDigits - 1);
+  std::string_view s(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
+  const bool negative = s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  // s is now d.dddddddddddddde[+-]x...
+  const size_t ePos = s.find('e');
+  std::string digits;
+  digits += s[0];
+  digits.append(s.substr(2, ePos - 2));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string_view expText = s.substr(ePos + 1);
+  if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
+  int exp = 0;
+  std::from_chars(expText.data(), expText.data() + expText.size(), exp);
+
+  std::string out = negative ? "-" : "";
+  if (exp < kPlainExpMin || exp > kPlainExpMax) {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'E';
+    out += IntText(exp);
+  } else if (exp >= 0) {
+    const size_t intLen = static_cast<size_t>(exp) + 1;
+    if (digits.size() <= intLen) {
+      out += digits;
+      out.append(intLen - digits.size(), '0');
+    } else {
+      out.append(digits, 0, intLen);
+      out += '.';
+      out.append(digits, intLen);
+    }
+  } else {
+    out += "0.";
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out += digits;
+  }
+  return out;
+}
+
+QString FormatGeneralQ(double v) { return QString::fromStdString(FormatGeneral(v)); }
+
+std::string FormatFixed(double v, int decimals) {
+  if (!std::isfinite(v)) return NonFinite(v);
+  if (decimals < 0) decimals = 0;
+  if (decimals > kMaxFixedDecimals) decimals = kMaxFixedDecimals;
+  // The largest double has 309 integer digits.
+  std::array<char, 320 + kMaxFixedDecimals> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
+  std::string out(buf.data(), r.ptr);
+  if (out.front() == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+  return out;
+}
+
+QString FormatFixedQ(double v, int decimals) {
+  return QString::fromStdString(FormatFixed(v, decimals));
+}
+
+std::optional<double> ParseFloat(std::string_view text) {
+  const auto body = NumberBody(text);
+  if (!body) return std::nullopt;
+  double v = 0.0;
+  const auto [end, ec] =
+      std::from_chars(body->data(), body->data() + body->size(), v, std::chars_format::general);
+  if (ec != std::errc{} || end != body->data() + body->size()) return std::nullopt;
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseFloat(const QString& text) { return ParseFloat(text.toStdString()); }
+
+std::optional<int32_t> ParseInt32(std::string_view text) {
+  const auto body = NumberBody(text);
+  if (!body) return std::nullopt;
+  int32_t v = 0;
+  const auto [end, ec] = std::from_chars(body->data(), body->data() + body->size(), v);
+  if (ec != std::errc{} || end != body->data() + body->size()) return std::nullopt;
+  return v;
+}
+
+std::optional<int32_t> ParseInt32(const QString& text) { return ParseInt32(text.toStdString()); }
+
+}  // namespace qtc
