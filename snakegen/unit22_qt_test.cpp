@@ -1,0 +1,186 @@
+#include "msgbox.h"
+#include "snaketexts.h"
+#include "unit22.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using snakegen::TForm1;
+
+class SnakeWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void startsWithFolderNoteAndYSketch();
+  void generateWritesTheProgram_data();
+  void generateWritesTheProgram();
+  void badInputIsReportedAndWritesNothing_data();
+  void badInputIsReportedAndWritesNothing();
+  void unwritableFileIsReportedAndMemoKeepsTheProgram();
+  void screenshot();
+};
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Golden(const char* name) {
+  return ReadAll(QString(CNC_SOURCE_DIR) + "/snakegen/testdata/" + name);
+}
+
+// Everything after the first line, which carries the time of generation.
+QByteArray AfterStamp(const QByteArray& program) {
+  return program.mid(program.indexOf('\n') + 1);
+}
+
+void Type(TForm1& form, const QString& field, const QString& text) {
+  auto* edit = form.findChild<QLineEdit*>(field);
+  QVERIFY2(edit != nullptr, qPrintable(field));
+  edit->clear();
+  QTest::keyClicks(edit, text);
+  QCOMPARE(edit->text(), text);
+}
+
+void ShowAndWait(TForm1& form) {
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
+using Fields = QList<QPair<QString, QString>>;
+
+}  // namespace
+
+void SnakeWindowTest::startsWithFolderNoteAndYSketch() {
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  QVERIFY(QFileInfo(dir.filePath("gcode")).isDir());
+  QCOMPARE(form.OutFile(), dir.filePath("gcode/snake.nc"));
+  QCOMPARE(form.windowTitle(), QString("Snake Generator"));
+  QVERIFY(form.Memo1->toPlainText().startsWith("Milling rectangular surface\ninfo:\n"));
+  QVERIFY(form.Memo1->toPlainText().endsWith("\n\nG-code in file /gcode/snake.nc"));
+  QCOMPARE(form.cBottom2->text(), QString("6000"));
+  ShowAndWait(form);
+  QVERIFY(form.imY->isVisible());
+  QVERIFY(!form.imX->isVisible());
+  QVERIFY(!form.imXY->isVisible());
+}
+
+void SnakeWindowTest::generateWritesTheProgram_data() {
+  QTest::addColumn<Fields>("fields");
+  QTest::addColumn<QString>("golden");
+  QTest::addColumn<QString>("sketch");
+  QTest::newRow("defaults") << Fields{} << "defaults.nc" << "imY";
+  QTest::newRow("x passes") << Fields{{"cStepX", "10"}, {"cStepY", "0"}, {"cFar", "50"}, {"cStepZ", "0.5"}}
+                            << "x_passes.nc" << "imX";
+  QTest::newRow("crossed") << Fields{{"cLeft", "10"}, {"cRight", "60"}, {"cStepX", "25"},
+                                     {"cNear", "5"}, {"cFar", "45"}, {"cStepY", "20"},
+                                     {"cTop", "2"}, {"cBottom", "1.1"}, {"cStepZ", "-0.3"}}
+                           << "crossed.nc" << "imXY";
+  QTest::newRow("levels raised, S field not read")
+      << Fields{{"cRight", "30"}, {"cFar", "20"}, {"cStepX", "-5"}, {"cStepY", "10"},
+                {"cStepZ", "0.3"}, {"cBottom2", "12000"}}
+      << "levels_raised.nc" << "imY";
+}
+
+void SnakeWindowTest::generateWritesTheProgram() {
+  QFETCH(Fields, fields);
+  QFETCH(QString, golden);
+  QFETCH(QString, sketch);
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  ShowAndWait(form);
+  for (const auto& [field, text] : fields) Type(form, field, text);
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
+
+  const QByteArray written = ReadAll(form.OutFile());
+  QVERIFY(QRegularExpression(R"(^\(\* Snake Morvik \d{1,2}-\d{1,2}-\d\d \d\d:\d\d:\d\d\)\n)")
+              .match(QString::fromUtf8(written))
+              .hasMatch());
+  QCOMPARE(AfterStamp(written), AfterStamp(Golden(qPrintable(golden))));
+  QCOMPARE(form.Memo1->toPlainText().toUtf8(), written);
+  for (const char* name : {"imXY", "imY", "imX"}) {
+    QCOMPARE(form.findChild<QLabel*>(name)->isVisible(), sketch == name);
+  }
+  // No temporary file is left beside the program.
+  QCOMPARE(QDir(form.GcodeDir()).entryList(QDir::Files), QStringList{"snake.nc"});
+}
+
+void SnakeWindowTest::badInputIsReportedAndWritesNothing_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("letters") << "cLeft" << "abc" << "Left: \"abc\" is not a number.";
+  QTest::newRow("comma") << "cStepY" << "2,5" << "StepY: \"2,5\" is not a number.";
+  QTest::newRow("empty") << "cBottom" << "" << "Botton: \"\" is not a number.";
+  QTest::newRow("fractional feed") << "cF1000" << "800.5" << "F1000: \"800.5\" is not a whole number.";
+  QTest::newRow("zero depth step") << "cStepZ" << "0" << QString(snakegen::texts::kMsgStepZZero);
+  QTest::newRow("surface at rapid height") << "cTop" << "15" << QString(snakegen::texts::kMsgTopAboveSafeZ);
+  QTest::newRow("far too many strokes") << "cStepY" << "0.00001" << QString(snakegen::texts::kMsgTooLong);
+}
+
+void SnakeWindowTest::badInputIsReportedAndWritesNothing() {
+  QFETCH(QString, field);
+  QFETCH(QString, text);
+  QFETCH(QString, message);
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  ShowAndWait(form);
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  const QByteArray before = ReadAll(form.OutFile());
+  const QString memoBefore = form.Memo1->toPlainText();
+  QVERIFY(!before.isEmpty());
+
+  Type(form, field, text);
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{message});
+  QCOMPARE(ReadAll(form.OutFile()), before);
+  QCOMPARE(form.Memo1->toPlainText(), memoBefore);
+}
+
+// A file named gcode stands where the folder should be: nothing can be
+// saved (whoever runs the test), the memo still shows the program.
+void SnakeWindowTest::unwritableFileIsReportedAndMemoKeepsTheProgram() {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath("gcode"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TForm1 form(dir.path());
+  ShowAndWait(form);
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(messages.Messages().size(), size_t{1});
+  QVERIFY2(messages.Texts().front().startsWith("Cannot write " + QDir::toNativeSeparators(form.OutFile()) + ": "),
+           qPrintable(messages.Texts().front()));
+  QCOMPARE(messages.Messages().front().Kind, qtc::TMsgKind::Critical);
+  QVERIFY(form.Memo1->toPlainText().endsWith("G0 X0 Y0\nM2\n"));
+  QVERIFY(QFileInfo(dir.filePath("gcode")).isFile());
+}
+
+// Saves a picture of the window after a crossed generation when
+// CNC_SCREENSHOT names a file (run under a real X server for real fonts).
+void SnakeWindowTest::screenshot() {
+  const QString target = qEnvironmentVariable("CNC_SCREENSHOT");
+  if (target.isEmpty()) QSKIP("CNC_SCREENSHOT not set");
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  ShowAndWait(form);
+  Type(form, "cStepX", "10");
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QVERIFY(form.grab().save(target));
+}
+
+QTEST_MAIN(SnakeWindowTest)
+#include "unit22_qt_test.moc"
