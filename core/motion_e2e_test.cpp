@@ -1,0 +1,265 @@
+// G-code through the interpreter, the planner and pulse generation into the
+// simulated board, checked on what the board replays.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "boardsim.h"
+#include "motion_driver.h"
+#include "planner.h"
+#include "portring.h"
+#include "pulses.h"
+#include "step_stream.h"
+
+namespace cnc {
+namespace {
+
+using testing::TAxisStream;
+using testing::TBoardSimulator;
+using testing::TMotionMachine;
+using testing::TMoveDone;
+using testing::TProgramDriver;
+using testing::TSimulatedBoardScope;
+
+constexpr double kTickS = 32e-6;
+// Speeds are measured over 8 ms windows: long against the tick, short
+// against a ramp.
+constexpr int64_t kWindowTicks = 256;
+
+
+TPositionI ExpectedSteps(const TPosition& mm) {
+  return TPositionI{Round(mm.X * AxisStepsPerMm[1]), Round(mm.Y * AxisStepsPerMm[2]), Round(mm.Z * AxisStepsPerMm[3])};
+}
+
+class MotionEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::UseTestMachineSettings();  // mixed step and direction polarities
+    testing::ApplyMotionMachine(machine_);
+  }
+
+  void UseMachine(const TMotionMachine& m) {
+    machine_ = m;
+    testing::ApplyMotionMachine(m);
+  }
+
+  void Connect() {
+    ASSERT_TRUE(USBOpen());
+    SendSettings();
+    sim_.RecordPortBytes(true);
+    // The worker's pass runs wherever the producer waits, so a run is
+    // deterministic and needs no thread.
+    Hooks.ProcessMessages = [] { WorkerPass(); };
+  }
+
+  void Drain() {
+    for (int guard = 0; guard < 100000 && !RingIsEmpty(); ++guard) WorkerPass();
+    sim_.RunUntilIdle();
+  }
+
+  // Runs a program; every move must end with the steps counted from the
+  // port bytes exactly at its target (backlash aside).
+  void Run(const std::vector<std::string>& lines, bool checkEveryMove = true) {
+    TProgramDriver driver;
+    driver.OnMoveRun = [&](const TMoveDone& done) {
+      ++moves_;
+      if (!checkEveryMove) return;
+      ASSERT_EQ(CountedSteps, ExpectedSteps(done.EndMm)) << "after line " << done.LineNo;
+    };
+    driver.Begin();
+    for (const std::string& line : lines) ASSERT_TRUE(driver.Line(line)) << driver.Failure();
+    driver.Finish();
+    Drain();
+  }
+
+  TAxisStream Stream(int axis) const { return testing::ReadAxis(sim_.ReplayedBytes(), axis, Ust.OutActive); }
+
+  // No axis faster than its limit and no pulse run into the next.
+  void ExpectWithinStepLimits() {
+    for (int i = 1; i <= 3; ++i) {
+      SCOPED_TRACE(i);
+      const TAxisStream s = Stream(i);
+      EXPECT_EQ(s.AdjacentSteps, 0);
+      const double quantMmS = 1.0 / (AxisStepsPerMm[i] * kWindowTicks * kTickS);
+      for (double v : testing::WindowSpeedsMmS(s, AxisStepsPerMm[i], kWindowTicks, kTickS)) {
+        ASSERT_LE(std::fabs(v), AxisSpeedLimit(i) + quantMmS);
+      }
+    }
+  }
+
+  // Per axis, no change of speed between windows beyond the axis's own
+  // acceleration (and the step quantisation of two windows).
+  void ExpectWithinAxisAccel() {
+    for (int i = 1; i <= 3; ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<double> v = testing::WindowSpeedsMmS(Stream(i), AxisStepsPerMm[i], kWindowTicks, kTickS);
+      const double quantMmS = 1.0 / (AxisStepsPerMm[i] * kWindowTicks * kTickS);
+      const double allowedMmS = AxisAccel[i] * kWindowTicks * kTickS + 2 * quantMmS;
+      for (size_t k = 1; k < v.size(); ++k) ASSERT_LE(std::fabs(v[k] - v[k - 1]), allowedMmS) << "window " << k;
+    }
+  }
+
+  TMotionMachine machine_;
+  TSimulatedBoardScope scope_;
+  TBoardSimulator& sim_ = scope_.Board();
+  int64_t moves_ = 0;
+};
+
+// Straight moves: rapids with Z, collinear feed moves that are joined,
+// corners that are not, Z plunges, a slow axis and a fast one.
+const std::vector<std::string> kLinesProgram = {
+    "G21 G90",
+    "G0 X10 Y5 Z3",
+    "G1 Z-1 F300",
+    "G1 X30 F900",
+    "X50",            // collinear: joined at full speed
+    "X50.001",        // 0.4 of a step: carried into the next move
+    "Y20",            // a right angle: not joined
+    "X20 Y35.0007",
+    "G0 Z5",
+    "G0 X100 Z40",    // Z's rapid is the lower one
+    "G1 X103 Y39 F1200",
+    "X106 Y43",
+    "G0 X0 Y0 Z0",
+};
+
+TEST_F(MotionEndToEnd, LinesEndExactlyAtTheirTargetsWithinSpeedAndAcceleration) {
+  Connect();
+  Run(kLinesProgram);
+  EXPECT_EQ(sim_.Counters(), CountedSteps);
+  EXPECT_EQ(sim_.Counters(), (TPositionI{0, 0, 0}));
+  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  ExpectWithinStepLimits();
+  ExpectWithinAxisAccel();
+}
+
+// The program's targets at the end of every line are checked by Run; this
+// one stops away from the origin, so the final counters say it too.
+TEST_F(MotionEndToEnd, FinalCountersAreTheTargetTimesStepsPerMm) {
+  Connect();
+  Run({"G21 G90 G1 F1500", "X12.3456 Y-7.891 Z-0.4321", "G2 X22.3456 Y2.109 I10 J0", "G0 X1.0006 Y2.0004 Z0.0011"});
+  EXPECT_EQ(sim_.Counters(), ExpectedSteps({1.0006, 2.0004, 0.0011}));
+}
+
+// Arcs joined tangentially into a closed contour, a helix and full circles:
+// the path speed never changes faster than the arc's acceleration allows.
+TEST_F(MotionEndToEnd, ArcsFollowTheirRampsAndCloseExactly) {
+  Connect();
+  const std::vector<std::string> program = {
+      "G21 G90 G0 X10 Y0",
+      "G1 F1200 X20",
+      "G3 X30 Y10 I0 J10",   // tangent to the line: joined
+      "G3 X20 Y20 I-10 J0",  // tangent: joined
+      "G3 X10 Y10 I0 J-10",
+      "G3 X20 Y0 I10 J0",
+      "G2 X20 Y0 I0 J5",     // a full circle: reverses the turning sense, not joined
+      "G2 X20 Y0 Z-2 I0 J5", // a helix: one turn, 2 mm down
+      "G0 Z0",
+      "G0 X0",
+  };
+  Run(program);
+  EXPECT_EQ(sim_.Counters(), (TPositionI{0, 0, 0}));
+  ExpectWithinStepLimits();
+  const TAxisStream x = Stream(1);
+  const TAxisStream y = Stream(2);
+  const std::vector<double> vx = testing::WindowSpeedsMmS(x, AxisStepsPerMm[1], kWindowTicks, kTickS);
+  const std::vector<double> vy = testing::WindowSpeedsMmS(y, AxisStepsPerMm[2], kWindowTicks, kTickS);
+  // Path speed: the centripetal part of the acceleration turns the velocity
+  // without changing its length, so only the tangential part counts.
+  const double quantMmS = 1.0 / (400 * kWindowTicks * kTickS);
+  const double amin = std::min(AxisAccel[1], AxisAccel[2]);
+  for (size_t k = 1; k < vx.size(); ++k) {
+    const double change = std::hypot(vx[k], vy[k]) - std::hypot(vx[k - 1], vy[k - 1]);
+    ASSERT_LE(std::fabs(change), amin * kWindowTicks * kTickS + 3 * quantMmS) << "window " << k;
+  }
+}
+
+TEST_F(MotionEndToEnd, DemonstrationModeCountsTheSameSteps) {
+  Connect();
+  Run(kLinesProgram);
+  const TPositionI connected = sim_.Counters();
+  const int64_t ticks = sim_.TicksReplayed();
+  USBClose();
+  testing::ResetBoardGlobals();
+  testing::UseTestMachineSettings();
+  UseMachine(machine_);
+  int32_t busySeen = 0;
+  testing::ResetSleptMs();
+  Hooks.ProcessMessages = [&] { busySeen += StatusBlock.Load().Busy() ? 1 : 0; };
+  Run(kLinesProgram);
+  EXPECT_EQ(PosSteps, connected);
+  EXPECT_EQ(CountedSteps, connected);
+  EXPECT_GT(busySeen, 0);
+  EXPECT_FALSE(StatusBlock.Load().Busy());  // the flush at the end clears it
+  // Demonstration mode yields 1 ms per 33 ticks of 32 us: about real time.
+  EXPECT_NEAR(static_cast<double>(testing::SleptMs()), ticks / 33.0, ticks / 33.0 * 0.02 + 10);
+}
+
+// Backlash steps go out exactly where an axis reverses, before the move's
+// own steps, and nowhere else.
+TEST_F(MotionEndToEnd, BacklashStepsAppearExactlyOnReversals) {
+  TMotionMachine m = machine_;
+  m.BacklashSteps = {3, 2, 0};
+  UseMachine(m);
+  Connect();
+  // The direction lines start at 0: X negative and Z negative, Y positive
+  // with these polarities (X and Z active high, Y active low).
+  const std::vector<std::string> program = {
+      "G21 G90 G1 F1200",
+      "X10",          // X turns positive: 3 steps
+      "X20",          // same direction: none
+      "X5 Y5",        // X turns negative: 3 steps; Y stays positive
+      "Y1",           // Y turns negative: 2 steps
+      "Y3 X2",        // Y turns positive: 2 steps; X stays negative
+      "Z-1",          // Z stays negative
+      "G0 X0 Y0 Z0",  // Y turns negative: 2 steps; Z turns, with no backlash
+  };
+  Run(program, /*checkEveryMove=*/false);
+  struct Expect {
+    int axis;
+    int steps;
+    int32_t minStepPeriod;
+    std::vector<int8_t> burstDirs;
+  } expects[] = {
+      {1, 3, Ust.MinStepPeriod.X, {+1, -1}},
+      {2, 2, Ust.MinStepPeriod.Y, {-1, +1, -1}},
+      {3, 0, Ust.MinStepPeriod.Z, {+1}},
+  };
+  const std::vector<TAxisStream> streams = {Stream(1), Stream(2), Stream(3)};
+  for (const Expect& e : expects) {
+    SCOPED_TRACE(e.axis);
+    const TAxisStream& s = streams[static_cast<size_t>(e.axis - 1)];
+    ASSERT_EQ(s.DirChangeTicks.size(), e.burstDirs.size());
+    const int64_t spacing = 1 + 2 * int64_t{e.minStepPeriod};
+    for (size_t c = 0; c < s.DirChangeTicks.size(); ++c) {
+      const int64_t change = s.DirChangeTicks[c];
+      const auto first = std::lower_bound(s.StepTicks.begin(), s.StepTicks.end(), change);
+      ASSERT_GE(s.StepTicks.end() - first, e.steps);
+      const size_t at = static_cast<size_t>(first - s.StepTicks.begin());
+      for (int k = 0; k < e.steps; ++k) {
+        EXPECT_EQ(s.StepTicks[at + static_cast<size_t>(k)], change + k * spacing);
+        EXPECT_EQ(s.StepDirs[at + static_cast<size_t>(k)], e.burstDirs[c]);
+      }
+      // Every other axis stands still during the burst.
+      const int64_t burstEnd = change + e.steps * spacing;
+      for (const TAxisStream& other : streams) {
+        if (&other == &s) continue;
+        const auto o = std::lower_bound(other.StepTicks.begin(), other.StepTicks.end(), change);
+        if (o != other.StepTicks.end()) {
+          EXPECT_GE(*o, burstEnd);
+        }
+      }
+    }
+  }
+  // The program ends at the origin; the board also counted the bursts.
+  EXPECT_EQ(sim_.Counters(), (TPositionI{3 - 3, -2 + 2 - 2, 0}));
+  EXPECT_EQ(CountedSteps, sim_.Counters());
+}
+
+}  // namespace
+}  // namespace cnc
