@@ -69,7 +69,7 @@ class MotionEndToEnd : public ::testing::Test {
     driver.OnMoveRun = [&](const TMoveDone& done) {
       ++moves_;
       if (!checkEveryMove) return;
-      ASSERT_EQ(CountedSteps, ExpectedSteps(done.EndMm)) << "after line " << done.LineNo;
+      ASSERT_TRUE(testing::StepsMatchTarget(CountedSteps, done.EndMm, AxisStepsPerMm)) << "after line " << done.LineNo;
     };
     driver.Begin();
     for (const std::string& line : lines) ASSERT_TRUE(driver.Line(line)) << driver.Failure();

@@ -47,6 +47,20 @@ void ApplyMotionMachine(const TMotionMachine& m) {
   LoadPlannerTables(Ust);
 }
 
+bool StepsMatchTarget(int32_t n, double x) {
+  // Far above the float noise of a sum of coordinates (about 1e-12 steps),
+  // far below anything a program means.
+  constexpr double kHalfStepTolerance = 1e-6;
+  if (n == Round(x)) return true;
+  const double frac = x - std::floor(x);
+  return std::fabs(frac - 0.5) < kHalfStepTolerance && (n == std::floor(x) || n == std::floor(x) + 1);
+}
+
+bool StepsMatchTarget(const TPositionI& n, const TPosition& mm, const f3g& stepsPerMm) {
+  return StepsMatchTarget(n.X, mm.X * stepsPerMm[1]) && StepsMatchTarget(n.Y, mm.Y * stepsPerMm[2]) &&
+         StepsMatchTarget(n.Z, mm.Z * stepsPerMm[3]);
+}
+
 double TurnSine(double fromAngle, double toAngle) {
   const double s = std::sin(toAngle - fromAngle);
   return std::fabs(s) < kTurnNoise ? 0.0 : s;

@@ -71,6 +71,13 @@ class TProgramDriver {
   std::string failure_;
 };
 
+// Whether a run's step count n is the target x (mm times steps per mm)
+// rounded, halves to even. A decimal coordinate that lands exactly on a half
+// step (0.9875 in at 200 steps/mm) reaches the binary sums a hair to either
+// side, so at a half either neighbour is the target.
+bool StepsMatchTarget(int32_t n, double x);
+bool StepsMatchTarget(const TPositionI& n, const TPosition& mm, const f3g& stepsPerMm);
+
 // The sine of the turn from direction a to direction b (radians), 0 below
 // the executor's noise floor.
 double TurnSine(double fromAngle, double toAngle);

@@ -1,0 +1,125 @@
+// Real programs that no one here wrote, run through the interpreter, the
+// planner and pulse generation into the simulated board: no crash, no hang,
+// no lost step, no axis over its limits. A program runs up to its first line
+// that does not interpret or whose move is refused (the loader or the run
+// would stop there too).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "boardsim.h"
+#include "motion_driver.h"
+#include "planner.h"
+#include "portring.h"
+#include "step_stream.h"
+
+namespace cnc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TBoardSimulator;
+using testing::TMoveDone;
+using testing::TSimulatedBoardScope;
+
+constexpr double kTickS = 32e-6;
+// Keeps the whole corpus within seconds, sanitizers included: lines of a
+// program, and ticks of machine time (about 40 s). CNC_MOTION_CORPUS_FULL=1
+// runs every program to its end.
+constexpr int32_t kMaxLines = 3000;
+constexpr int64_t kMaxTicks = 1250000;
+
+bool FullRun() { return std::getenv("CNC_MOTION_CORPUS_FULL") != nullptr; }
+
+std::vector<fs::path> CorpusFiles() {
+  std::vector<fs::path> dirs = {fs::path(CNC_SOURCE_DIR) / "core" / "testdata" / "corpus"};
+  if (const char* env = std::getenv("CNC_GCODE_CORPUS")) dirs.emplace_back(env);
+  dirs.push_back(fs::path(CNC_SOURCE_DIR) / ".." / ".." / "shared" / "gcode-corpus");
+  dirs.push_back(fs::path(CNC_SOURCE_DIR) / ".." / "shared" / "gcode-corpus");
+  std::vector<fs::path> files;
+  std::vector<std::string> names;
+  for (const fs::path& dir : dirs) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".ngc" && ext != ".gcode") continue;
+      const std::string name = entry.path().filename().string();
+      if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+      names.push_back(name);
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(MotionCorpus, RealProgramsRunWithoutALostStep) {
+  const std::vector<fs::path> files = CorpusFiles();
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    TSimulatedBoardScope scope;
+    TBoardSimulator& sim = scope.Board();
+    testing::UseTestMachineSettings();
+    // A quick machine, so that the capped machine time covers many lines.
+    testing::ApplyMotionMachine({{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}});
+    ASSERT_TRUE(USBOpen());
+    SendSettings();
+    sim.RecordPortBytes(!FullRun());
+    Hooks.ProcessMessages = [] { WorkerPass(); };
+
+    testing::TProgramDriver driver;
+    driver.FeedOverride = 4.0;
+    int64_t wrongMoves = 0;
+    driver.OnMoveRun = [&](const TMoveDone& done) {
+      const TPositionI expected{Round(done.EndMm.X * 200), Round(done.EndMm.Y * 200), Round(done.EndMm.Z * 200)};
+      if (!testing::StepsMatchTarget(CountedSteps, done.EndMm, AxisStepsPerMm) && wrongMoves++ == 0) {
+        ADD_FAILURE() << "line " << done.LineNo << " ends at " << CountedSteps.X << "," << CountedSteps.Y << ","
+                      << CountedSteps.Z << " instead of " << expected.X << "," << expected.Y << "," << expected.Z;
+      }
+    };
+    driver.Begin();
+    const std::vector<std::string> lines = ReadLines(file);
+    for (const std::string& line : lines) {
+      if (!FullRun() && (driver.LinesRun() >= kMaxLines || sim.TicksReplayed() > kMaxTicks)) break;
+      if (!driver.Line(line)) break;
+    }
+    driver.Finish();
+    for (int guard = 0; guard < 100000 && !RingIsEmpty(); ++guard) WorkerPass();
+    sim.RunUntilIdle();
+
+    EXPECT_EQ(wrongMoves, 0);
+    EXPECT_EQ(sim.Counters(), CountedSteps);
+    EXPECT_TRUE(sim.ProtocolErrors().empty());
+    const std::vector<uint8_t> bytes = sim.ReplayedBytes();
+    for (int axis = 1; axis <= 3; ++axis) {
+      const testing::TAxisStream s = testing::ReadAxis(bytes, axis, Ust.OutActive);
+      EXPECT_EQ(s.AdjacentSteps, 0) << "axis " << axis;
+      const double quantMmS = 1.0 / (200 * 256 * kTickS);
+      double peak = 0;
+      for (double v : testing::WindowSpeedsMmS(s, 200, 256, kTickS)) peak = std::max(peak, std::fabs(v));
+      EXPECT_LE(peak, AxisSpeedLimit(axis) + quantMmS) << "axis " << axis;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cnc
