@@ -77,7 +77,8 @@ double LineCount(const TSnakePlan& p) {
   } else if (p.StepX > 0) {
     levels = p.nZ * xLevel;
   }
-  return 10.0 + levels + std::size(texts::kFooter);
+  const double headerLines = 1.0 + std::size(texts::kHeaderModes) + 3.0;  // stamp, modes, XY, F, Z
+  return headerLines + levels + std::size(texts::kFooter);
 }
 
 // ---- Pass writers ----------------------------------------------------------

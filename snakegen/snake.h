@@ -12,9 +12,10 @@ namespace snakegen {
 // The header's and footer's rapid moves run at this Z (mm); a surface at or
 // above it would be hit by them.
 inline constexpr double kSafeZMm = 10.0;
-// Larger programs are refused (the message states the figure): a mistyped
-// step would otherwise make the generator fill memory for minutes.
-inline constexpr double kMaxProgramLines = 5'000'000;
+// Larger programs are refused (the message states the figure): the memo
+// needs about 8 s and 500 MB for a million lines, so a mistyped step would
+// otherwise freeze the window for minutes or exhaust memory.
+inline constexpr double kMaxProgramLines = 1'000'000;
 
 // The numbers as typed (mm; feed in mm/min). The defaults are the window's.
 struct TSnakeInput {

@@ -169,8 +169,8 @@ TEST(SnakePlan, RefusesWhatWouldBeMeaninglessOrDangerous) {
        texts::kMsgTooLong},
       {"levels beyond counting", with([](TSnakeInput& i) { i.Bottom = -1e12, i.StepZ = 1e-3; }),
        texts::kMsgTooLong},
-      // 2499999 steps of 1 give 2500000 steps: 14 + 5000004 lines
-      {"just over the line limit", with([](TSnakeInput& i) { i.Far = 2499999, i.StepY = 1; }),
+      // 499999 steps of 1 give 500000 steps: 14 + 1000004 lines
+      {"just over the line limit", with([](TSnakeInput& i) { i.Far = 499999, i.StepY = 1; }),
        texts::kMsgTooLong},
   };
   for (const auto& c : cases) {
@@ -182,9 +182,12 @@ TEST(SnakePlan, RefusesWhatWouldBeMeaninglessOrDangerous) {
   const Ok fine[] = {
       {"zero step but nothing to cut", with([](TSnakeInput& i) { i.StepZ = 0, i.Bottom = 0; })},
       {"surface just below the rapid height", with([](TSnakeInput& i) { i.Top = 9.999, i.Bottom = 9; })},
-      {"just under the line limit", with([](TSnakeInput& i) { i.Far = 2499989, i.StepY = 1; })},
+      // 499990 steps: 14 + 999984 lines
+      {"just under the line limit", with([](TSnakeInput& i) { i.Far = 499989, i.StepY = 1; })},
   };
   for (const auto& c : fine) EXPECT_TRUE(PlanSnake(c.in).Plan) << c.what << ": " << PlanSnake(c.in).Error;
+  EXPECT_NE(std::string(texts::kMsgTooLong).find(std::to_string(static_cast<int64_t>(kMaxProgramLines))),
+            std::string::npos);
 }
 
 TEST(SnakeFields, ReadsDotNumbersAndNamesTheFirstBadField) {

@@ -53,7 +53,7 @@ inline constexpr char kMsgStepZZero[] = "Step Z must not be 0.";
 inline constexpr char kMsgTopAboveSafeZ[] =
     "Top must be below Z10, the height of the rapid moves.";
 inline constexpr char kMsgTooLong[] =
-    "The program would have more than 5000000 lines; make the steps larger.";
+    "The program would have more than 1000000 lines; make the steps larger.";
 // %1 the file, %2 the reason.
 inline constexpr char kMsgCannotSave[] = "Cannot write %1: %2";
 
