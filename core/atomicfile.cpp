@@ -4,34 +4,63 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace cnc {
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(buf).str();
+  // Plain read(2), so that a folder or a read error mid-way reports failure
+  // instead of passing for an empty or short file.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 namespace {
 void SetError(std::string* error, const std::string& what, const std::string& fileName, int err) {
   if (error) *error = what + " " + fileName + ": " + std::strerror(err);
 }
+
+// Creates a new, empty file beside `fileName` and returns its descriptor, or
+// -1 with errno set. Mode 0666 lets the kernel apply the umask, as for any
+// ordinary user file, without touching the process-wide umask (another
+// thread may be creating files meanwhile).
+int CreateTemporaryBeside(const std::string& fileName, std::string& tmpName) {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 rng{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    tmpName = fileName + ".tmp-";
+    for (int i = 0; i < 8; ++i) tmpName += kChars[pick(rng)];
+    const int fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 }  // namespace
 
 bool WriteFileAtomically(const std::string& fileName, const std::string& content, std::string* error) {
   // The temporary file sits beside the target so that rename() replaces it in
   // one step on the same file system.
-  std::string tmpl = fileName + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
+  std::string tmpName;
+  const int fd = CreateTemporaryBeside(fileName, tmpName);
   if (fd < 0) {
     SetError(error, "Cannot create a temporary file for", fileName, errno);
     return false;
@@ -44,27 +73,25 @@ bool WriteFileAtomically(const std::string& fileName, const std::string& content
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      ::unlink(tmpl.c_str());
+      ::unlink(tmpName.c_str());
       SetError(error, "Cannot write", fileName, err);
       return false;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  // mkstemp creates the file 0600; saved programs and tables are ordinary
-  // user files, so give them the usual permissions the umask allows.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    SetError(error, "Cannot write", fileName, err);
+  // The descriptor is closed whatever fsync says; either failure means the
+  // data may not be on disk, so the old file stays.
+  const int syncErr = ::fsync(fd) != 0 ? errno : 0;
+  const int closeErr = ::close(fd) != 0 ? errno : 0;
+  if (syncErr != 0 || closeErr != 0) {
+    ::unlink(tmpName.c_str());
+    SetError(error, "Cannot write", fileName, syncErr != 0 ? syncErr : closeErr);
     return false;
   }
-  if (std::rename(tmpl.c_str(), fileName.c_str()) != 0) {
+  if (std::rename(tmpName.c_str(), fileName.c_str()) != 0) {
     const int err = errno;
-    ::unlink(tmpl.c_str());
+    ::unlink(tmpName.c_str());
     SetError(error, "Cannot replace", fileName, err);
     return false;
   }

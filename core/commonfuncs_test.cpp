@@ -111,6 +111,11 @@ TEST_F(GridFile, ShortLongAndMissingFiles) {
   TGridTable g = Marked(6, 21);
   LoadGridFromFile(g, Path("missing.sp"));
   EXPECT_EQ(g.Cell(5, 20), "old5.20");
+  // A folder in the file's place cannot be read: it is no empty file.
+  fs::create_directory(Path("folder.sp"));
+  EXPECT_FALSE(ReadWholeFile(Path("folder.sp")).has_value());
+  LoadGridFromFile(g, Path("folder.sp"));
+  EXPECT_EQ(g.Cell(0, 0), "old0.0");
 }
 
 TEST(GridText, AcceptsEveryUsualLineEnd) {

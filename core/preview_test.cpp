@@ -136,6 +136,17 @@ TEST_F(PreviewTest, DepthColorRampsFromWhiteToBlueAndLowersTheFloor) {
   }
 }
 
+TEST_F(PreviewTest, DepthColorWithoutAFloorIsTheDefaultAtEveryDepth) {
+  // A program that never goes below zero has MinZ 0: nothing to ramp
+  // against, and the floor must stay 0 rather than follow the targets.
+  for (const double z : {0.0, -5.0, -1000.0, 7.0}) {
+    TGCommand b;
+    b.Target.Z = z;
+    EXPECT_EQ(DepthColor(b), kColorWhite) << z;
+    EXPECT_EQ(ProgramBox.MinZ, 0.0) << z;
+  }
+}
+
 TEST_F(PreviewTest, DepthColorOfTheCamEditorIsRelativeToTheStartHeight) {
   CoreProfile = cpCamEditor;
   TGCommand b;

@@ -65,6 +65,9 @@ void QPainterCanvas::SetPenColor(TColor color) {
 void QPainterCanvas::SyncPainterPen() {
   if (!painterPenStale_) return;
   painter_.setPen(QPen(ToQColor(pen_), 0));
+  // A host that drew through Painter() may have left a brush, which would
+  // fill the next circle instead of outlining it.
+  painter_.setBrush(Qt::NoBrush);
   painterPenStale_ = false;
 }
 

@@ -35,8 +35,8 @@ class QPainterCanvas final : public Canvas {
   void FillRect(const TRect& rect) override;
 
   // The painter itself, for what a host draws beside the core's drawing
-  // (marks, texts) on the same image. Its pen is the host's own: the
-  // canvas sets the pen again before it next draws through the painter.
+  // (marks, texts) on the same image. Its pen and brush are the host's
+  // own: the canvas sets them again before it next draws through the painter.
   QPainter& Painter() {
     painterPenStale_ = true;
     return painter_;

@@ -169,6 +169,18 @@ TEST_F(QPainterCanvasTest, ArcWithCoincidingDirectionsDrawsNothingAndCircleDraws
   EXPECT_EQ(At(100, 100), kColorBlack);
 }
 
+TEST_F(QPainterCanvasTest, CircleStaysAnOutlineAfterTheHostPaintedWithABrush) {
+  {
+    QPainterCanvas canvas(image);
+    canvas.Painter().setBrush(Qt::red);
+    canvas.Painter().drawRect(QRect(0, 0, 5, 5));  // a host's mark
+    canvas.SetPenColor(kColorWhite);
+    canvas.Circle(100, 100, 40);
+  }
+  EXPECT_TRUE(Near(140, 100, kColorWhite));
+  EXPECT_EQ(At(100, 100), kColorBlack) << "the circle was filled with the host's brush";
+}
+
 TEST_F(QPainterCanvasTest, FillCoversTheRectangleWithoutItsRightAndBottomEdge) {
   {
     QPainterCanvas canvas(image);
