@@ -15,13 +15,7 @@ namespace {
 using testing::TBoardSimulator;
 using testing::TSimulatedBoardScope;
 
-std::vector<uint8_t> Hex(const std::string& text) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i < text.size(); i += 3) {
-    out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using testing::Hex;
 
 // The block as golden hex for its first bytes; every later byte must be 0.
 void ExpectBlock(const TFromHost& block, const std::string& golden, const std::string& name) {

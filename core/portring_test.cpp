@@ -16,13 +16,7 @@ using testing::TSimulatedBoardScope;
 
 constexpr uint8_t kIdle = 0xD2;  // OutIdle of the test machine
 
-std::vector<uint8_t> Hex(const std::string& text) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i < text.size(); i += 3) {
-    out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using testing::Hex;
 
 // Drains the ring into the simulated board the way the worker does, one
 // pass at a time, without a thread.

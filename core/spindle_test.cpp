@@ -12,13 +12,7 @@ namespace {
 
 using testing::TSimulatedBoardScope;
 
-std::vector<uint8_t> Hex(const std::string& text) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i < text.size(); i += 3) {
-    out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using testing::Hex;
 
 // A spindle model grid: column c gets the enable cell and the frame cells.
 struct TColumn {

@@ -640,4 +640,12 @@ void YieldSleep(int32_t ms) {
 int64_t SleptMs() { return g_sleptMs; }
 void ResetSleptMs() { g_sleptMs = 0; }
 
+std::vector<uint8_t> Hex(const std::string& text) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 3) {
+    out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
 }  // namespace cnc::testing

@@ -251,4 +251,8 @@ void YieldSleep(int32_t ms);
 int64_t SleptMs();
 void ResetSleptMs();
 
+// Bytes written as hexadecimal pairs separated by single blanks ("01 03 84"),
+// the way golden blocks and frames are written in tests.
+std::vector<uint8_t> Hex(const std::string& text);
+
 }  // namespace cnc::testing
