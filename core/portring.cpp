@@ -32,16 +32,23 @@ void CountSteps(uint8_t b) {
   }
 }
 
+// Counts RingClear calls. GUI thread.
+uint32_t g_ringClears = 0;
+
 // Commits the slot at WriteIdx, waiting while the ring is full. False when
-// StopFlag ended the wait and nothing was committed.
+// StopFlag ended the wait and nothing was committed. A handler run by the
+// wait may clear the ring and lower StopFlag again before it returns (the
+// key-jog stop does): the slot being committed was dropped with the ring
+// then, and committing now would send whatever stale packet lies at slot 0.
 bool CommitSlot() {
+  const uint32_t clearsBefore = g_ringClears;
   for (;;) {
     {
       TRingGuard guard;
       if (RingPut(Ring) >= 0) return true;
     }
     Hooks.ProcessMessages();
-    if (StopFlag) return false;
+    if (StopFlag || g_ringClears != clearsBefore) return false;
     SleepMs(2);
   }
 }
@@ -157,6 +164,7 @@ void RingFlush() {
 
 void RingClear() {
   StopFlag = true;
+  ++g_ringClears;
   {
     TRingGuard guard;
     Ring.WriteIdx = 0;

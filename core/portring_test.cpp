@@ -151,6 +151,35 @@ TEST_F(PortRingTest, StopDuringAFullRingWaitDropsTheByte) {
   EXPECT_EQ(RingWaiting(), 15);
 }
 
+// Releasing a jog key off the Work tab clears the ring and lowers StopFlag
+// again within one message: the producer waiting for ring space must not
+// then commit slot 0, which holds a packet from before the clearing.
+TEST_F(PortRingTest, ClearDuringAFullRingWaitCommitsNothingStale) {
+  OpenBoard();
+  int calls = 0;
+  Hooks.ProcessMessages = [&] {
+    if (++calls == 1) StopKeyJog();
+    if (calls > 100) StopFlag = true;  // a stale commit left the ring full: end the wait
+  };
+  for (bool flushed : {false, true}) {
+    SCOPED_TRACE(flushed);
+    for (int i = 0; i < 16 * 254; ++i) PutPort(kIdle);
+    ASSERT_EQ(RingWaiting(), 15);
+    calls = 0;
+    if (flushed) {
+      RingFlush();
+    } else {
+      PutPort(kIdle);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(StopFlag);
+    EXPECT_TRUE(RingIsEmpty());
+    EXPECT_EQ(Ring.WriteIdx, 0);
+    EXPECT_EQ(SlotPos, 2);
+  }
+  EXPECT_EQ(sim_.MotionPackets(), 0);
+}
+
 TEST_F(PortRingTest, WorkerSendsOnlyWhenTheBoardCanTakeAndNoHoldIsSet) {
   OpenBoard();
   EXPECT_EQ(WorkerPass(), TWorkerPass::Idle);  // nothing committed

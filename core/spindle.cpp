@@ -45,15 +45,15 @@ bool ParseColumn(const TGridTable& grid, int32_t col, TSpindleCommand& rec) {
   } else {
     rec.Enabled = Disabled(enable) ? 0 : 1;
   }
-  // A column filled down to the last frame row is a frame of all 15 bytes.
-  rec.Len = kMaxFrameBytes;
+  // The length is set only once the whole column was read: a column that
+  // fails half-way keeps length 0, so its half-read bytes can never be sent.
   for (int32_t i = 0; i < kMaxFrameBytes; ++i) {
     const int32_t row = kFirstByteRow + i;
     const std::string& cell = grid.Cell(col, row);
     const auto pos = static_cast<uint8_t>(i);
     if (cell.empty()) {
       rec.Len = i;
-      break;
+      return true;
     }
     if (col == kSpeedCol) {
       if (cell.find("S0") != std::string::npos) { rec.S0Pos = pos; continue; }
@@ -70,6 +70,8 @@ bool ParseColumn(const TGridTable& grid, int32_t col, TSpindleCommand& rec) {
     }
     rec.Bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(b);
   }
+  // A column filled down to the last frame row is a frame of all 15 bytes.
+  rec.Len = kMaxFrameBytes;
   return true;
 }
 

@@ -164,6 +164,21 @@ TEST_F(SpindleTest, BadCellsAreReportedWithTheirPlace) {
   EXPECT_EQ(CmdM3.Len, 8);
 }
 
+// The controller parses its copy of the model once at start and its spindle
+// buttons send the M3, M4 and M5 records whether that parse succeeded or not:
+// a column that failed half-way must not go out as a frame of its first bytes.
+TEST_F(SpindleTest, AColumnThatFailsToParseIsNeverSent) {
+  TGridTable grid = ModelGrid();
+  grid.SetCell(1, 5, "XY");  // M3, frame byte 3
+  ASSERT_EQ(ParseSpindleTable(grid), 0);
+  EXPECT_EQ(CmdM3.Enabled, 1);
+  EXPECT_EQ(CmdM3.Len, 0);
+  messages_.clear();
+  EXPECT_EQ(SendSpindleCommand(CmdM3), 0);
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_EQ(messages_, std::vector<std::string>{kBadFrameText});
+}
+
 // A frame the table allows but that has nowhere to put its CRC is reported
 // instead of being sent with its CRC over byte 0.
 TEST_F(SpindleTest, EmptyFrameIsReportedAndNotSent) {
