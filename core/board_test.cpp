@@ -135,6 +135,49 @@ TEST_F(BoardTest, StopsEmptyTheRingFirst) {
   EXPECT_EQ(sim_.MotionPackets(), 0);
 }
 
+// Each pause of a sender, with the flags and the number of blocks the board
+// had received when it began: what happens before and what after the
+// transfer. A stop must clear the ring before the board hears of it, a
+// continue must release the flags only after its block went out.
+struct TSleepMark {
+  int32_t ms;
+  bool hold, stop;
+  size_t sent;
+  friend bool operator==(const TSleepMark&, const TSleepMark&) = default;
+};
+std::vector<TSleepMark> g_marks;
+const TBoardSimulator* g_markedBoard = nullptr;
+void MarkSleep(int32_t ms) { g_marks.push_back({ms, HoldFlag, StopFlag, g_markedBoard->Commands().size()}); }
+
+TEST_F(BoardTest, SendersPauseAndChangeFlagsOnTheirSideOfTheTransfer) {
+  struct Case {
+    const char* name;
+    std::function<void()> send;
+    std::vector<TSleepMark> marks;
+  };
+  const Case cases[] = {
+      {"pause", [] { SendPause(); }, {{100, true, false, 0}}},
+      {"continue", [] { SendContinue(); }, {{100, true, true, 0}}},
+      {"jog stop", [] { SendJogStop(); }, {{100, true, false, 1}, {10, true, true, 1}}},
+      {"stop", [] { SendStop(); }, {{100, true, false, 0}, {10, true, true, 0}}},
+      {"key jog stop off the Work tab", [] { StopKeyJog(); }, {{10, false, true, 0}, {100, false, false, 1}}},
+      {"coolant", [] { SendMCode(MBlock(3, 3000, 8)); }, {{100, false, false, 0}, {5, false, false, 1}, {10, false, false, 1}}},
+  };
+  g_markedBoard = &sim_;
+  SetSleepFunction(MarkSleep);
+  for (const Case& c : cases) {
+    StopFlag = c.name == std::string("continue");
+    HoldFlag = c.name == std::string("continue");
+    const size_t before = sim_.Commands().size();
+    g_marks.clear();
+    c.send();
+    for (TSleepMark& m : g_marks) m.sent -= before;
+    EXPECT_EQ(g_marks, c.marks) << c.name;
+    EXPECT_EQ(sim_.Commands().size() - before, 1u) << c.name;
+  }
+  SetSleepFunction(testing::VirtualSleep);
+}
+
 TEST_F(BoardTest, KeyJogStopOnTheWorkTabOnlySendsTheCommand) {
   Hooks.WorkTabActive = [] { return true; };
   for (int i = 0; i < 300; ++i) PutPort(0xD2);
