@@ -261,5 +261,33 @@ TEST_F(MotionEndToEnd, BacklashStepsAppearExactlyOnReversals) {
   EXPECT_EQ(CountedSteps, sim_.Counters());
 }
 
+// Planning an arc while the previous move is still pending must not touch
+// the port: the step replay used to set direction lines and emit backlash
+// steps into the ring.
+TEST_F(MotionEndToEnd, PlanningAnArcEmitsNothing) {
+  TMotionMachine m = machine_;
+  m.BacklashSteps = {4, 4, 4};
+  UseMachine(m);
+  Connect();
+  PortIdle();
+  const uint8_t port = PortByte;
+  const uint16_t slotPos = SlotPos;
+  for (int motion : {2, 3}) {
+    TArcTrackParam arc;
+    InitArcTrackParam(arc);
+    arc.Motion = motion;
+    arc.Feed = 10;
+    arc.Delta = f3g{{0, 0, -1}};
+    arc.IJK = f3g{{5, 5, 0}};  // a full helical turn: every axis reverses somewhere
+    ASSERT_TRUE(PlanMove(arc));
+    ASSERT_TRUE(arc.Planned);
+    EXPECT_EQ(SimulateArcSteps(arc), (TPositionI{0, 0, -400}));
+  }
+  EXPECT_EQ(PortByte, port);
+  EXPECT_EQ(SlotPos, slotPos);
+  EXPECT_EQ(CountedSteps, TPositionI{});
+  EXPECT_TRUE(RingIsEmpty());
+}
+
 }  // namespace
 }  // namespace cnc

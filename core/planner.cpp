@@ -9,7 +9,6 @@
 #include "commonfuncs.h"
 #include "geometry.h"
 #include "pulse_engine.h"
-#include "pulses.h"
 
 namespace cnc {
 
@@ -237,10 +236,10 @@ bool PlanArc(TArcTrackParam& m) {
   m.PathSpeed = m.MaxAngSpeed * r;
   m.Planned = true;
 
-  const TPositionI net = SimulateArcSteps(m);
-  StepResidual[1] = total[1] - net.X / AxisStepsPerMm[1];
-  StepResidual[2] = total[2] - net.Y / AxisStepsPerMm[2];
-  StepResidual[3] = total[3] - net.Z / AxisStepsPerMm[3];
+  // The stepping ends exactly on the whole steps of the total (the counting
+  // replay, SimulateArcSteps, shows the same), so they are booked without
+  // replaying a possibly long arc here, ahead of a queue of only 130 ms.
+  StepResidual = Remainder(total, WholeSteps(total));
   ShowResidues("RX=", "Ry=", "z=");
   return true;
 }

@@ -166,7 +166,8 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   };
   const f3g startTangent = tangent(thetaStart);
   double w0 = std::min(std::max(m.AngStartSpeed, 0.0), wmax);
-  w0 = std::min(w0, EntryLimitMmS(entryMmS, startTangent) / F3gLength(startTangent));
+  const double startTangentMm = F3gLength(startTangent);
+  w0 = startTangentMm > 0.0 ? std::min(w0, EntryLimitMmS(entryMmS, startTangent) / startTangentMm) : 0.0;
   const double we = std::min(std::max(m.AngEndSpeed, 0.0), wmax);
 
   int32_t final[3];

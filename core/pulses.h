@@ -40,7 +40,8 @@ void LinePulses(const TArcTrackParam& m);
 void ArcPulses(const TArcTrackParam& m);
 
 // Replays a planned arc's stepping without emitting anything and returns the
-// net steps per axis it makes. PlanArc books them; no port line changes.
+// net steps per axis it makes: no port line, no ring, no flag changes. They
+// are the whole steps PlanArc books for the arc.
 TPositionI SimulateArcSteps(const TArcTrackParam& m);
 
 }  // namespace cnc
