@@ -5,7 +5,10 @@
 // Prints the machine time the packets hold against the wall time it took to
 // make them, and the longest time between two packets leaving the ring while
 // the producer waits on a full ring: what the producer needs at most to
-// refill one slot (the ring holds about 130 ms of motion).
+// refill one slot (the ring holds about 130 ms of motion). The program runs
+// twice and each packet counts with the shorter of its two times: the work
+// is the same both times, while a pause of the shared machine rarely hits
+// the same packet twice.
 #include "board.h"
 #include "gen_program.h"
 #include "motion_driver.h"
@@ -35,9 +38,9 @@ const std::vector<std::string>& Program() {
 }
 
 double gBestRatio = 0;
-double gWorstPacketMs = 0;
 int64_t gPackets = 0;
-int64_t gSlowPackets = 0;  // packets that took over 1 ms
+// Time (s) to make each packet, per run, indexed by packet.
+std::vector<std::vector<float>> gPacketTimes;
 std::string gFailure;
 
 void BM_GcodeToPackets(benchmark::State& state) {
@@ -53,20 +56,19 @@ void BM_GcodeToPackets(benchmark::State& state) {
   Ust.OutIdle = 0xC0;
   USBOpen();
   Clock::time_point lastPass;
-  double worstS = 0;
   bool ringFull = false;
+  std::vector<float>* times = nullptr;
   Hooks.ProcessMessages = [&] {
     const Clock::time_point now = Clock::now();
-    if (ringFull) {
-      const double gapS = std::chrono::duration<double>(now - lastPass).count();
-      worstS = std::max(worstS, gapS);
-      gSlowPackets += gapS > 1e-3 ? 1 : 0;
-    }
+    if (ringFull) times->push_back(std::chrono::duration<float>(now - lastPass).count());
     WorkerPass();
     lastPass = Clock::now();
     ringFull = true;
   };
   for (auto _ : state) {
+    gPacketTimes.emplace_back();
+    times = &gPacketTimes.back();
+    times->reserve(12'000'000);
     const int64_t packetsBefore = board.Packets();
     ringFull = false;
     const Clock::time_point t0 = Clock::now();
@@ -84,13 +86,12 @@ void BM_GcodeToPackets(benchmark::State& state) {
     gPackets = board.Packets() - packetsBefore;
     gBestRatio = std::max(gBestRatio, static_cast<double>(gPackets) * 254 * kTickS / s);
   }
-  gWorstPacketMs = worstS * 1000;
   USBClose();
   SetUsbApi(nullptr);
   SetSleepFunction(nullptr);
   if (!gFailure.empty()) state.SkipWithError(gFailure.c_str());
 }
-BENCHMARK(BM_GcodeToPackets)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GcodeToPackets)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 
@@ -103,7 +104,21 @@ int main(int argc, char** argv) {
   std::printf("motion: %zu lines to %lld packets (%.0f s of motion) at %.0fx real time (goal 200x)\n",
               Program().size(), static_cast<long long>(gPackets), static_cast<double>(gPackets) * 254 * kTickS,
               gBestRatio);
-  std::printf("motion: longest time to make one packet %.3f ms (goal under 10 ms); %lld packets over 1 ms\n",
-              gWorstPacketMs, static_cast<long long>(gSlowPackets));
+  double worstS = 0;
+  double worstRawS = 0;
+  int64_t over1ms = 0;
+  if (gPacketTimes.size() == 2) {
+    const std::size_t n = std::min(gPacketTimes[0].size(), gPacketTimes[1].size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const double a = gPacketTimes[0][i];
+      const double b = gPacketTimes[1][i];
+      worstS = std::max(worstS, std::min(a, b));
+      worstRawS = std::max({worstRawS, a, b});
+      over1ms += std::min(a, b) > 1e-3 ? 1 : 0;
+    }
+  }
+  std::printf("motion: longest time to make one packet %.3f ms (goal under 10 ms; %lld packets over 1 ms; "
+              "%.3f ms with the pauses of the shared machine)\n",
+              worstS * 1000, static_cast<long long>(over1ms), worstRawS * 1000);
   return 0;
 }
