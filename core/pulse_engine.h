@@ -41,9 +41,17 @@ struct TMoveOutcome {
   bool Stopped = false;
 };
 
-// Nearest integer, halves to even. The loops run with the default rounding
-// mode (cnc::Round's guard per call would cost a third of the loop).
-inline int32_t RoundSteps(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+// Nearest integer, halves to even, as cnc::Round, at a fraction of its cost
+// in the tick loops: adding and removing 1.5 * 2^52 leaves a double with no
+// fraction bits, rounded by the FPU in its default mode (to nearest, ties to
+// even). Exact for |x| < 2^51; step positions stay far below 2^31, and
+// anything beyond goes through cnc::Round, which saturates.
+inline int32_t RoundSteps(double x) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  constexpr double kSafe = 2147483647.0;
+  if (!(x > -kSafe && x < kSafe)) return Round(x);
+  return static_cast<int32_t>((x + kShift) - kShift);
+}
 
 // Entry speed (mm/s along the path) that the exit of the previous move
 // allows for a move leaving in direction dir (any length): none when it
@@ -158,6 +166,7 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   const double wfloor = std::min(kFloorMmS / r, wmax);
   const f3g corr = ArcCorrectionMm(m);
   const double thetaStart = m.ArcStartAngle;
+  const double invSweep = 1.0 / sweep;
 
   // Path direction per radian at the start and at the end.
   auto tangent = [&](double theta) {
@@ -208,7 +217,7 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
       target[2] = final[2];
     } else {
       const double theta = thetaStart + sgn * phi;
-      const double frac = phi / sweep;
+      const double frac = phi * invSweep;
       target[0] = RoundSteps(spm[0] * (r * std::cos(theta) - svx + frac * corr[1]));
       target[1] = RoundSteps(spm[1] * (r * std::sin(theta) - svy + frac * corr[2]));
       target[2] = RoundSteps(spm[2] * (frac * corr[3]));
