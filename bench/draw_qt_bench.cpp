@@ -4,6 +4,7 @@
 // Both are measured in the same run, so the ratio holds on a noisy machine.
 #include "garray.h"
 #include "gcode.h"
+#include "draw_program.h"
 #include "gen_program.h"
 #include "preview.h"
 #include "qpainter_canvas.h"
@@ -41,21 +42,7 @@ void StartProgram() {
 void SetUpView() {
   cnc::ResetCoreGlobals();
   StartProgram();
-  cnc::TProgramBox box{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                       std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                       std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
-  for (const auto& line : Program()) {
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-    if (cnc::ParseGcodeLine(line) < 0 || !cnc::HasAxisWord(cnc::CurrentCmd)) continue;
-    const cnc::TPosition& t = cnc::CurrentCmd.Target;
-    box.MinX = std::min(box.MinX, t.X);
-    box.MaxX = std::max(box.MaxX, t.X);
-    box.MinY = std::min(box.MinY, t.Y);
-    box.MaxY = std::max(box.MaxY, t.Y);
-    box.MinZ = std::min(box.MinZ, t.Z);
-    box.MaxZ = std::max(box.MaxZ, t.Z);
-  }
-  cnc::ProgramBox = box;
+  cnc::ProgramBox = cnc::testing::MeasureProgram(Program());
   cnc::ToolRadius.fill(3.0);
   cnc::Hooks.PreviewPanelHeight = [] { return kImageSize; };
   cnc::FitProgramView(kImageSize, kImageSize);
