@@ -136,6 +136,44 @@ TEST_F(JogTest, AJogStartedDuringAJogIsRefused) {
   EXPECT_EQ(sim_.Counters(), (TPositionI{0, 0, 800}));
 }
 
+// Releasing the key outside the Work tab clears the ring and lowers
+// StopFlag again inside the jog's wait; the jog used to carry on from the
+// fresh ring and make the rest of its move after the release.
+TEST_F(JogTest, AKeyJogStopInsideTheWaitEndsTheJog) {
+  Hooks.WorkTabActive = [] { return false; };
+  Hooks.JoystickImageVisible = [] { return true; };  // 1 mm/s: the ring fills
+  for (bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "board" : "demonstration mode");
+    if (!connected) USBClose();
+    const int64_t packetsBefore = sim_.MotionPackets();
+    int calls = 0;
+    int64_t packetsAtRelease = -1;
+    TPositionI demoAtRelease;
+    onMessages_ = [&] {
+      if (++calls != 5) return;
+      KeyJog(0, kKeyUp);
+      packetsAtRelease = sim_.MotionPackets();
+      demoAtRelease = PosSteps;
+    };
+    JogMove(0, 0, 2);
+    onMessages_ = nullptr;
+    Drain();
+    ASSERT_GE(calls, 5);
+    EXPECT_FALSE(StopFlag);
+    if (connected) {
+      EXPECT_GT(packetsAtRelease, packetsBefore);
+      EXPECT_EQ(sim_.MotionPackets(), packetsAtRelease);
+      EXPECT_LT(sim_.Counters().Z, 800);
+    } else {
+      EXPECT_EQ(PosSteps, demoAtRelease);
+    }
+  }
+  // The next jog runs whole.
+  const TPositionI before = PosSteps;
+  JogMove(0.5, 0, 0);
+  EXPECT_EQ(PosSteps.X - before.X, 200);
+}
+
 TEST_F(JogTest, DemonstrationModeSimulatesTheJog) {
   USBClose();
   Hooks.WorkTabActive = [] { return false; };

@@ -162,6 +162,8 @@ void RingFlush() {
   CommitSlot();
 }
 
+uint32_t RingClearCount() { return g_ringClears; }
+
 void RingClear() {
   StopFlag = true;
   ++g_ringClears;

@@ -94,6 +94,10 @@ void RingFlush();
 // Sets StopFlag, drops every queued packet (none of them is sent after this
 // returns) and starts the next motion at position 2 of slot 0; sleeps 10 ms.
 void RingClear();
+// Counts RingClear calls, so that a producer learns of a clear that happened
+// inside one of its waits even when the caller lowered StopFlag again.
+// GUI thread.
+uint32_t RingClearCount();
 
 // ---- Worker thread ------------------------------------------------------------------
 

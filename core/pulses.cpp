@@ -37,7 +37,13 @@ struct TRingEmitter {
     return BacklashEmitted(before);
   }
   void EndTick() { PutPort(PortByte); }
-  bool Stopped() const { return StopFlag; }
+  // A clear of the ring ends the move too: the key-jog stop clears it and
+  // lowers StopFlag again before its handler returns into our wait, and
+  // whatever of the move is left would then go out as fresh motion after the
+  // operator let go.
+  bool Stopped() const { return StopFlag || RingClearCount() != clearsAtStart; }
+
+  const uint32_t clearsAtStart = RingClearCount();
 
   // A direction line changed on an axis that has backlash steps: the port
   // layer emitted them, and every other axis stood still meanwhile.

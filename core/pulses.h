@@ -13,6 +13,8 @@
 // Continuity between moves: the speed and direction at which a move ended
 // are kept, and the next move never starts faster than that, nor at all
 // when it turns back; a stop or a backlash reversal ends at standstill.
+// A stop ends a move at the next tick, and so does a clear of the ring made
+// inside one of its waits, even when StopFlag is lowered again meanwhile.
 //
 // Contract: GUI thread only. Reads the planner tables, TickUs, Ust (backlash,
 // levels) and StopFlag; writes PortByte and the ring through PutPort.
