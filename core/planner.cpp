@@ -39,6 +39,16 @@ std::array<int32_t, 3> WholeSteps(const f3g& deltaMm) {
   return n;
 }
 
+// Every axis's whole steps of a delta fit the 32-bit step counts; beyond
+// that Round saturates and the steps booked would not be the steps made.
+bool StepsFit(const f3g& deltaMm) {
+  int32_t n = 0;
+  for (int i = 1; i <= 3; ++i) {
+    if (!RoundChecked(deltaMm[i] * AxisStepsPerMm[i], n)) return false;
+  }
+  return true;
+}
+
 bool AllZero(const std::array<int32_t, 3>& n) { return n[0] == 0 && n[1] == 0 && n[2] == 0; }
 
 f3g Remainder(const f3g& deltaMm, const std::array<int32_t, 3>& steps) {
@@ -128,9 +138,10 @@ bool PlanMove(TArcTrackParam& m) {
 bool PlanLine(TArcTrackParam& m) {
   m.Planned = false;
   if (m.Motion != 0 && m.Motion != 1) return false;
-  if (!MotionTablesValid() || !Finite(m.Delta)) return false;
+  if (!MotionTablesValid() || !Finite(m.Delta) || !StepsFit(m.Delta)) return false;
 
   m.Length = F3gLength(m.Delta);
+  if (!std::isfinite(m.Length)) return false;
   const std::array<int32_t, 3> steps = WholeSteps(m.Delta);
   if (AllZero(steps)) {
     // No axis has a whole step to make: carry the whole delta so that the
@@ -187,6 +198,9 @@ bool PlanArc(TArcTrackParam& m) {
   f3g total;
   for (int i = 1; i <= 3; ++i) total[i] = m.Delta[i] + carry[i];
   m.Radius = std::sqrt(m.IJK[1] * m.IJK[1] + m.IJK[2] * m.IJK[2]);
+  // The step positions on the way span the circle's diameter.
+  const double diameterMm = 2.0 * m.Radius;
+  if (!StepsFit(total) || !StepsFit(f3g{{diameterMm, diameterMm, 0.0}})) return false;
   // No whole step at the end, and a circle too small to reach one on the
   // way (a full circle ends where it starts, but moves).
   const double spmXY = std::max(AxisStepsPerMm[1], AxisStepsPerMm[2]);

@@ -38,7 +38,7 @@
 // steps per axis and leaves the rest in StepResidual for the next move. A
 // move with no whole step on any axis is not run and its whole delta is
 // carried. A move that cannot be run safely (a zero feed, unset tables, an
-// arc without a centre) is refused: PlanMove returns false and the carry is
+// arc without a centre, more steps than a 32-bit count holds) is refused: PlanMove returns false and the carry is
 // left for the next move.
 #pragma once
 

@@ -234,6 +234,13 @@ TEST_F(PlannerTest, RefusedMovesChangeNothing) {
       {"G2 without a feed", Arc(2, {{10, 0, 0}}, {{5, 0, 0}}, 0), false},
       {"G2 without a centre", Arc(2, {{10, 0, 0}}, {{0, 0, 0}}, 5), false},
       {"G0 with zero steps per mm", Line(0, {{5, 0, 0}}, 0), true},
+      // Beyond the 32-bit step counts: Round saturated and the steps booked
+      // were not the steps made.
+      {"G1 of 3e9 steps", Line(1, {{3e7, 0, 0}}, 5), false},
+      {"G0 of -3e9 steps", Line(0, {{0, 0, -3e7}}, 0), false},
+      {"G1 whose length overflows", Line(1, {{1e300, 1e300, 0}}, 5), false},
+      {"G3 to a target of 6e9 steps", Arc(3, {{6e7, 0, 0}}, {{3e7, 0, 0}}, 5), false},
+      {"G2 full circle of radius 2e7 mm", Arc(2, {{0, 0, 0}}, {{2e7, 0, 0}}, 5), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
