@@ -53,6 +53,14 @@ inline int32_t RoundSteps(double x) {
   return static_cast<int32_t>((x + kShift) - kShift);
 }
 
+// A loop's tick bound from a tick count in floating point, saturated: a
+// crawl too slow for a 64-bit count must not wrap into a bound that ends the
+// move at its first tick. 2^62 ticks leave room for the terms added to it.
+inline int64_t TickBound(double ticks) {
+  constexpr double kMaxTicks = 4611686018427387904.0;  // 2^62
+  return ticks < kMaxTicks ? static_cast<int64_t>(ticks) : int64_t{1} << 62;
+}
+
 // Entry speed (mm/s along the path) that the exit of the previous move
 // allows for a move leaving in direction dir (any length): none when it
 // turns back, the previous speed otherwise.
@@ -110,7 +118,7 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
 
   // Enough ticks to cover the distance at the floor speed and every step at
   // the slowest rate; the loop never needs them, but it can never hang.
-  const int64_t maxTicks = static_cast<int64_t>(distMm / (vfloor * dt)) + 2 * int64_t{maxTotal} + 16;
+  const int64_t maxTicks = TickBound(distMm / (vfloor * dt)) + 2 * int64_t{maxTotal} + 16;
   double s = 0.0;
   double v = v0;
   bool braking = false;
@@ -194,7 +202,7 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
 
   // Ticks for the sweep at the floor speed plus every step at the slowest
   // rate, with room for the reversals of a circle's extremes.
-  const int64_t maxTicks = static_cast<int64_t>(sweep / (wfloor * dt)) + 4 * int64_t{maxTotal} + 64;
+  const int64_t maxTicks = TickBound(sweep / (wfloor * dt)) + 4 * int64_t{maxTotal} + 64;
   double phi = 0.0;
   double w = w0;
   bool braking = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "geometry.h"
@@ -23,6 +24,7 @@ struct TRecorder {
   std::vector<uint8_t> Bytes;
   uint8_t Port = 0;
   bool Stop = false;
+  size_t StopAfterBytes = SIZE_MAX;  // the operator's stop, after this many bytes
 
   void BeginTick() { Port &= 0x38; }
   void Step(int axis) { Port |= static_cast<uint8_t>(1u << (axis - 1)); }
@@ -37,7 +39,7 @@ struct TRecorder {
     return false;
   }
   void EndTick() { Bytes.push_back(Port); }
-  bool Stopped() const { return Stop; }
+  bool Stopped() const { return Stop || Bytes.size() >= StopAfterBytes; }
 };
 
 // Step times and signed positions of one axis, read back from the bytes.
@@ -237,6 +239,21 @@ TEST_F(PulseEngineTest, StopEndsAMoveAtTheNextTick) {
   out = EmitArc(arc, f3g{}, arcRec, true);
   EXPECT_TRUE(out.Stopped);
   EXPECT_TRUE(arcRec.Bytes.empty());
+}
+
+// A feed too slow for a 64-bit tick count used to wrap the loop's bound
+// negative: the move ended after one tick, without a step, as if done.
+TEST_F(PulseEngineTest, ACrawlRunsUntilStopped) {
+  TArcTrackParam line = Planned(1, {{10, 0, 0}}, 1e-300);
+  TArcTrackParam arc = Planned(3, {{-10, 10, 0}}, 1e-300, {{-10, 0, 0}});
+  for (const TArcTrackParam* m : {&line, &arc}) {
+    SCOPED_TRACE(m->Motion);
+    TRecorder rec;
+    rec.StopAfterBytes = 1000;
+    const TMoveOutcome out = m->Motion == 1 ? EmitLine(*m, f3g{}, rec) : EmitArc(*m, f3g{}, rec, true);
+    EXPECT_TRUE(out.Stopped);
+    EXPECT_EQ(rec.Bytes.size(), 1000u);
+  }
 }
 
 struct ArcRun {
