@@ -65,15 +65,20 @@ void SetDir(int axis, double value, void (*backlash)()) {
 }
 
 // Backlash: Round(backlash) extra steps in the new direction, each followed
-// by twice the axis's minimum step period of idle ticks.
+// by twice the axis's minimum step period of idle ticks. A burst can span
+// several packets, so a stop or a ring clear met while it waits for ring
+// space ends it: what it went on writing would land in the emptied ring and
+// the next flush would send those steps after the operator stopped.
 void Backlash(int axis, double backlashSteps, int32_t minStepPeriod) {
   const int32_t n = Round(backlashSteps);
   const int64_t idleTicks = 2 * static_cast<int64_t>(minStepPeriod);
-  for (int32_t i = 0; i < n; ++i) {
+  const uint32_t clearsAtStart = g_ringClears;
+  auto stopped = [&] { return StopFlag || g_ringClears != clearsAtStart; };
+  for (int32_t i = 0; i < n && !stopped(); ++i) {
     StepActive(axis);
     PutPort(PortByte);
     StepsIdle();
-    for (int64_t t = 0; t < idleTicks; ++t) PutPort(PortByte);
+    for (int64_t t = 0; t < idleTicks && !stopped(); ++t) PutPort(PortByte);
   }
 }
 

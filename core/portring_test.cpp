@@ -263,6 +263,45 @@ TEST_F(PortRingTest, ReversalEmitsBacklashStepsEachFollowedByIdleTicks) {
   }
 }
 
+// A backlash burst that spans packets waits for ring space like any move; a
+// stop met there (the key-jog stop clears the ring and lowers StopFlag again
+// at once, Stop leaves it set) must end the burst, or the rest of it lands in
+// the emptied ring and the next flush sends steps after the stop.
+TEST_F(PortRingTest, AStopDuringABacklashBurstEndsIt) {
+  Ust.Backlash.X = 40;  // 40 x 201 bytes: about 32 packets
+  Ust.MinStepPeriod.X = 100;
+  for (bool keyJogStop : {true, false}) {
+    SCOPED_TRACE(keyJogStop);
+    OpenBoard();
+    for (int i = 0; i < 15 * 254; ++i) PutPort(kIdle);  // 14 packets wait, the 15th fills
+    PortIdle();  // X direction idle: negative
+    int calls = 0;
+    Hooks.ProcessMessages = [&] {
+      if (++calls == 1) {
+        if (keyJogStop) {
+          StopKeyJog();  // clears the ring and lowers StopFlag again
+        } else {
+          RingClear();   // Stop: the flag stays set
+        }
+      } else {
+        WorkerPass();  // the worker keeps sending whatever is queued
+        sim_.RunUntilIdle();
+      }
+    };
+    SetDirX(1.0);  // reversal: the burst fills the ring and then waits
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(StopFlag, !keyJogStop);
+    StopFlag = false;
+    RingFlush();
+    DrainRing(sim_);
+    EXPECT_EQ(sim_.Counters().X, 0);  // not one backlash step after the stop
+    Hooks.ProcessMessages = nullptr;
+    USBClose();
+    RingClear();
+    StopFlag = false;
+  }
+}
+
 // The moves of a short program: directions, then ticks with the step lines
 // of the axes that step. Backlash X 2, Y 1, Z 3.
 void RunScript() {
