@@ -84,59 +84,42 @@ double LineCount(const TSnakePlan& p) {
 // ---- Pass writers ----------------------------------------------------------
 // Each starts at one corner of the rectangle and ends at the opposite one:
 // strokes alternate between the two sides, a step moves to the next stroke.
-// The stepped coordinate is a running sum, as the machine would follow it.
 
 void Line(std::string& out, std::string_view text) {
   out += text;
   out += '\n';
 }
 
+// One level: n + 1 strokes along one axis, alternating between its two ends
+// (the first stroke goes to firstEnd), and after each stroke but the last a
+// step on the other axis to from + (k + 1) x step. Each stepped coordinate is
+// computed from the level's start, not summed, so no rounding accumulates
+// over a long level.
+void Zigzag(std::string& out, const TSnakePlan& p, std::string_view strokeWord, double firstEnd,
+            double secondEnd, std::string_view stepWord, double from, double step, int32_t n) {
+  Line(out, Cat({"F", Int(p.Feed)}));
+  for (int32_t k = 0; k <= n; ++k) {
+    Line(out, Cat({strokeWord, Coord(k % 2 == 0 ? firstEnd : secondEnd)}));
+    if (k < n) Line(out, Cat({stepWord, Coord(from + (k + 1) * step)}));
+  }
+}
+
+// The backward passes number their strokes from n down to 0 and choose a
+// stroke's side by the parity of that number, so their first stroke goes to
+// the "even" side only when n is even.
 void ZigzagYForward(std::string& out, const TSnakePlan& p) {
-  Line(out, Cat({"F", Int(p.Feed)}));
-  double y = p.Near;
-  for (int32_t j = 0; j <= p.nY; ++j) {
-    Line(out, Cat({"G1 X ", Coord(j % 2 == 0 ? p.Right : p.Left)}));
-    if (j < p.nY) {
-      y += p.StepY;
-      Line(out, Cat({"G1 Y ", Coord(y)}));
-    }
-  }
+  Zigzag(out, p, "G1 X ", p.Right, p.Left, "G1 Y ", p.Near, p.StepY, p.nY);
 }
-
 void ZigzagYBackward(std::string& out, const TSnakePlan& p) {
-  Line(out, Cat({"F", Int(p.Feed)}));
-  double y = p.Far;
-  for (int32_t j = p.nY; j >= 0; --j) {
-    Line(out, Cat({"G1 X ", Coord(j % 2 == 0 ? p.Left : p.Right)}));
-    if (j > 0) {
-      y -= p.StepY;
-      Line(out, Cat({"G1 Y ", Coord(y)}));
-    }
-  }
+  const bool even = p.nY % 2 == 0;
+  Zigzag(out, p, "G1 X ", even ? p.Left : p.Right, even ? p.Right : p.Left, "G1 Y ", p.Far, -p.StepY, p.nY);
 }
-
 void ZigzagXForward(std::string& out, const TSnakePlan& p) {
-  Line(out, Cat({"F", Int(p.Feed)}));
-  double x = p.Left;
-  for (int32_t j = 0; j <= p.nX; ++j) {
-    Line(out, Cat({"G1 Y ", Coord(j % 2 == 0 ? p.Far : p.Near)}));
-    if (j < p.nX) {
-      x += p.StepX;
-      Line(out, Cat({"G1 X ", Coord(x)}));
-    }
-  }
+  Zigzag(out, p, "G1 Y ", p.Far, p.Near, "G1 X ", p.Left, p.StepX, p.nX);
 }
-
 void ZigzagXBackward(std::string& out, const TSnakePlan& p) {
-  Line(out, Cat({"F", Int(p.Feed)}));
-  double x = p.Right;
-  for (int32_t j = p.nX; j >= 0; --j) {
-    Line(out, Cat({"G1 Y ", Coord(j % 2 == 0 ? p.Near : p.Far)}));
-    if (j > 0) {
-      x -= p.StepX;
-      Line(out, Cat({"G1 X ", Coord(x)}));
-    }
-  }
+  const bool even = p.nX % 2 == 0;
+  Zigzag(out, p, "G1 Y ", even ? p.Near : p.Far, even ? p.Far : p.Near, "G1 X ", p.Right, -p.StepX, p.nX);
 }
 
 }  // namespace
