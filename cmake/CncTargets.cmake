@@ -34,11 +34,13 @@ function(cnc_glob_tests var dir suffix)
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [RUSSIAN_TOO])
 # A GoogleTest executable in tests/, its cases registered one by one with
-# ctest. Test data paths reach the tests through CNC_SOURCE_DIR.
+# ctest. Test data paths reach the tests through CNC_SOURCE_DIR. With
+# RUSSIAN_TOO every case runs a second time (suffix .ru) under a Russian
+# locale, whose decimal separator is a comma: for code that writes numbers.
 function(cnc_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUSSIAN_TOO" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -50,6 +52,11 @@ function(cnc_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_RUSSIAN_TOO)
+    # One variable only: the discovery flattens a list-valued property.
+    gtest_discover_tests(${name} TEST_SUFFIX .ru DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 ENVIRONMENT "LC_ALL=ru_RU.UTF-8")
+  endif()
   # The discovery passes its properties on as one flat list, which keeps only
   # the first of several labels; give the discovered tests all of them once
   # they are known, so that "ctest -L thread" finds the thread tests.
