@@ -5,11 +5,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class SaveFileTest : public QObject {
   Q_OBJECT
  private slots:
   void replacesTheOldFileWhole();
   void failureLeavesTheOldFileAndNoLitter();
+  void writeCutShortLeavesTheOldFileWhole();
 };
 
 namespace {
@@ -41,6 +45,32 @@ void SaveFileTest::failureLeavesTheOldFileAndNoLitter() {
 
   const auto missing = qtc::SaveFileAtomically(dir.filePath("no/such/folder/x.nc"), "data");
   QVERIFY(missing.has_value());
+}
+
+// The disk fills up halfway through the new text: a file-size limit makes
+// the write fail as a full disk would, even for root.
+void SaveFileTest::writeCutShortLeavesTheOldFileWhole() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("snake.nc");
+  const QByteArray old = "G0 X0 Y0\nM2\n";
+  QVERIFY(!qtc::SaveFileAtomically(path, old));
+
+  constexpr rlim_t kLimitBytes = 4096;
+  rlimit saved{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = kLimitBytes;
+  // Past the limit write() fails with EFBIG instead of killing the process.
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto error = qtc::SaveFileAtomically(path, QByteArray(4 * kLimitBytes, 'G'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  QVERIFY(error.has_value());
+  QVERIFY(!error->isEmpty());
+  QCOMPARE(ReadAll(path), old);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"snake.nc"});
 }
 
 QTEST_MAIN(SaveFileTest)
