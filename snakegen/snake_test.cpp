@@ -230,6 +230,33 @@ TEST(SnakeProgram, StampHasNoLeadingZerosInDateAndTwoDigitTime) {
   EXPECT_EQ(SplitLines(Generate({})).front(), "(* Snake Morvik 13-12-26 21:05:09)");
 }
 
+// The plunge lines of the levels, in order: each level one step lower, the
+// last one on the face even where the running depth picks up binary noise
+// (ten steps of 0.1 end at -0.9999999999999999).
+TEST(SnakeProgram, LevelsPlungeOneStepAtATimeDownToTheFace) {
+  struct Case { const char* what; double bottom, stepZ; std::vector<std::string> plunges; };
+  const Case cases[] = {
+      {"depth below one step: one level of all of it", -0.5, 1, {"G1 Z-0.500"}},
+      {"sign of the step ignored", -1, 0.5, {"G1 Z-0.500", "G1 Z-1.000"}},
+      {"ten levels summed",
+       -1,
+       0.1,
+       {"G1 Z-0.100", "G1 Z-0.200", "G1 Z-0.300", "G1 Z-0.400", "G1 Z-0.500", "G1 Z-0.600",
+        "G1 Z-0.700", "G1 Z-0.800", "G1 Z-0.900", "G1 Z-1.000"}},
+  };
+  constexpr size_t kHeaderLines = 10;
+  for (const auto& c : cases) {
+    TSnakeInput in;
+    in.Bottom = c.bottom, in.StepZ = c.stepZ;
+    const auto lines = SplitLines(Generate(in));
+    std::vector<std::string> plunges;
+    for (size_t i = kHeaderLines; i < lines.size(); ++i) {
+      if (lines[i].rfind("G1 Z", 0) == 0) plunges.push_back(lines[i]);
+    }
+    EXPECT_EQ(plunges, c.plunges) << c.what;
+  }
+}
+
 TEST(SnakeProgram, CollapsedXRangeMillsOneLineAtLeft) {
   TSnakeInput in;
   in.Left = 20, in.Right = 5;
