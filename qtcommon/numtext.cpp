@@ -19,12 +19,6 @@ std::string NonFinite(double v) {
   return v < 0 ? "-Inf" : "Inf";
 }
 
-std::string IntText(int n) {
-  std::array<char, 16> buf{};
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), n);
-  return std::string(buf.data(), r.ptr);
-}
-
 std::string_view TrimBlanks(std::string_view s) {
   const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -45,6 +39,12 @@ std::optional<std::string_view> NumberBody(std::string_view text) {
 }
 
 }  // namespace
+
+std::string FormatInt(int64_t v) {
+  std::array<char, 24> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  return std::string(buf.data(), r.ptr);
+}
 
 // The value is rounded to 15 significant digits once, by to_chars in
 // scientific form; the choice between plain and exponent notation is made on
@@ -78,7 +78,7 @@ std::string FormatGeneral(double v) {
       out.append(digits, 1);
     }
     out += 'E';
-    out += IntText(exp);
+    out += FormatInt(exp);
   } else if (exp >= 0) {
     const size_t intLen = static_cast<size_t>(exp) + 1;
     if (digits.size() <= intLen) {

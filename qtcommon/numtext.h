@@ -22,6 +22,9 @@ namespace qtc {
 std::string FormatGeneral(double v);
 QString FormatGeneralQ(double v);
 
+// Whole numbers in plain decimal, "-" only when negative (F333, 2026).
+std::string FormatInt(int64_t v);
+
 // Fixed form: exactly `decimals` decimals (0 to kMaxFixedDecimals), rounded
 // to nearest with exact ties to even; never an exponent. A value that rounds
 // to zero carries no minus sign (0.000). Not finite: as FormatGeneral.

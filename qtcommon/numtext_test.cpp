@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,13 @@ TEST(FormatFixed, ExactDecimalsRoundedNoNegativeZero) {
   }
   // The largest double still fits the buffer.
   EXPECT_EQ(FormatFixed(std::numeric_limits<double>::max(), 3).size(), 309u + 4u);
+}
+
+TEST(FormatInt, PlainDecimalWithoutGrouping) {
+  struct Case { int64_t in; const char* out; };
+  const Case cases[] = {{0, "0"}, {333, "333"}, {-7, "-7"}, {1234567, "1234567"},
+                        {INT64_MIN, "-9223372036854775808"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatInt(c.in), c.out) << c.out;
 }
 
 TEST(ParseFloat, DotOnlyWholeTextFiniteValues) {

@@ -43,11 +43,7 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
 
 std::string Coord(double v) { return qtc::FormatFixed(v, kCoordDecimals); }
 
-std::string Int(int64_t v) {
-  std::array<char, 24> buf{};
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  return std::string(buf.data(), r.ptr);
-}
+std::string Int(int64_t v) { return qtc::FormatInt(v); }
 
 std::string TwoDigits(int v) {
   std::string s = Int(v);
