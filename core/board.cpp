@@ -50,16 +50,28 @@ void SendTickBlock(uint8_t code) {
   USBWrite();
 }
 
-// Between the parts of a long axis move: wait until the board has finished
-// the part it runs. Reads the status itself, as the worker may not run.
-void WaitAxisMoveDone() {
+// Waits in slices that process messages until the board reports it is not
+// busy, the link closes or StopFlag is set. With readStatus the wait reads
+// the status itself (between the parts of a long axis move the worker may
+// not run); otherwise it looks at the status the worker keeps current, and a
+// failed read keeps it waiting.
+void WaitNotBusy(bool readStatus) {
   SleepMs(kWaitSliceMs);
   for (;;) {
     if (StopFlag || !Connected) return;
-    if (ReadStatus() > 0 && !StatusBlock.Load().Busy()) return;
+    const bool fresh = !readStatus || ReadStatus() > 0;
+    if (fresh && !StatusBlock.Load().Busy()) return;
     Hooks.ProcessMessages();
     SleepMs(kWaitSliceMs);
   }
+}
+
+void SendKeyJogStopBlock() {
+  TLinkGuard guard;
+  Link.OutBuf.Clear();
+  Link.OutBuf[0] = kCmdKeyJogStop;
+  Link.OutBuf[1] = kCmdKeyJogStop;
+  USBWrite();
 }
 
 }  // namespace
@@ -129,13 +141,7 @@ int32_t Rs485ReplyCount() {
   return std::min<int32_t>(StatusBlock.Load().RawReplyLen(), kMaxRs485Reply);
 }
 
-void WaitIdle() {
-  SleepMs(kWaitSliceMs);
-  while (Connected && !StopFlag && StatusBlock.Load().Busy()) {
-    Hooks.ProcessMessages();
-    SleepMs(kWaitSliceMs);
-  }
-}
+void WaitIdle() { WaitNotBusy(false); }
 
 // ---- Pieces ----------------------------------------------------------------------
 
@@ -311,28 +317,18 @@ void SendAxisMove(int axis, int32_t steps, int32_t period, int32_t ramp) {
       USBWrite();
     }
     if (remaining == 0 || !Connected) break;
-    WaitAxisMoveDone();
+    WaitNotBusy(true);
   } while (Connected && !StopFlag);
 }
 
 void StopKeyJog() {
   if (Hooks.WorkTabActive()) {
-    TLinkGuard guard;
-    Link.OutBuf.Clear();
-    Link.OutBuf[0] = kCmdKeyJogStop;
-    Link.OutBuf[1] = kCmdKeyJogStop;
-    USBWrite();
+    SendKeyJogStopBlock();
     return;
   }
   StopFlag = true;
   RingClear();
-  {
-    TLinkGuard guard;
-    Link.OutBuf.Clear();
-    Link.OutBuf[0] = kCmdKeyJogStop;
-    Link.OutBuf[1] = kCmdKeyJogStop;
-    USBWrite();
-  }
+  SendKeyJogStopBlock();
   StopFlag = false;
   SleepMs(100);
 }
