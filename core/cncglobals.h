@@ -246,6 +246,18 @@ int32_t Round(double x);
 // Same, but reports a value that does not fit instead of saturating.
 bool RoundChecked(double x, int32_t& out);
 
+// Round for the hot loops (pulse ticks, drawn pixels): the same result at a
+// fraction of the cost. Adding and removing 1.5 * 2^52 leaves a double with
+// no fraction bits, rounded by the FPU in the process's default mode (to
+// nearest, ties to even), which no part of these programs changes. Exact
+// for |v| < 2^51; values beyond 32 bits and NaN go to Round itself.
+inline int32_t RoundFast(double v) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  constexpr double kLimit = 2147483647.0;
+  if (!(v > -kLimit && v < kLimit)) return Round(v);
+  return static_cast<int32_t>((v + kShift) - kShift);
+}
+
 // ---- Vector helpers --------------------------------------------------------
 
 TPosition MakePos(double x, double y, double z);

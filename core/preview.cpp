@@ -36,23 +36,6 @@ int32_t Saturate32(int64_t v) {
 
 bool CamProfile() { return CoreProfile == cpCamEditor; }
 
-// Round (half to even) without touching the floating-point environment:
-// a drawing rounds millions of coordinates. Gives what Round gives; values
-// beyond 32 bits and NaN go to Round itself.
-int32_t RoundPixel(double v) {
-  constexpr double kLimit = 2147483647.0;
-  if (!(v > -kLimit && v < kLimit)) return Round(v);
-  const int64_t t = static_cast<int64_t>(v);  // truncates toward zero
-  const double frac = v - static_cast<double>(t);  // exact below 2^52
-  int64_t r = t;
-  if (frac > 0.5 || (frac == 0.5 && (t & 1) != 0)) {
-    ++r;
-  } else if (frac < -0.5 || (frac == -0.5 && (t & 1) != 0)) {
-    --r;
-  }
-  return static_cast<int32_t>(r);
-}
-
 // The view of the profile, read once per drawn block: the panel height is a
 // host call, and a block maps up to three points.
 struct ScreenMap {
@@ -70,9 +53,9 @@ struct ScreenMap {
   }
 
   TPositionI operator()(const TPosition& p) const {
-    const int64_t qx = RoundPixel(p.X * scaleX);
-    const int64_t qy = RoundPixel(p.Y * scaleY);
-    return {Saturate32(qx - panX), Saturate32(height - qy + panY), RoundPixel(p.Z * scaleZ)};
+    const int64_t qx = RoundFast(p.X * scaleX);
+    const int64_t qy = RoundFast(p.Y * scaleY);
+    return {Saturate32(qx - panX), Saturate32(height - qy + panY), RoundFast(p.Z * scaleZ)};
   }
 };
 
@@ -112,7 +95,7 @@ double WorldSweep(const TGCommand& b) {
 void DrawArcBlock(Canvas& canvas, const TGCommand& b, const TPositionI& p0, const TPositionI& c,
                   const TPositionI& p1, double scaleX) {
   const double radiusMm = std::sqrt(b.IJK.X * b.IJK.X + b.IJK.Y * b.IJK.Y);
-  const int32_t rp = RoundPixel(radiusMm * scaleX);
+  const int32_t rp = RoundFast(radiusMm * scaleX);
   const bool fullCircle = b.Start.X == b.Target.X && b.Start.Y == b.Target.Y;
   if (!(radiusMm > 0.0) || rp <= 0) {
     if (!fullCircle) canvas.LineTo(p1.X, p1.Y);

@@ -41,18 +41,6 @@ struct TMoveOutcome {
   bool Stopped = false;
 };
 
-// Nearest integer, halves to even, as cnc::Round, at a fraction of its cost
-// in the tick loops: adding and removing 1.5 * 2^52 leaves a double with no
-// fraction bits, rounded by the FPU in its default mode (to nearest, ties to
-// even). Exact for |x| < 2^51; step positions stay far below 2^31, and
-// anything beyond goes through cnc::Round, which saturates.
-inline int32_t RoundSteps(double x) {
-  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-  constexpr double kSafe = 2147483647.0;
-  if (!(x > -kSafe && x < kSafe)) return Round(x);
-  return static_cast<int32_t>((x + kShift) - kShift);
-}
-
 // A loop's tick bound from a tick count in floating point, saturated: a
 // crawl too slow for a 64-bit count must not wrap into a bound that ends the
 // move at its first tick. 2^62 ticks leave room for the terms added to it.
@@ -139,7 +127,7 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     bool done = true;
     for (int i = 0; i < 3; ++i) {
       if (made[i] >= total[i]) continue;
-      const int32_t target = atEnd ? total[i] : std::min(RoundSteps(s * stepsPerDist[i]), total[i]);
+      const int32_t target = atEnd ? total[i] : std::min(RoundFast(s * stepsPerDist[i]), total[i]);
       if (target > made[i] && tick - lastStep[i] >= 2) {
         e.Step(i + 1);
         ++made[i];
@@ -226,9 +214,9 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     } else {
       const double theta = thetaStart + sgn * phi;
       const double frac = phi * invSweep;
-      target[0] = RoundSteps(spm[0] * (r * std::cos(theta) - svx + frac * corr[1]));
-      target[1] = RoundSteps(spm[1] * (r * std::sin(theta) - svy + frac * corr[2]));
-      target[2] = RoundSteps(spm[2] * (frac * corr[3]));
+      target[0] = RoundFast(spm[0] * (r * std::cos(theta) - svx + frac * corr[1]));
+      target[1] = RoundFast(spm[1] * (r * std::sin(theta) - svy + frac * corr[2]));
+      target[2] = RoundFast(spm[2] * (frac * corr[3]));
     }
 
     e.BeginTick();

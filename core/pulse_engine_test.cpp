@@ -122,7 +122,7 @@ TEST(PulseEngineRounding, StepRoundingIsRoundHalfToEven) {
   const double values[] = {0.0,  0.5,  1.5,  2.5,  -0.5,          -1.5,        -2.5,          2.4999999999,
                            3.5000000001, 1234567.5, -7654321.5, 2147483647.0, -2147483648.0, 1e12,
                            -1e12, std::nan(""), 0.49999999999999994};
-  for (double x : values) EXPECT_EQ(pulse_detail::RoundSteps(x), Round(x)) << x;
+  for (double x : values) EXPECT_EQ(RoundFast(x), Round(x)) << x;
 }
 
 TEST_F(PulseEngineTest, LineRampsUpCruisesAndBrakesToStandstill) {
