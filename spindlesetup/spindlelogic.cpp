@@ -177,9 +177,4 @@ std::string CellHint(const std::string& cell, int32_t col, int32_t row) {
   return texts::kHintDataByteBits + cnc::ByteToBits(static_cast<uint8_t>(b));
 }
 
-std::string FileNamePart(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace spindlesetup

@@ -77,7 +77,5 @@ std::optional<std::vector<std::string>> TakeReply();
 std::string RpmText(int32_t hz);
 // The hint above the grid for cell (col, row) holding `cell`.
 std::string CellHint(const std::string& cell, int32_t col, int32_t row);
-// The name of a file without its folder.
-std::string FileNamePart(const std::string& path);
 
 }  // namespace spindlesetup

@@ -67,8 +67,6 @@ TEST(SpindleSetupGrid, FoldersAndTexts) {
   EXPECT_EQ(DeriveFolders("/opt/cnc/").ModbusDir, "/opt/cnc/modbus/");
   EXPECT_EQ(RpmText(50), "3000 об/мин");
   EXPECT_EQ(RpmText(400), "24000 об/мин");
-  EXPECT_EQ(FileNamePart("/a/b/model.sp"), "model.sp");
-  EXPECT_EQ(FileNamePart(""), "");
 }
 
 TEST(SpindleSetupGrid, CellHintsFollowTheFirstRuleThatApplies) {

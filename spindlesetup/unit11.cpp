@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -291,7 +292,7 @@ void TForm11::FormDestroy() {
 void TForm11::LoadModel(const QString& fileName) {
   // A missing or short file is taken silently as far as it goes.
   cnc::LoadTableFromFile(*sg1, fileName);
-  lFile->setText(Text(FileNamePart(QFile::encodeName(fileName).toStdString())));
+  lFile->setText(QFileInfo(fileName).fileName());
 }
 
 bool TForm11::SaveModel(const QString& fileName) {
@@ -300,7 +301,7 @@ bool TForm11::SaveModel(const QString& fileName) {
     qtc::ShowMessage(this, Text(texts::kMsgNotSaved) + error, qtc::TMsgKind::Critical);
     return false;
   }
-  lFile->setText(Text(FileNamePart(QFile::encodeName(fileName).toStdString())));
+  lFile->setText(QFileInfo(fileName).fileName());
   return true;
 }
 
@@ -356,7 +357,7 @@ void TForm11::BitBtn5Click() {
 
 void TForm11::BitBtn8Click() {
   if (ODSpin->Execute()) LoadModel(ODSpin->FileName);
-  lFile->setText(Text(FileNamePart(QFile::encodeName(ODSpin->FileName).toStdString())));
+  lFile->setText(QFileInfo(ODSpin->FileName).fileName());
 }
 
 void TForm11::CheckBox1Change() {
