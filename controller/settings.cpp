@@ -1,11 +1,410 @@
 #include "settings.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStringList>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "board.h"
+#include "cncglobals.h"
+#include "ctlglobals.h"
+#include "msgbox.h"
+#include "numtext.h"
+#include "planner.h"
+#include "savefile.h"
+#include "setuptexts.h"
+
 namespace cncctl {
 
-bool LoadTable(QTableWidget*) { return false; }
-bool SaveTable(QTableWidget*) { return false; }
-bool LoadTableReserve(QTableWidget*) { return false; }
-bool SaveTableReserve(QTableWidget*) { return false; }
-bool ApplySettings(const TSetupControls&) { return false; }
+namespace tx = setuptexts;
+
+namespace {
+
+// The tick every apply sets; the feed limit and the board's step periods
+// are worked out for it.
+constexpr uint16_t kTickUs = 32;
+// A step needs at least one whole tick: steps per second at the feed limit
+// times the tick in microseconds may reach 1 000 000, no more.
+constexpr double kStepTickProductLimit = 1000000.0;
+// The feed a table over the limit gets is kept this far below the limit
+// (mm/min), so that rounding on the board never lands above it.
+constexpr double kFeedLimitMarginMmMin = 10.0;
+// Board periods and ramps are counted in half-microseconds.
+constexpr double kHalfMicrosecondsPerSecond = 2000000.0;
+
+constexpr int kSpindleRows = 3;   // speed, PWM, spin-up time
+constexpr int kInputRows = 7;
+constexpr int kStepDirRows = 6;   // rows 1..6 of sgSignals
+constexpr int kLastSignalRow = 12;
+// Bit of the board's input byte for each row 1..7 of sgInput.
+constexpr std::array<int, kInputRows> kInputBitOfRow = {7, 6, 5, 4, 1, 0, 2};
+// Bit 3 of the input byte is not wired; it never counts as idle-high.
+constexpr uint8_t kUnusedInputBit = 0x08;
+
+const char kAxisLetters[] = {'X', 'Y', 'Z'};
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void Say(const QString& text) { qtc::ShowMessage(nullptr, text); }
+
+QString CellText(const QTableWidget* grid, int col, int row) {
+  if (col < 0 || row < 0 || col >= grid->columnCount() || row >= grid->rowCount()) return {};
+  const QTableWidgetItem* item = grid->item(row, col);
+  return item ? item->text() : QString();
+}
+
+void SetCellText(QTableWidget* grid, int col, int row, const QString& text) {
+  if (col < 0 || row < 0 || col >= grid->columnCount() || row >= grid->rowCount()) return;
+  if (QTableWidgetItem* item = grid->item(row, col)) {
+    item->setText(text);
+  } else {
+    grid->setItem(row, col, new QTableWidgetItem(text));
+  }
+}
+
+// The file's lines, a last line without its line feed included, each
+// without the line end (LF or CRLF). nullopt when it cannot be read.
+std::optional<QStringList> ReadLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  QStringList lines;
+  qsizetype start = 0;
+  while (start < data.size()) {
+    qsizetype end = data.indexOf('\n', start);
+    const qsizetype next = end < 0 ? data.size() : end + 1;
+    if (end < 0) end = data.size();
+    qsizetype len = end - start;
+    if (len > 0 && data[start + len - 1] == '\r') --len;
+    lines << QString::fromUtf8(data.constData() + start, len);
+    start = next;
+  }
+  return lines;
+}
+
+QString ColumnFileBase(const QString& gridName, int col) {
+  if (col == 0) return gridName + "R.0";
+  return gridName + "." + QString::fromStdString(qtc::FormatInt(col));
+}
+
+// Read every file first, then fill: a grid is never left half from the
+// files and half from before. A column file shorter than the grid would
+// leave empty cells that the apply reads as zeros (and the next save would
+// write back), so it is refused as a damaged table; the file stays as it is.
+bool LoadColumns(QTableWidget* grid, const QString& dir, int firstCol) {
+  const QString name = grid->objectName();
+  const int rows = grid->rowCount();
+  std::vector<std::pair<int, QStringList>> columns;
+  for (int c = firstCol; c < grid->columnCount(); ++c) {
+    const QString path = dir + ColumnFileBase(name, c);
+    std::optional<QStringList> lines = ReadLines(path);
+    if (!lines) {
+      Say(Q(tx::kCannotRead) + path);
+      return false;
+    }
+    if (c > 0 && lines->size() < rows) {
+      Say(Q(tx::kShortFileHead) + path + Q(tx::kShortFileLines) +
+          QString::fromStdString(qtc::FormatInt(lines->size())) + Q(tx::kShortFileOf) +
+          QString::fromStdString(qtc::FormatInt(rows)) + Q(tx::kShortFileTail));
+      return false;
+    }
+    columns.emplace_back(c, std::move(*lines));
+  }
+  for (const auto& [c, lines] : columns) {
+    for (int r = 0; r < rows; ++r) SetCellText(grid, c, r, r < lines.size() ? lines[r] : QString());
+  }
+  return true;
+}
+
+bool SaveColumns(QTableWidget* grid, const QString& dir) {
+  const QString name = grid->objectName();
+  for (int c = 1; c < grid->columnCount(); ++c) {
+    QByteArray data;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      data += CellText(grid, c, r).toUtf8();
+      data += '\n';
+    }
+    const QString path = dir + ColumnFileBase(name, c);
+    if (const std::optional<QString> error = qtc::SaveFileAtomically(path, data)) {
+      Say(Q(tx::kCannotWrite) + path + "\r\n" + *error);
+      return false;
+    }
+  }
+  return true;
+}
+
+double& AxisOf(cnc::TPosition& p, int axis) { return axis == 1 ? p.X : axis == 2 ? p.Y : p.Z; }
+double AxisOf(const cnc::TPosition& p, int axis) { return axis == 1 ? p.X : axis == 2 ? p.Y : p.Z; }
+int32_t& AxisOf(cnc::TPositionI& p, int axis) { return axis == 1 ? p.X : axis == 2 ? p.Y : p.Z; }
+
+bool OverFeedLimit(double feedMmMin, double stepsPerMm) {
+  return feedMmMin / 60.0 * kTickUs * stepsPerMm > kStepTickProductLimit;
+}
+
+// The highest feed the tick allows, a margin below it.
+double LimitedFeedMmMin(double stepsPerMm) {
+  return 60.0 * kStepTickProductLimit / (kTickUs * stepsPerMm) - kFeedLimitMarginMmMin;
+}
+
+// A polarity cell: anything but empty or exactly "0" is active. The cell is
+// rewritten as "1" or "0".
+bool NormalisePolarity(QTableWidget* grid, int row) {
+  const QString text = CellText(grid, 1, row);
+  const bool active = !text.isEmpty() && text != "0";
+  SetCellText(grid, 1, row, active ? "1" : "0");
+  return active;
+}
+
+int TruncToInt(double v) {
+  if (!(v > std::numeric_limits<int>::min())) return v > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+QString ReserveDir() { return UstDir + "reserve/"; }
+
+QString TableFileName(const QString& gridName, int col) { return UstDir + ColumnFileBase(gridName, col); }
+
+QString ReserveFileName(const QString& gridName, int col) {
+  return ReserveDir() + ColumnFileBase(gridName, col);
+}
+
+bool LoadTable(QTableWidget* grid) { return LoadColumns(grid, UstDir, 0); }
+
+bool LoadTableReserve(QTableWidget* grid) { return LoadColumns(grid, ReserveDir(), 1); }
+
+bool SaveTable(QTableWidget* grid) { return SaveColumns(grid, UstDir); }
+
+bool SaveTableReserve(QTableWidget* grid) {
+  const QString dir = ReserveDir();
+  if (!QDir().mkpath(dir)) {
+    Say(Q(tx::kCannotCreateFolder) + dir);
+    return false;
+  }
+  return SaveColumns(grid, dir);
+}
+
+// The apply reads every table in a fixed order and fills the record as it
+// goes, so a rejected spindle row leaves what was read before it in force
+// (the board and the status display only ever see whole applies, because
+// Apply sends nothing after a rejection). The one check that comes before
+// anything is written is the planner's: a zero or negative step count or
+// feed would divide by zero in every move, so such a table changes nothing.
+//
+// Reads the grids; writes Ust, FixPoints, AxisStepsPerMm/AxisAccel/
+// AxisRapidSpeed, TickUs, byte 3 of StatusBlock, udSP and tbSpeed. GUI thread.
+bool ApplySettings(const TSetupControls& k) {
+  using cnc::Ust;
+
+  // 1. Machine table: every bad cell is reported and counts as 0.
+  std::array<cnc::TPosition, kRowSavedPos + 1> rowValues{};
+  for (int r = 1; r <= kRowSavedPos; ++r) {
+    for (int axis = 1; axis <= 3; ++axis) {
+      QString text = CellText(k.sgUst, axis, r);
+      if (text.isEmpty()) text = "0";
+      const std::optional<double> v = qtc::ParseFloat(text);
+      if (!v) Say(Q(tx::kBadMachineCell) + QString::fromStdString(qtc::FormatInt(r)) + " " + text);
+      AxisOf(rowValues[static_cast<size_t>(r)], axis) = v.value_or(0.0);
+    }
+  }
+  const cnc::TPosition& steps = rowValues[kRowStepsPerMm];
+  const cnc::TPosition& feeds = rowValues[kRowMaxFeed];
+  for (int axis = 1; axis <= 3; ++axis) {
+    const QString letter(QChar(kAxisLetters[axis - 1]));
+    const double stepsPerMm = AxisOf(steps, axis);
+    const double feedMmMin = AxisOf(feeds, axis);
+    if (!(stepsPerMm > 0.0)) {
+      Say(Q(tx::kZeroStepsHead) + letter + Q(tx::kZeroStepsTail));
+      return false;
+    }
+    const double feedInForce = OverFeedLimit(feedMmMin, stepsPerMm) ? LimitedFeedMmMin(stepsPerMm) : feedMmMin;
+    if (!(feedInForce > 0.0)) {
+      Say(Q(tx::kZeroFeedHead) + letter + Q(tx::kZeroFeedTail));
+      return false;
+    }
+  }
+
+  // 2. Fill from the machine table.
+  Ust.SavedPos = rowValues[kRowSavedPos];
+  Ust.TableMax = rowValues[kRowTableMax];
+  Ust.TableMin = rowValues[kRowTableMin];
+  Ust.StepsPerMm = steps;
+  cnc::AxisStepsPerMm = cnc::f3g{{steps.X, steps.Y, steps.Z}};
+  Ust.MaxFeed = feeds;
+  Ust.Accel = rowValues[kRowAccel];
+  Ust.Backlash = rowValues[kRowBacklash];
+  for (size_t i = 0; i < cnc::FixPoints.size(); ++i) cnc::FixPoints[i] = rowValues[kRowFirstFix + i];
+
+  // 3. Inputs: row r is bit kInputBitOfRow[r - 1] of the board's input byte.
+  Ust.InActive = 0;
+  for (int r = 1; r <= kInputRows; ++r) {
+    if (NormalisePolarity(k.sgInput, r)) Ust.InActive |= static_cast<uint8_t>(1u << kInputBitOfRow[static_cast<size_t>(r - 1)]);
+  }
+  Ust.InIdle = static_cast<uint8_t>(~Ust.InActive & ~kUnusedInputBit);
+  cnc::StatusBlock.SetInputs(Ust.InIdle);
+
+  // 4. Outputs: step and direction lines, then the relays.
+  Ust.OutActive = 0;
+  for (int r = 1; r <= kStepDirRows; ++r) {
+    if (NormalisePolarity(k.sgSignals, r)) Ust.OutActive |= static_cast<uint8_t>(1u << (r - 1));
+  }
+  Ust.OutIdle = static_cast<uint8_t>(~Ust.OutActive);
+  Ust.RelayActive = 0;
+  for (int r = kStepDirRows + 1; r <= kLastSignalRow; ++r) {
+    if (NormalisePolarity(k.sgSignals, r)) Ust.RelayActive |= static_cast<uint8_t>(1u << (r - kStepDirRows - 1));
+  }
+  Ust.RelayIdle = static_cast<uint8_t>(~Ust.RelayActive);
+
+  // 5. Spindle: whole numbers only; the first bad cell ends the apply, the
+  // cells read before it stay in force.
+  const std::array<cnc::TLimits*, kSpindleRows> spindleRows = {&Ust.Rpm, &Ust.Pwm, &Ust.SpinUpTime};
+  for (int r = 1; r <= kSpindleRows; ++r) {
+    for (int c = 1; c <= 2; ++c) {
+      QString text = CellText(k.sgSpindel, c, r);
+      if (text.isEmpty()) text = "0";
+      const std::optional<int32_t> v = qtc::ParseInt32(text);
+      if (!v) {
+        Say(Q(tx::kBadSpindleCell) + CellText(k.sgSpindel, 0, r));
+        return false;
+      }
+      cnc::TLimits& limits = *spindleRows[static_cast<size_t>(r - 1)];
+      (c == 1 ? limits.Min : limits.Max) = *v;
+    }
+  }
+  // 6, 7. Equal limits pass; the PWM pair is not checked.
+  if (Ust.Rpm.Max < Ust.Rpm.Min) {
+    Say(Q(tx::kRpmMaxBelowMin));
+    return false;
+  }
+  if (Ust.SpinUpTime.Max < Ust.SpinUpTime.Min) {
+    Say(Q(tx::kSpinUpMaxBelowMin));
+    return false;
+  }
+
+  // 8. PWM slope and the spindle speed control of the Joystick tab. The
+  // range goes first so that the position is not clamped to the old range.
+  Ust.PwmSlope = 0.0;
+  if (Ust.Rpm.Max != Ust.Rpm.Min) {
+    Ust.PwmSlope = static_cast<double>(Ust.Pwm.Max - Ust.Pwm.Min) /
+                   (static_cast<double>(Ust.Rpm.Max) - static_cast<double>(Ust.Rpm.Min));
+  }
+  if (k.udSP) {
+    k.udSP->setRange(Ust.Rpm.Min, Ust.Rpm.Max);
+    k.udSP->setValue(Ust.Rpm.Min);
+  }
+
+  // 9. A feed whose step rate would exceed one step per tick is lowered and
+  // written back, so that the next apply accepts it.
+  for (int axis = 1; axis <= 3; ++axis) {
+    double& feedMmMin = AxisOf(Ust.MaxFeed, axis);
+    const double stepsPerMm = AxisOf(std::as_const(Ust.StepsPerMm), axis);
+    if (!OverFeedLimit(feedMmMin, stepsPerMm)) continue;
+    Say(Q(tx::kFeedTooHighHead) + QChar(kAxisLetters[axis - 1]) + Q(tx::kFeedTooHighTail));
+    feedMmMin = LimitedFeedMmMin(stepsPerMm);
+    SetCellText(k.sgUst, axis, kRowMaxFeed, qtc::FormatFixedQ(feedMmMin, 0));
+  }
+
+  // 10, 11. Planner tables: rapid speed from the feed in force, acceleration
+  // at least 1 mm/s^2.
+  for (int axis = 1; axis <= 3; ++axis) {
+    double& accel = AxisOf(Ust.Accel, axis);
+    if (accel < 1.0) accel = 1.0;
+  }
+  cnc::LoadPlannerTables(Ust);
+
+  // 12. Tick and jog slider.
+  cnc::TickUs = kTickUs;
+  if (k.tbSpeed) k.tbSpeed->setMaximum(TruncToInt(Ust.MaxFeed.Z / 60.0));
+
+  // 13, 14. Board periods: the first step from standstill at the axis's
+  // acceleration (t = sqrt(2 s / a) for one step s = 1 / stepsPerMm), and
+  // the step period at the maximum feed, both in half-microseconds.
+  for (int axis = 1; axis <= 3; ++axis) {
+    const double stepsPerMm = AxisOf(std::as_const(Ust.StepsPerMm), axis);
+    const double accel = AxisOf(std::as_const(Ust.Accel), axis);
+    const double feedMmS = AxisOf(std::as_const(Ust.MaxFeed), axis) / 60.0;
+    AxisOf(Ust.RampTicks, axis) = cnc::Round(kHalfMicrosecondsPerSecond * std::sqrt(2.0 / (stepsPerMm * accel)));
+    AxisOf(Ust.MinStepPeriod, axis) = cnc::Round(kHalfMicrosecondsPerSecond / (feedMmS * stepsPerMm));
+    Ust.MmPerStep[axis] = 1.0 / stepsPerMm;
+  }
+  return true;
+}
+
+bool ApplyAndSaveTables(const TSetupControls& k) {
+  if (!ApplySettings(k)) return false;
+  cnc::Ust.SavedPos = cnc::CurPos;
+  if (!SaveTable(k.sgSignals) || !SaveTable(k.sgSpindel) || !SaveTable(k.sgInput)) return false;
+  SetCellText(k.sgUst, 1, kRowSavedPos, qtc::FormatFixedQ(cnc::CurPos.X, 3));
+  SetCellText(k.sgUst, 2, kRowSavedPos, qtc::FormatFixedQ(cnc::CurPos.Y, 3));
+  SetCellText(k.sgUst, 3, kRowSavedPos, qtc::FormatFixedQ(cnc::CurPos.Z, 3));
+  if (!SaveTable(k.sgUst)) return false;
+  ApplySettings(k);
+  cnc::SendSettings();
+  return true;
+}
+
+bool ReloadTables(const TSetupControls& k) {
+  return LoadTable(k.sgUst) && LoadTable(k.sgSignals) && LoadTable(k.sgSpindel) && LoadTable(k.sgInput);
+}
+
+bool SaveReserveTables(const TSetupControls& k) {
+  return SaveTableReserve(k.sgSignals) && SaveTableReserve(k.sgInput) && SaveTableReserve(k.sgSpindel) &&
+         SaveTableReserve(k.sgUst);
+}
+
+bool LoadReserveTables(const TSetupControls& k) {
+  return LoadTableReserve(k.sgSignals) && LoadTableReserve(k.sgInput) && LoadTableReserve(k.sgSpindel) &&
+         LoadTableReserve(k.sgUst);
+}
+
+QString SetupHint(const QTableWidget* grid, int col, int row) {
+  const QString name = grid->objectName();
+  const char* hint = "";
+  if (name == "sgUst") {
+    switch (row) {
+      case kRowTableMax: hint = tx::kHintTableMax; break;
+      case kRowTableMin: hint = tx::kHintTableMin; break;
+      case kRowStepsPerMm: hint = tx::kHintStepsPerMm; break;
+      case kRowMaxFeed: hint = tx::kHintMaxFeed; break;
+      case kRowAccel: hint = tx::kHintAccel; break;
+      case kRowBacklash: hint = tx::kHintBacklash; break;
+      case kRowFirstFix: case kRowFirstFix + 1: case kRowFirstFix + 2: case kRowFirstFix + 3:
+        hint = tx::kHintFixPoint;
+        break;
+      case kRowSavedPos: hint = tx::kHintSavedPos; break;
+      default: break;
+    }
+  } else if (name == "sgSpindel") {
+    static constexpr const char* kMin[] = {tx::kHintRpmMin, tx::kHintPwmMin, tx::kHintSpinUpMin};
+    static constexpr const char* kMax[] = {tx::kHintRpmMax, tx::kHintPwmMax, tx::kHintSpinUpMax};
+    if (row >= 1 && row <= kSpindleRows && (col == 1 || col == 2)) {
+      hint = (col == 1 ? kMin : kMax)[row - 1];
+    }
+  } else if (name == "sgSignals") {
+    if (row >= 1 && row <= 3) hint = tx::kHintStepLines;
+    else if (row >= 4 && row <= 6) hint = tx::kHintDirLines;
+    else if (row >= 7 && row <= 9) hint = tx::kHintRelayLines;
+    else if (row == 10) hint = tx::kHintSpindleCw;
+    else if (row == 11) hint = tx::kHintSpindleCcw;
+    else if (row == kLastSignalRow) hint = tx::kHintCooling;
+  } else if (name == "sgInput") {
+    hint = tx::kHintInputs;
+  }
+  return Q(hint);
+}
 
 }  // namespace cncctl
