@@ -155,7 +155,7 @@ TEST_F(SettingsTest, ShippedTablesLoadAndSaveBackByteForByte) {
 TEST_F(SettingsTest, SavedColumnIsOneLinePerRowFromTheTitleRow) {
   LoadAll();
   Set(sgSpindel_, 2, 3, "7");
-  sgSpindel_.takeItem(2, 2);  // a cell without an item is an empty line
+  delete sgSpindel_.takeItem(2, 2);  // a cell without an item is an empty line
   ASSERT_TRUE(SaveTable(&sgSpindel_));
   EXPECT_EQ(ReadBytes(UstDir + "sgSpindel.2"), QByteArray("Макс.\n24000\n\n7\n"));
   EXPECT_EQ(ReadBytes(UstDir + "sgSpindel.1"), QByteArray("Мин.\n6000\n64\n2\n"));
