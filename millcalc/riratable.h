@@ -1,0 +1,116 @@
+// The cutting-data table rira.db as a Qt table model: the live rows (deleted
+// ones stay in the file with their flag but are not shown), passing the
+// filter, with a current row that a grid and a navigator move. Every change
+// is written to the file at once, whole, through a temporary file renamed
+// over the old one; when that fails the table in memory stays as the file is.
+//
+// Contract: GUI thread only. The file is read once at Open; nothing else
+// is expected to write it while the program runs.
+#pragma once
+
+#include "dbf.h"
+#include "filter.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace millcalc {
+
+// The table's eleven fields: name as stored and width in bytes.
+struct TRiraField {
+  const char* Name;
+  uint8_t WidthBytes;
+};
+inline constexpr std::array<TRiraField, 11> kRiraFields = {{{"MATERIAL", 50},
+                                                            {"D", 10},
+                                                            {"NZ", 10},
+                                                            {"V", 10},
+                                                            {"FZ", 10},
+                                                            {"H", 10},
+                                                            {"S", 10},
+                                                            {"HZ", 10},
+                                                            {"F", 10},
+                                                            {"FV", 10},
+                                                            {"COMMENT", 100}}};
+using TRiraRow = std::array<QString, kRiraFields.size()>;
+
+class TRiraTable : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  using TClock = std::function<dbf::TDate()>;
+
+  explicit TRiraTable(QObject* parent = nullptr);
+
+  // Creates the file with the eleven fields if `folder` + `name` does not
+  // exist, then reads it. An existing file is read as it is, whatever its
+  // fields. Returns the message for the operator when the file cannot be
+  // made or is not a table we can read back whole; the table then stays
+  // closed and the file untouched.
+  std::optional<QString> Open(const QString& folder, const QString& name);
+  bool IsOpen() const { return table_.has_value(); }
+  QString Path() const { return path_; }
+  // The date written into the header; today by default.
+  void SetClock(TClock clock) { clock_ = std::move(clock); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  QString FieldName(int column) const;
+  // The current row's text of the named field; empty without a current row
+  // or field.
+  QString CurrentText(const char* field) const;
+  int CurrentRow() const { return current_; }
+
+  // Moves the current row; every move reports AfterScroll, as the table's
+  // users expect even when the row stays the same.
+  void First();
+  void Prior();
+  void Next();
+  void Last();
+  void MoveTo(int row);
+  bool AtFirst() const { return current_ <= 0; }
+  bool AtLast() const { return current_ + 1 >= rowCount(); }
+
+  // Writes a new row, or the current one (a new one when there is none),
+  // which then is current. Returns the message when nothing was written.
+  std::optional<QString> Append(const TRiraRow& row);
+  std::optional<QString> Overwrite(const TRiraRow& row);
+  // Marks the current row deleted; the next row (or the one before, at the
+  // end) becomes current.
+  std::optional<QString> DeleteCurrent();
+
+  bool Filtered() const { return filtered_; }
+  QString FilterText() const { return filterText_; }
+  // Sets the expression and switches the filter; the first passing row
+  // becomes current. A malformed expression changes nothing.
+  std::optional<QString> SetFilter(const QString& text, bool on);
+
+ signals:
+  void AfterScroll();
+
+ private:
+  std::optional<QString> Post(const TRiraRow& row, std::optional<size_t> record);
+  std::optional<QString> Save(const dbf::TTable& table) const;
+  bool Passes(size_t record) const;
+  void Rebuild(std::optional<size_t> keepRecord);
+  std::optional<size_t> CurrentRecord() const;
+  void Scrolled();
+
+  QString path_;
+  std::optional<dbf::TTable> table_;
+  std::vector<size_t> visible_;  // record numbers of the shown rows
+  int current_ = -1;             // index into visible_
+  bool filtered_ = false;
+  QString filterText_;
+  TFilter filter_;
+  TClock clock_;
+};
+
+}  // namespace millcalc
