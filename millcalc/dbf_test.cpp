@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,6 +44,17 @@ std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
+
+class NumericLocaleC {
+ public:
+  NumericLocaleC() : saved_(std::setlocale(LC_NUMERIC, nullptr)) { std::setlocale(LC_NUMERIC, "C"); }
+  ~NumericLocaleC() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+  NumericLocaleC(const NumericLocaleC&) = delete;
+  NumericLocaleC& operator=(const NumericLocaleC&) = delete;
+
+ private:
+  std::string saved_;
+};
 
 struct DbfCloser {
   void operator()(DBFInfo* h) const { DBFClose(h); }
@@ -162,6 +174,8 @@ TEST(DbfRead, ShapelibFileIsReadWithItsDeletedRecords) {
 // A foreign header keeps every byte we do not own (language driver, flags,
 // a numeric field's layout) across a write.
 TEST(DbfRead, ForeignHeaderSurvivesAWrite) {
+  // shapelib writes and reads numbers in the C library's locale.
+  const NumericLocaleC cLocale;
   ScratchDir dir;
   {
     DbfPtr h(DBFCreateEx((dir / "cp.dbf").c_str(), "LDID/38"));
