@@ -1,17 +1,45 @@
 // Messages to the operator during a run and the controller's answer to the
 // core's message-processing hook.
 //
+// The message list is the content of the message window (form3's Memo1): a
+// run's M codes append to it and the window is shown modally once per block;
+// "Готово" empties it, closing the window through its frame keeps it. The
+// list lives here, so that the run's logic works without a window.
+//
 // Contract: GUI thread only.
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace cncctl {
 
-// Processes pending GUI messages (not while the G-code tab is showing).
+// Processes pending GUI messages, except while the gate says the G-code tab
+// is showing: its preview draws inside handlers that must not nest.
 void DoEvents();
+// The main window tells whether its G-code tab is the active page; without a
+// gate DoEvents always processes.
+void SetDoEventsGate(std::function<bool()> gcodeTabShowing);
 
-// One message in the message window, shown modally.
+// One message in the message window, shown modally: the list is emptied,
+// the text appended, the window shown.
 void ShowNotice(const QString& text);
+
+// ---- The message list ------------------------------------------------------
+
+void AppendMessage(const QString& line);
+void ClearMessages();
+const QStringList& Messages();
+// Shows the message window modally with the list and returns when it is
+// closed ("Готово" empties the list; the frame's close box keeps it).
+void ShowMessagesModal();
+
+// Stands in for the modal window in tests: gets the lines as the window
+// would show them and answers true for "Готово" (the list is emptied) or
+// false for a close through the frame. An empty handler restores the window.
+using TModalHandler = std::function<bool(const QStringList& lines)>;
+TModalHandler SetModalHandler(TModalHandler handler);
 
 }  // namespace cncctl

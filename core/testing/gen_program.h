@@ -1,4 +1,5 @@
-// Synthetic G-code programs for the benchmarks.
+// Synthetic G-code programs for the benchmarks and the tests that stream a
+// long program.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,137 @@
+#include "mcodes.h"
+
+#include <QFile>
+
+#include "board.h"
+#include "notices.h"
+#include "numtext.h"
+#include "run.h"
+#include "spindle.h"
+
+namespace cncctl {
+
+bool Rs485Spindle = false;
+
+namespace {
+
+// The drive needs the speed frame to settle before the run command, and a
+// short gap after the block that went before.
+constexpr int32_t kBeforeSpeedFrameMs = 100;
+constexpr int32_t kBeforeRunFrameMs = 1000;
+
+template <typename Fn, typename... Args>
+void Call(const Fn& fn, Args&&... args) {
+  if (fn) fn(std::forward<Args>(args)...);
+}
+
+bool RemindersOff(const TMCodeView& view) { return view.RemindersOff && view.RemindersOff(); }
+
+QString Int(int64_t v) { return QString::fromStdString(qtc::FormatInt(v)); }
+
+bool Automatic() { return cnc::Ust.SpinUpTime.Max > 0; }
+
+void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
+  const int32_t m = block.SpindleM;
+  Call(view.ShowSpinPanel, true, m == 5 ? mtext::kRunDown : mtext::kSpinUp);
+  cnc::Hooks.ProcessMessages();
+  if (Rs485Spindle) {
+    if (m != 5) {
+      cnc::SleepMs(kBeforeSpeedFrameMs);
+      cnc::SendSpeedRpm(block.S);
+    }
+    cnc::SleepMs(kBeforeRunFrameMs);
+    if (m == 3) cnc::SendSpindleCommand(cnc::CmdM3);
+    if (m == 4) cnc::SendSpindleCommand(cnc::CmdM4);
+    if (m == 5) cnc::SendSpindleCommand(cnc::CmdM5);
+  }
+  // Without word flags the board command carries the spindle code, and the
+  // sender waits for the spin-up.
+  cnc::TGCommand spindleOnly = block;
+  spindleOnly.WordFlags = 0;
+  cnc::SendMCode(spindleOnly);
+  Call(view.ShowSpinPanel, false, QString());
+  cnc::Hooks.ProcessMessages();
+}
+
+void SpindleReminder(const cnc::TGCommand& block, const TMCodeView& view) {
+  if (RemindersOff(view)) return;
+  const QString tail = Int(block.S) + mtext::kRpm + " (" + Int(block.S / 60) + "hz)";
+  switch (block.SpindleM) {
+    case 3: AppendMessage(mtext::kSpindleOnCw + tail); break;
+    case 4: AppendMessage(mtext::kSpindleOnCcw + tail); break;
+    case 5: AppendMessage(mtext::kSpindleOff); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+// Order within a block: the tool change first, confirmed before anything
+// else happens (the operator's hands are at the spindle), then coolant,
+// spindle and program stop, and the collected messages at the end.
+void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
+  if (block.LineNo < StopLine || block.WordFlags == 0) return;
+
+  if (cnc::BitTest(block.WordFlags, cnc::kWordToolChange)) {
+    AppendMessage(mtext::kToolChange + Int(block.T));
+    ShowMessagesModal();
+  }
+
+  if (cnc::BitTest(block.WordFlags, cnc::kWordCoolant)) {
+    const int32_t c = block.CoolantM;
+    Call(view.SetCoolantLabel, "M" + Int(c));
+    if (!RemindersOff(view)) {
+      if (c == 8) AppendMessage(mtext::kPumpOn);
+      if (c == 9) AppendMessage(mtext::kPumpOff);
+    }
+    // The coolant flag makes the board command carry the coolant code.
+    cnc::SendMCode(block);
+  }
+
+  if (cnc::BitTest(block.WordFlags, cnc::kWordSpindle)) {
+    if (Automatic()) {
+      SpindleAutomatic(block, view);
+    } else {
+      SpindleReminder(block, view);
+    }
+  }
+
+  if (cnc::BitTest(block.WordFlags, cnc::kWordProgramStop)) AppendMessage(mtext::kProgramEnd);
+
+  if (!Messages().isEmpty()) ShowMessagesModal();
+
+  ShowSpindle(block.SpindleM, block.S, block.F, view);
+  ShowCoolant(block.CoolantM, view);
+}
+
+void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view) {
+  if (!view.WorkTabActive || !view.WorkTabActive()) return;
+  const int32_t percent = view.FeedOverridePercent ? view.FeedOverridePercent() : 100;
+  Call(view.SetSpindleLabel, "S" + Int(speedRpm));
+  Call(view.SetFeedLabel, "F" + Int(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
+  int32_t icon = 0;
+  if (spindleM == 0 || spindleM == 5) icon = 5;
+  if (spindleM == 3 || spindleM == 4) icon = spindleM;
+  Call(view.SetCoolantIcon, false);
+  Call(view.SetSpindleIcon, icon);
+}
+
+void ShowCoolant(int32_t coolantM, const TMCodeView& view) {
+  if (coolantM == 8) Call(view.SetCoolantIcon, true);
+  if (coolantM == 9) Call(view.SetCoolantIcon, false);
+}
+
+int32_t LoadSpindleModel(const QString& fileName, cnc::TGridTable& sg1) {
+  QFile file(fileName);
+  // No model: the grid keeps its sample content, which must never reach a
+  // real drive, so no frame goes out at all.
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray text = file.readAll();
+  if (file.error() != QFileDevice::NoError) return 0;
+  cnc::LoadGridFromText(sg1, text.toStdString());
+  const int32_t n = cnc::ParseSpindleTable(sg1);
+  if (n > 0) Rs485Spindle = true;
+  return n;
+}
+
+}  // namespace cncctl

@@ -1,0 +1,69 @@
+// The non-motion words of a program block during a run: coolant (M8, M9),
+// spindle (M3, M4, M5 with S), tool change (M6) and program stop (M0, M1,
+// M2, M30). With a positive maximum spin-up time in the settings the
+// spindle is switched automatically (a board command, and RS-485 frames to
+// the drive when a spindle model is loaded); otherwise the operator is
+// reminded, unless reminders are off. Coolant always goes to the board.
+//
+// Contract: GUI thread only. Reads Ust, StopLine (run.h) and the spindle
+// command records; writes Rs485Spindle and the message list (notices.h).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "cncglobals.h"
+#include "commonfuncs.h"
+
+namespace cncctl {
+
+// The operator's texts of the M codes, byte for byte.
+namespace mtext {
+inline const QString kPumpOn = QStringLiteral("Включите насос");
+inline const QString kPumpOff = QStringLiteral("Выключите насос");
+inline const QString kSpindleOnCw = QStringLiteral("Включите шпиндель!\r\nпо часовой ");
+inline const QString kSpindleOnCcw = QStringLiteral("Включите шпиндель!\r\nпротив часовой ");
+inline const QString kSpindleOff = QStringLiteral("Выключите шпиндель!");
+inline const QString kRpm = QStringLiteral(" об/мин");
+inline const QString kToolChange = QStringLiteral("Закрепите фрезу № ");
+inline const QString kProgramEnd = QStringLiteral("Программа завершена");
+inline const QString kSpinUp = QStringLiteral("Разгон шпинделя");
+inline const QString kRunDown = QStringLiteral("Останов шпинделя");
+}  // namespace mtext
+
+// The Work tab's controls that show the spindle, feed and coolant state, and
+// the options the M codes read. Unset members do nothing (or read false/100).
+struct TMCodeView {
+  std::function<bool()> RemindersOff;       // chbspon ticked
+  std::function<bool()> WorkTabActive;      // tsWork is the active page
+  std::function<int32_t()> FeedOverridePercent;  // tbFors
+  std::function<void(const QString&)> SetCoolantLabel;  // lCool
+  std::function<void(const QString&)> SetSpindleLabel;  // lSpindel
+  std::function<void(const QString&)> SetFeedLabel;     // lFill
+  // PRazgon: shown with its caption, or hidden.
+  std::function<void(bool shown, const QString& caption)> ShowSpinPanel;
+  // imSP3, imSP4, imSP5: the one for this spindle code, or none for 0.
+  std::function<void(int32_t icon)> SetSpindleIcon;
+  std::function<void(bool shown)> SetCoolantIcon;  // ImCool
+};
+
+// Set when a spindle model was loaded with at least one command; never
+// cleared while the program runs. Only then do RS-485 frames go out.
+extern bool Rs485Spindle;
+
+// Carries out the M codes of one block (by value: the run's copy).
+void DoMCodes(cnc::TGCommand block, const TMCodeView& view);
+
+// The labels and icons of the spindle state (Work tab only) and of the coolant.
+void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view);
+void ShowCoolant(int32_t coolantM, const TMCodeView& view);
+
+// Loads the spindle model from fileName into sg1 and parses it into the
+// spindle command records. A missing or unreadable file leaves sg1 and the
+// records as they were and loads no model (0). Otherwise the parser's
+// result, and Rs485Spindle is set when it is positive.
+int32_t LoadSpindleModel(const QString& fileName, cnc::TGridTable& sg1);
+
+}  // namespace cncctl

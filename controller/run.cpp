@@ -1,0 +1,286 @@
+#include "run.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "board.h"
+#include "comppath.h"
+#include "garray.h"
+#include "gcode.h"
+#include "notices.h"
+#include "numtext.h"
+#include "portring.h"
+#include "preview.h"
+#include "pulses.h"
+
+namespace cncctl {
+
+int32_t StopLine = 0;
+cnc::TPosition StopPoint;
+cnc::TPosition StartPoint;
+cnc::TGCommand LastBlock;
+double ElapsedMin = 0.0;
+double TotalMin = 0.0;
+
+namespace {
+
+// Two moves continue each other when the sine of the turn between them is
+// below this (about 11.5 degrees): close enough to pass the common point
+// without stopping.
+constexpr double kJoinSine = 0.2;
+// The work view is shifted up by this much (pixels) for the length of a run.
+constexpr int32_t kRunPanYPx = 20;
+constexpr cnc::TColor kOffsetPathColor = 0x808080;
+constexpr cnc::TColor kArcLinkColor = 0x00FFFF;
+constexpr cnc::TColor kLineLinkColor = 0x0000FF;
+
+// Counts the runs started, so that a run started from inside one of this
+// run's waits (a resumed job) ends this one: both walk CmdArray.
+uint64_t g_runGeneration = 0;
+
+template <typename Fn, typename... Args>
+void Call(const Fn& fn, Args&&... args) {
+  if (fn) fn(std::forward<Args>(args)...);
+}
+
+QString Int(int64_t v) { return QString::fromStdString(qtc::FormatInt(v)); }
+
+const std::vector<std::string>& LinesOf(const TRunView& view) {
+  return view.Lines != nullptr ? *view.Lines : cnc::ProgramLines;
+}
+
+int64_t NowMs(const TRunView& view) {
+  if (view.NowMs) return view.NowMs();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool FeedMove(int32_t motion) { return motion >= 1 && motion <= 3; }
+
+// Every packet of the moves before this block must have reached the board
+// before the block's spindle, coolant or stop command, and the operator is
+// asked to change the tool only once the machine stands: the pending move
+// is run and flushed and the board waited for, whether or not the block
+// also moves.
+bool IsSyncPoint(const cnc::TGCommand& block) {
+  constexpr uint8_t kSyncWords = (1u << cnc::kWordToolChange) | (1u << cnc::kWordSpindle) |
+                                 (1u << cnc::kWordCoolant) | (1u << cnc::kWordS) |
+                                 (1u << cnc::kWordProgramStop);
+  return (block.WordFlags & kSyncWords) != 0;
+}
+
+// Polling interval (ms) of the wait for the worker to empty the ring.
+constexpr int32_t kRingPollMs = 2;
+
+// Runs and flushes the pending move and waits until the machine stands:
+// every packet sent (the board may report idle between two packets while
+// the ring still holds some) and the board no longer busy. A pause holds
+// the wait, a stop ends it.
+void DrainPending() {
+  cnc::RunMove(cnc::PendingMove);
+  cnc::RingFlush();
+  cnc::InitArcTrackParam(cnc::PendingMove);
+  while (!cnc::StopFlag && cnc::Connected && !cnc::RingIsEmpty()) {
+    cnc::Hooks.ProcessMessages();
+    cnc::SleepMs(kRingPollMs);
+  }
+  cnc::WaitIdle();
+}
+
+void Draw(const TRunView& view, const cnc::TGCommand& block, cnc::TColor color) {
+  if (view.WorkCanvas != nullptr) cnc::DrawSegment(*view.WorkCanvas, block, color);
+}
+
+void ShowTime(const TRunView& view, int64_t startMs, int64_t& shownSecond) {
+  const int64_t s = (NowMs(view) - startMs) / 1000;
+  ElapsedMin = static_cast<double>(s / 60);
+  // The texts change once a second at most; a program of short moves must
+  // not spend its time rewriting them.
+  if (s == shownSecond) return;
+  shownSecond = s;
+  const TTimeTexts t = TimeTexts(s, TotalMin);
+  Call(view.ShowTimes, t.Remaining, t.Estimate, t.Elapsed);
+}
+
+// A completed run, or one ended by a refused move: the last move is run,
+// the machine waited for and the idle controls come back.
+void FinishRun(const TRunView& view, bool completed) {
+  DrainPending();
+  if (completed) {
+    cnc::CmdArray.clear();
+    StopLine = -1;
+  }
+  Call(view.EndRun);
+  Call(view.ShowBlock, cnc::CurrentCmd);
+  cnc::PanY -= kRunPanYPx;
+}
+
+}  // namespace
+
+TTimeTexts TimeTexts(int64_t seconds, double totalMin) {
+  const int64_t minutes = seconds / 60;
+  const int64_t secs = seconds % 60;
+  TTimeTexts t;
+  t.Elapsed = Int(minutes) + ":" + (secs < 10 ? "0" : "") + Int(secs);
+  t.Remaining = Int(cnc::Round(totalMin - static_cast<double>(minutes))) + " min";
+  t.Estimate = Int(cnc::Round(totalMin)) + " min";
+  return t;
+}
+
+bool JoinsWith(const cnc::TArcTrackParam& first, const cnc::TArcTrackParam& second) {
+  // A rapid starts and ends at standstill; a move that changes Z is never
+  // joined; and a reversal (sine 0, cosine -1) is no slight turn at all.
+  if (!first.Planned || !second.Planned) return false;
+  if (!FeedMove(first.Motion) || !FeedMove(second.Motion)) return false;
+  if (first.Delta[3] != 0.0 || second.Delta[3] != 0.0) return false;
+  const double turn = second.StartAngle - first.EndAngle;
+  return std::fabs(cnc::SinAngleDiff(second.StartAngle, first.EndAngle)) < kJoinSine && std::cos(turn) > 0.0;
+}
+
+bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
+  if (!cnc::HasAxisWord(block) || block.LineNo < StopLine) return true;
+  cnc::TArcTrackParam rec;
+  cnc::InitArcTrackParam(rec);
+  block.Delta = cnc::PosSub(block.Target, block.Start);
+  rec.StartVec = cnc::f3g{{block.Start.X, block.Start.Y, block.Start.Z}};
+  rec.Delta = cnc::f3g{{block.Delta.X, block.Delta.Y, block.Delta.Z}};
+  rec.IJK = cnc::f3g{{block.IJK.X, block.IJK.Y, block.IJK.Z}};
+  rec.Motion = block.Motion;
+  const int32_t percent = view.FeedOverridePercent ? view.FeedOverridePercent() : 100;
+  rec.Feed = block.F * (percent / 100.0) / 60.0;
+  const bool moves = rec.Motion >= 0 && rec.Motion <= 3;
+  // A refused move cannot be skipped: every later move is relative to it.
+  if (!cnc::PlanMove(rec) && moves) return false;
+
+  if (JoinsWith(cnc::PendingMove, rec)) {
+    cnc::SetMoveSpeeds(cnc::PendingMove, std::fabs(cnc::PendingMove.PathSpeed), std::fabs(rec.PathSpeed));
+    cnc::SetMoveSpeeds(rec, std::fabs(rec.PathSpeed), 0.0);
+  }
+
+  StopPoint = LastBlock.Start;
+  StopLine = LastBlock.LineNo;
+  Call(view.ShowFeed, "F" + Int(cnc::Round(cnc::PendingMove.Feed * 60.0)));
+  cnc::RunMove(cnc::PendingMove);
+  cnc::PendingMove = rec;
+  if (cnc::HasXYWord(block)) LastBlock = block;
+
+  Call(view.ShowBlock, block);
+  Call(view.SelectLine, block.LineNo, true);
+  if (view.ShowStatusLine) {
+    const std::vector<std::string>& lines = LinesOf(view);
+    const auto at = static_cast<size_t>(block.LineNo);
+    const QString text = at < lines.size() ? QString::fromStdString(lines[at]) : QString();
+    view.ShowStatusLine(Int(block.LineNo) + " " + text);
+  }
+  Call(view.ShowComp, block.Comp);
+  return true;
+}
+
+void RunProgram(const TRunView& view) {
+  const uint64_t generation = ++g_runGeneration;
+  const std::vector<std::string>& lines = LinesOf(view);
+
+  ElapsedMin = 0.0;
+  ClearMessages();
+  Call(view.BeginRun);
+  cnc::PanY += kRunPanYPx;
+  cnc::Hooks.ProcessMessages();
+  cnc::StopFlag = false;
+  cnc::HoldFlag = false;
+  ElapsedMin = 0.0;
+  const int64_t startMs = NowMs(view);
+  if (view.WorkCanvas != nullptr) cnc::ClearCanvas(*view.WorkCanvas);
+  cnc::InitArcTrackParam(cnc::MoveRecord);
+  if (StopLine <= 0) StartPoint = cnc::CurPos;
+  cnc::CurrentCmd.Start = StartPoint;
+  cnc::CurrentCmd.Target = StartPoint;
+  cnc::TPosition pathEnd = StartPoint;
+  // A resumed run names its resume line until a later XY block replaces it;
+  // a postpone before then must store the same resume point again.
+  LastBlock.LineNo = 0;
+  if (StopLine > 0) {
+    LastBlock.LineNo = StopLine;
+    LastBlock.Start = StopPoint;
+  }
+  cnc::CmdArray.assign(lines.size(), cnc::TGCommand{});
+  cnc::CurrentCmd.Comp = 40;
+
+  // Parse pass: no interpreting between two moves of the run. The loader
+  // has checked every line.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    cnc::ParseGcodeLine(lines[i]);
+    cnc::SegmentAngles(cnc::CurrentCmd);
+    cnc::CurrentCmd.LineNo = static_cast<int32_t>(i);
+    cnc::CmdArray[i] = cnc::CurrentCmd;
+    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
+  }
+  cnc::InitArcTrackParam(cnc::PendingMove);
+  cnc::InitArcTrackParam(cnc::MoveRecord);
+  cnc::StepResidual = cnc::f3g{};
+  // The machine stands: the first move starts from standstill.
+  cnc::ResetMotionContinuity();
+
+  int64_t shownSecond = -1;
+  for (size_t i = 0;; ++i) {
+    if (cnc::StopFlag || generation != g_runGeneration) return;
+    if (i >= cnc::CmdArray.size()) break;
+    const auto line = static_cast<int32_t>(i);
+    cnc::TGCommand block = cnc::CmdArray[i];
+    cnc::TGCommand seg = cnc::PlaceOffsetSegment(block, pathEnd);
+
+    if (IsSyncPoint(seg)) {
+      Call(view.SelectLine, line - 1, false);
+      DrainPending();
+      Call(view.SelectLine, line, false);
+    }
+
+    DoMCodes(seg, view.MCodes);
+
+    if (cnc::IsFlagSet(seg)) {
+      if (!cnc::HasXYWord(block) && cnc::HasZWord(block)) {
+        if (!ExecuteBlock(block, view)) {
+          FinishRun(view, false);
+          Call(view.MoveRefused, line);
+          return;
+        }
+        pathEnd.Z = block.Target.Z;
+      }
+      if (cnc::HasXYWord(seg)) {
+        cnc::TCorner corner;
+        if (seg.Comp != 40) {
+          const int32_t j = cnc::FindNextXYBlock(line, lines);
+          if (j > 0) corner = cnc::JoinCorner(block, seg, cnc::CmdArray[static_cast<size_t>(j)]);
+        }
+        if (seg.Motion != 0) Draw(view, seg, kOffsetPathColor);
+        if (!ExecuteBlock(seg, view)) {
+          FinishRun(view, false);
+          Call(view.MoveRefused, line);
+          return;
+        }
+        pathEnd = seg.Target;
+        Call(view.PresentWork);
+        if (corner.Kind != cnc::TCornerKind::None && corner.Kind != cnc::TCornerKind::Trimmed) {
+          cnc::TGCommand& link = corner.Link;
+          Draw(view, link, corner.Kind == cnc::TCornerKind::Arc ? kArcLinkColor : kLineLinkColor);
+          // A link too short to move is not made: the tool stays where it
+          // is, and so does the path end, or every later move would be off
+          // by the link.
+          if (cnc::PosLength(link.Delta) > cnc::kMinLinkMm) {
+            if (!ExecuteBlock(link, view)) {
+              FinishRun(view, false);
+              Call(view.MoveRefused, line);
+              return;
+            }
+            pathEnd = link.Target;
+          }
+        }
+      }
+      if (block.Motion != 0) Draw(view, block, 0);
+    }
+    ShowTime(view, startMs, shownSecond);
+  }
+
+  FinishRun(view, true);
+}
+
+}  // namespace cncctl

@@ -1,0 +1,101 @@
+// A program run: the Go button's logic. The whole listing is interpreted
+// into CmdArray first; then, line by line, the M codes are carried out, XY
+// moves are offset for cutter compensation and joined at their corners, and
+// every move goes to the block executor, which plans it at once and turns it
+// into step pulses one block later (when the next move, a synchronisation
+// point or the end arrives), joining the two at a common speed when they
+// continue each other closely.
+//
+// The run lives on the GUI thread inside the Go handler; the window stays
+// alive through the core's waits (Hooks.ProcessMessages), where pause,
+// resume, postpone and stop run nested. They act on the run only through
+// StopFlag and HoldFlag.
+//
+// Contract: GUI thread only. Reads and writes the run state below, CmdArray,
+// CurrentCmd, PendingMove, MoveRecord, StepResidual, StopFlag, HoldFlag and
+// PanY; reads ProgramLines (or the view's lines), ToolRadius and Ust.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "cncglobals.h"
+#include "mcodes.h"
+#include "planner.h"
+
+namespace cncctl {
+
+// ---- Run state ----------------------------------------------------------------
+
+// Listing line from which a run starts: 0 none, > 0 the resume point of an
+// interrupted run, -1 the last run completed. During a run, the line of the
+// last XY block whose move went to pulse generation.
+extern int32_t StopLine;
+// Start point (mm, on the tool-centre path) of the block at StopLine.
+extern cnc::TPosition StopPoint;
+// Machine position at which the program started.
+extern cnc::TPosition StartPoint;
+// The last block with an X or Y word handed to the planner.
+extern cnc::TGCommand LastBlock;
+// Whole minutes since the start of the run.
+extern double ElapsedMin;
+// The load-time estimate plus 1 (minutes), written by the loader.
+extern double TotalMin;
+
+// What a run shows and reads in the main window. Unset members do nothing.
+struct TRunView {
+  // The program's lines as the Work listing shows them; nullptr: ProgramLines.
+  const std::vector<std::string>* Lines = nullptr;
+  // The run's controls: tab bar and Go hidden, the run panel shown.
+  std::function<void()> BeginRun;
+  // The idle controls back: pause hidden, Go and options shown, tab bar
+  // shown, the delayed redraw started.
+  std::function<void()> EndRun;
+  // lb2 selects the line; with scroll, a line past the fifth is brought to
+  // the fifth row from the top.
+  std::function<void(int32_t line, bool scroll)> SelectLine;
+  std::function<void(const QString&)> ShowStatusLine;  // Edit4
+  std::function<void(const QString&)> ShowFeed;        // lFill
+  std::function<void(const cnc::TGCommand&)> ShowBlock;  // sgXYZ
+  std::function<void(int32_t comp)> ShowComp;           // ImG40, ImG41, imG42
+  // sgTime column 1: remaining, estimate, elapsed.
+  std::function<void(const QString& remaining, const QString& estimate, const QString& elapsed)> ShowTimes;
+  std::function<int32_t()> FeedOverridePercent;  // tbFors, 10..400
+  cnc::Canvas* WorkCanvas = nullptr;             // WorkBmp
+  std::function<void()> PresentWork;             // WorkBmp onto P2
+  // Milliseconds of a monotonic clock; unset: the steady clock.
+  std::function<int64_t()> NowMs;
+  // The planner refused the move of this line (no feed, an arc without a
+  // centre, a move beyond the step counters): the run has ended there.
+  std::function<void(int32_t line)> MoveRefused;
+  TMCodeView MCodes;
+};
+
+// The Go button: runs the program from the start, or from StopLine when it
+// is positive (a resumed run). Returns when the run has ended or stopped.
+void RunProgram(const TRunView& view);
+
+// Plans block, joins it with the pending move, runs the pending move and
+// keeps the run state and the displays current. Only the run pass calls it
+// (and tests). Overwrites block.Delta with Target - Start. False when the
+// planner refused the move.
+bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view);
+
+// The two moves are joined at their common point: both feed moves (G1-G3)
+// in the XY plane that continue each other within the small angle (a sine
+// below 0.2 and no reversal).
+bool JoinsWith(const cnc::TArcTrackParam& first, const cnc::TArcTrackParam& second);
+
+// The remaining, estimate and elapsed texts of the time display for s whole
+// seconds since the start.
+struct TTimeTexts {
+  QString Remaining, Estimate, Elapsed;
+};
+TTimeTexts TimeTexts(int64_t seconds, double totalMin);
+
+}  // namespace cncctl

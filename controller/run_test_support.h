@@ -1,0 +1,172 @@
+// Test support for the run and the M codes: the simulated board behind a
+// recorder that logs every command block in order together with where the
+// board's counters stood when it arrived, the operator's modal windows and
+// the long protocol pauses in the same log, and a machine to run on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "boardsim.h"
+#include "cncglobals.h"
+#include "garray.h"
+#include "motion_driver.h"
+#include "notices.h"
+#include "planner.h"
+#include "portring.h"
+#include "pulses.h"
+#include "run.h"
+#include "spindle.h"
+#include "usblink.h"
+
+namespace cncctl::testing {
+
+// What happened, in order: "cmd 05 m=3 pwm=255 up=8 at 0,0,4000",
+// "frame 01 06 ...", "window Закрепите фрезу № 3", "sleep 1000".
+inline std::vector<std::string>* g_events = nullptr;
+
+inline void Log(std::string e) {
+  if (g_events != nullptr) g_events->push_back(std::move(e));
+}
+
+inline std::string HexBytes(const uint8_t* p, size_t n) {
+  std::string s;
+  char buf[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", p[i]);
+    if (i > 0) s += ' ';
+    s += buf;
+  }
+  return s;
+}
+
+// Sleeps as the simulator's virtual clock, logging the protocol pauses. The
+// worker thread polls the board every 2 ms whatever the GUI thread does, so
+// a sleep of the GUI thread lets one of its passes run.
+inline void LoggingSleep(int32_t ms) {
+  cnc::testing::VirtualSleep(ms);
+  if (ms >= 100) Log("sleep " + std::to_string(ms));
+  if (cnc::Connected) cnc::WorkerPass();
+}
+
+class TLoggingUsb final : public cnc::TUsbApi {
+ public:
+  explicit TLoggingUsb(cnc::testing::TBoardSimulator& sim) : sim_(sim) {}
+  int Init() override { return sim_.Init(); }
+  void Exit() override { sim_.Exit(); }
+  int GetDeviceList(std::vector<cnc::TUsbDevice*>& d) override { return sim_.GetDeviceList(d); }
+  void FreeDeviceList(std::vector<cnc::TUsbDevice*>& d) override { sim_.FreeDeviceList(d); }
+  int GetDeviceIds(cnc::TUsbDevice* dev, uint16_t& v, uint16_t& p) override { return sim_.GetDeviceIds(dev, v, p); }
+  int Open(cnc::TUsbDevice* dev, cnc::TUsbHandle*& h) override { return sim_.Open(dev, h); }
+  void Close(cnc::TUsbHandle* h) override { sim_.Close(h); }
+  int KernelDriverActive(cnc::TUsbHandle* h, int i) override { return sim_.KernelDriverActive(h, i); }
+  int DetachKernelDriver(cnc::TUsbHandle* h, int i) override { return sim_.DetachKernelDriver(h, i); }
+  int AttachKernelDriver(cnc::TUsbHandle* h, int i) override { return sim_.AttachKernelDriver(h, i); }
+  int SetConfiguration(cnc::TUsbHandle* h, int c) override { return sim_.SetConfiguration(h, c); }
+  int ClaimInterface(cnc::TUsbHandle* h, int i) override { return sim_.ClaimInterface(h, i); }
+  int ReleaseInterface(cnc::TUsbHandle* h, int i) override { return sim_.ReleaseInterface(h, i); }
+  int GetStringDescriptorAscii(cnc::TUsbHandle* h, uint8_t i, uint8_t* d, int n) override {
+    return sim_.GetStringDescriptorAscii(h, i, d, n);
+  }
+  int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                      uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
+    if (requestType == cnc::kOutRequestType && length > 0) {
+      const cnc::TPositionI c = sim_.Counters();
+      const std::string at = " at " + std::to_string(c.X) + "," + std::to_string(c.Y) + "," + std::to_string(c.Z);
+      if (data[0] == cnc::kCmdMCode) {
+        Log("cmd 05 m=" + std::to_string(data[2]) + " pwm=" + std::to_string(data[3]) +
+            " up=" + std::to_string(data[4] | (data[5] << 8)) + at);
+      } else if (data[0] == cnc::kCmdRs485Frame) {
+        Log("frame " + HexBytes(data + 2, data[1]));
+      } else if (data[0] == cnc::kCmdStop || data[0] == cnc::kCmdPause) {
+        Log("cmd " + HexBytes(data, 1) + at);
+      }
+    }
+    return sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
+  }
+
+ private:
+  cnc::testing::TBoardSimulator& sim_;
+};
+
+// A connected board (the worker's pass runs wherever the run waits, so a
+// run is deterministic without a thread), the test machine, an event log,
+// and the message window answered "Готово" at once.
+class TRunFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cnc::testing::UseTestMachineSettings();
+    cnc::testing::ApplyMotionMachine(machine_);
+    cnc::SetUsbApi(&usb_);
+    cnc::SetSleepFunction(LoggingSleep);
+    g_events = &events_;
+    ASSERT_TRUE(cnc::USBOpen());
+    cnc::SendSettings();
+    cnc::Hooks.ProcessMessages = [] { cnc::WorkerPass(); };
+    ResetRunState();
+    previousModal_ = SetModalHandler([this](const QStringList& lines) {
+      const cnc::TPositionI c = sim_.Counters();
+      Log("window " + lines.join(" | ").toStdString() + " at " + std::to_string(c.X) + "," + std::to_string(c.Y) +
+          "," + std::to_string(c.Z));
+      return answerReady_;
+    });
+  }
+
+  void TearDown() override {
+    SetModalHandler(previousModal_);
+    g_events = nullptr;
+    ResetRunState();
+    cnc::CmdArray.clear();
+    // The scope closes the link with the simulator itself, after the
+    // recorder in front of it is gone.
+    cnc::USBClose();
+    cnc::SetUsbApi(&sim_);
+  }
+
+  static void ResetRunState() {
+    StopLine = 0;
+    StopPoint = {};
+    StartPoint = {};
+    LastBlock = {};
+    TotalMin = 0;
+    ElapsedMin = 0;
+    Rs485Spindle = false;
+    ClearMessages();
+  }
+
+  // Runs and drains the board.
+  void Drain() {
+    for (int guard = 0; guard < 100000 && !cnc::RingIsEmpty(); ++guard) cnc::WorkerPass();
+    sim_.RunUntilIdle();
+  }
+
+  cnc::TPositionI StepsAt(const cnc::TPosition& mm) const {
+    return {cnc::Round(mm.X * cnc::AxisStepsPerMm[1]), cnc::Round(mm.Y * cnc::AxisStepsPerMm[2]),
+            cnc::Round(mm.Z * cnc::AxisStepsPerMm[3])};
+  }
+
+  std::vector<std::string> EventsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& e : events_) {
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    }
+    return out;
+  }
+
+  cnc::testing::TMotionMachine machine_{{400, 400, 400}, {3000, 3000, 1200}, {500, 500, 300}, {0, 0, 0}};
+  cnc::testing::TSimulatedBoardScope scope_;
+  cnc::testing::TBoardSimulator& sim_ = scope_.Board();
+  TLoggingUsb usb_{sim_};
+  std::vector<std::string> events_;
+  bool answerReady_ = true;
+  TModalHandler previousModal_;
+};
+
+}  // namespace cncctl::testing
