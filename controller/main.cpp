@@ -1,20 +1,31 @@
+// cncctl: the machine controller. The main window runs its start-up while
+// it is created (the demonstration-mode message comes before the window is
+// shown); the four dialogs follow, then the event loop.
+#include <QApplication>
+
+#include "ctltexts.h"
+#include "unit1.h"
 #include "unit3.h"
 #include "unit4.h"
 #include "unit5.h"
 #include "unit6.h"
 
-#include <QApplication>
-#include <QMainWindow>
-
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("CNC-Morvik");
-  QMainWindow window;
-  window.setWindowTitle("CNC-Morvik");
-  cncctl::form3 = new cncctl::Tform3(&window);
-  cncctl::Form4 = new cncctl::TForm4(&window);
-  cncctl::Form5 = new cncctl::TForm5(&window);
-  cncctl::Form6 = new cncctl::TForm6(&window);
-  window.show();
-  return app.exec();
+  QApplication::setApplicationName(QString::fromUtf8(cncctl::texts::kAppTitle));
+
+  auto* form1 = new cncctl::TForm1();
+  cncctl::form3 = new cncctl::Tform3(form1);
+  cncctl::Form4 = new cncctl::TForm4(form1);
+  cncctl::Form5 = new cncctl::TForm5(form1);
+  cncctl::Form6 = new cncctl::TForm6(form1);
+  form1->show();
+  const int rc = app.exec();
+  // The shutdown saves and leaves the board; the dialogs go with the window.
+  delete form1;
+  cncctl::form3 = nullptr;
+  cncctl::Form4 = nullptr;
+  cncctl::Form5 = nullptr;
+  cncctl::Form6 = nullptr;
+  return rc;
 }

@@ -4,6 +4,11 @@ namespace cncctl {
 
 TForm4* Form4 = nullptr;
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {}
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Form4"));
+  setWindowTitle(QString::fromUtf8("Внимание!"));
+  resize(360, 260);
+  setModal(true);
+}
 
 }  // namespace cncctl

@@ -4,6 +4,11 @@ namespace cncctl {
 
 TForm6* Form6 = nullptr;
 
-TForm6::TForm6(QWidget* parent) : QDialog(parent) {}
+TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Form6"));
+  setWindowTitle(QString::fromUtf8("Поиск 0 по Z"));
+  resize(520, 300);
+  setModal(true);
+}
 
 }  // namespace cncctl

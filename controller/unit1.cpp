@@ -1,0 +1,421 @@
+// The main window's life cycle: start-up, shutdown, tab changes and the
+// deferred redraw, the captions, and the host hooks the core calls.
+#include "unit1.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <clocale>
+
+#include "board.h"
+#include "canvaspanel.h"
+#include "captions.h"
+#include "ctlglobals.h"
+#include "ctltexts.h"
+#include "gnoumeter.h"
+#include "gridcells.h"
+#include "msgbox.h"
+#include "notices.h"
+#include "numtext.h"
+#include "portring.h"
+#include "preview.h"
+#include "savefile.h"
+#include "settings.h"
+#include "unit4.h"
+#include "usblink.h"
+
+namespace cncctl {
+
+TForm1* Form1 = nullptr;
+QImage PrevBmp;
+QImage WorkBmp;
+std::unique_ptr<cnc::TMyThread> WorkerThread;
+double JogStep = 1.0;
+double ElapsedMin = 0.0;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// How long leaving a tab waits for a running move to end before it takes
+// the position anyway: longer than any jog the operator can start on these
+// tabs takes to stop after its key or button is released.
+constexpr int32_t kIdleWaitLimitMs = 5000;
+constexpr int32_t kIdlePollMs = 10;
+
+// The board's step counters in mm.
+cnc::TPositionI StepsOf(const cnc::TPosition& pos) { return cnc::PosToSteps(pos, cnc::Ust.StepsPerMm); }
+
+// The Z gauge's range around the loaded program's depths: a little wider
+// than the box so that a pointer at the box's edge stays inside the scale.
+constexpr double kZMeterMarginMm = 0.0049;
+
+}  // namespace
+
+bool IsShown(const QWidget* w) { return w && !w->isHidden(); }
+
+TForm1::TForm1(const QString& programDir, QWidget* parent) : QWidget(parent), programDir_(programDir) {
+  Form1 = this;
+  CreateControls();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+  cnc::Hooks = cnc::THostHooks{};
+  if (Form1 == this) Form1 = nullptr;
+}
+
+// ---- Host hooks -----------------------------------------------------------------
+
+// Each binding looks its control up when it is called, so a hook called
+// before the control exists (or after the window went) answers the default.
+void TForm1::BindHooks() {
+  cnc::Hooks.ProcessMessages = [] { DoEvents(); };
+  cnc::Hooks.PreviewPanelHeight = [] { return Form1 ? static_cast<int32_t>(Form1->P1->height()) : 0; };
+  cnc::Hooks.ShowStepResidue = [](int axis, const std::string& text) {
+    if (!Form1) return;
+    QLineEdit* edit = axis == 1 ? Form1->Edit1 : axis == 2 ? Form1->Edit2 : axis == 3 ? Form1->Edit6 : nullptr;
+    if (edit) edit->setText(QString::fromStdString(text));
+  };
+  cnc::Hooks.ZCorrectionPanelVisible = [] { return Form1 && IsShown(Form1->GbCorrZ); };
+  cnc::Hooks.FineModeDown = [] { return Form1 && Form1->sbFine->isChecked(); };
+  cnc::Hooks.WorkTabActive = [] { return Form1 && Form1->pc1->currentWidget() == Form1->tsWork; };
+  cnc::Hooks.JoystickImageVisible = [] { return Form1 && IsShown(Form1->imAxisXY); };
+  cnc::Hooks.DigitalModeDown = [] { return Form1 && Form1->sbDigital->isChecked(); };
+  cnc::Hooks.JogSpeedSetting = [] { return Form1 ? static_cast<int32_t>(Form1->tbSpeed->value()) : 0; };
+  cnc::Hooks.AlarmDialogVisible = [] { return Form4 && Form4->isVisible(); };
+  cnc::Hooks.ShowMessage = [](const std::string& text) {
+    qtc::ShowMessage(Form1, QString::fromStdString(text));
+  };
+}
+
+// ---- Start-up ---------------------------------------------------------------------
+
+// Start-up in the order the program has always used. A title file, a table
+// or the help text that cannot be read ends it after its message: the window
+// still opens, with no board probe and no timers, and the exit then writes
+// back only what had been read.
+void TForm1::FormCreate() {
+  BindHooks();
+
+  // Numbers in files and grids always use ".", whatever the desktop's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+
+  PrevBmp = QImage(2000, 2000, QImage::Format_RGB32);
+  PrevBmp.fill(Qt::black);
+  WorkBmp = QImage(1, 1, QImage::Format_RGB32);
+  WorkBmp.fill(Qt::black);
+
+  QString dir = QDir::cleanPath(programDir_);
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  ProgramDir = dir;
+  GcodeDir = ProgramDir + QStringLiteral("gcode/");
+  UstDir = ProgramDir + QStringLiteral("ust/");
+  OpenDialog1->setDirectory(GcodeDir);
+
+  if (!SetCaptions()) return;
+  for (QTableWidget* grid : {sgUst, sgSpindel, sgSignals, sgInput})
+    if (!LoadTable(grid)) return;
+
+  setWindowTitle(windowTitle() + U(texts::kVersionSuffix));
+
+  ApplySettings(TSetupControls{sgUst, sgSpindel, sgSignals, sgInput, udSP, tbSpeed});
+
+  cnc::CurPos = cnc::Ust.SavedPos;
+  cnc::PosSteps = StepsOf(cnc::CurPos);
+  cnc::CountedSteps = cnc::PosSteps;
+  cnc::CurrentCmd.Start = cnc::CurPos;
+  positionTaken_ = true;
+  WritePosToGrid(sgXYZ0, 1, cnc::CurPos);
+
+  cnc::PanX = -20;
+  cnc::PanY = -20;
+  cnc::FitTableView(P1->width(), P1->height());
+
+  Edit4->setText(U(texts::kWheelHint));
+
+  if (!LoadHelp()) return;
+
+  if (cnc::USBOpen()) {
+    cnc::SendSettings();
+    {
+      // The reset goes out in the block the settings left in the buffer.
+      cnc::TLinkGuard guard;
+      cnc::Link.OutBuf[0] = cnc::kCmdReset;
+      cnc::USBWrite();
+    }
+    cnc::USBClose();
+    WorkerThread = std::make_unique<cnc::TMyThread>(true);
+    WorkerThread->Start();
+    LoadSpindel();
+  } else {
+    qtc::ShowMessage(nullptr, U(texts::kNoBoard));
+  }
+
+  zMeter->SetSignUnit(QString());
+  zMeter->SetValueMax(cnc::Ust.TableMax.Z);
+  zMeter->SetValueMin(cnc::Ust.TableMin.Z);
+
+  startupComplete_ = true;
+  Timer1->start();
+  TimerDelay->start();
+}
+
+bool TForm1::SetCaptions() {
+  pc1->setTabText(pc1->indexOf(tsPrev), U(texts::kTabPrev));
+  pc1->setTabText(pc1->indexOf(tsJoy), U(texts::kTabJoy));
+  pc1->setTabText(pc1->indexOf(tsWork), U(texts::kTabWork));
+  pc1->setTabText(pc1->indexOf(tsSetup), U(texts::kTabSetup));
+  bLoad->setText(U(texts::kLoad));
+  bAnimate->setText(U(texts::kAnimate));
+  bStop0->setText(U(texts::kStop0));
+  GroupBox4->setTitle(U(texts::kGroupTime0));
+  GroupBox3->setTitle(U(texts::kGroupPosition));
+
+  // A title file that cannot be read ends the captions there.
+  const auto titles = [](const char* file) -> std::optional<QStringList> {
+    const QString path = UstDir + U(file);
+    auto lines = ReadTextLines(path);
+    if (!lines) qtc::ShowMessage(nullptr, U(texts::kCannotRead).arg(path), qtc::TMsgKind::Critical);
+    return lines;
+  };
+  const auto time0 = titles(texts::kTimeFile);
+  if (!time0) return false;
+  LinesToColumn(sgTime0, 0, *time0);
+  const auto position0 = titles(texts::kPositionFile);
+  if (!position0) return false;
+  LinesToRow(sgXYZ0, 0, *position0);
+
+  bGo->setText(U(texts::kGo));
+  bUp1mm->setText(U(texts::kUp1mm));
+  bResume->setText(U(texts::kResume));
+  bPause->setText(U(texts::kPause));
+  GroupBox1->setTitle(U(texts::kGroupTime));
+  GroupBox2->setTitle(U(texts::kGroupPosition));
+  lReserve->setText(U(texts::kReserve));
+  bsaveRes->setText(U(texts::kSaveRes));
+  bLoadRes->setText(U(texts::kLoadRes));
+  const auto time = titles(texts::kTime1File);
+  if (!time) return false;
+  LinesToColumn(sgTime, 0, *time);
+  const auto position = titles(texts::kPositionFile);
+  if (!position) return false;
+  LinesToRow(sgXYZ, 0, *position);
+
+  sbCoarse->setText(U(texts::kCoarse));
+  sbFine->setText(U(texts::kFine));
+  sbDigital->setText(U(texts::kDigital));
+  sbReal->setText(U(texts::kReal));
+  bOrigin->setText(U(texts::kOrigin));
+  bMax->setText(U(texts::kMax));
+  bMin->setText(U(texts::kMin));
+  bFix->setText(U(texts::kFix));
+  lMousec->setText(U(texts::kMousec));
+  lPosIs->setText(U(texts::kPosIs));
+  GroupBox15->setTitle(U(texts::kGroupPosition));
+  lJoysp->setText(U(texts::kJoysp));
+  SetCell(sgXYZJoy, 2, 0, U(texts::kJoyTarget));
+  SetCell(sgXYZJoy, 1, 0, U(texts::kJoyHere));
+  bApply->setText(U(texts::kApply));
+  Label7->setText(U(texts::kUstTitle));
+  Label4->setText(U(texts::kSpindelTitle));
+  Label15->setText(U(texts::kSignalsTitle));
+  return true;
+}
+
+bool TForm1::LoadHelp() {
+  const QString path = UstDir + U(texts::kHelpFile);
+  const auto lines = ReadTextLines(path);
+  if (!lines) {
+    qtc::ShowMessage(nullptr, U(texts::kCannotRead).arg(path), qtc::TMsgKind::Critical);
+    return false;
+  }
+  MemoHelp->setPlainText(lines->join(QLatin1Char('\n')));
+  helpLoaded_ = true;
+  return true;
+}
+
+bool TForm1::SaveHelp() {
+  const QString path = UstDir + U(texts::kHelpFile);
+  const QString text = MemoHelp->toPlainText();
+  const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+  if (const auto error = qtc::SaveFileAtomically(path, LinesToText(lines))) {
+    qtc::ShowMessage(nullptr, U(texts::kCannotWrite).arg(path, *error), qtc::TMsgKind::Critical);
+    return false;
+  }
+  return true;
+}
+
+// ---- Shutdown -------------------------------------------------------------------
+
+// Saves what the start-up read, then leaves the board and the worker. The
+// machine table gets the current position only when the start-up took the
+// saved position over: otherwise the position is not the machine's and the
+// table on disk is the operator's. A failed save skips the saves after it
+// but never the release of the board.
+void TForm1::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  for (QTimer* t : {Timer1, TimerDelay, TimerUSB, TimerSP, TimerAnime, TimerJoy}) t->stop();
+
+  bool saved = true;
+  if (positionTaken_) {
+    SetCell(sgUst, 1, 11, qtc::FormatFixedQ(cnc::CurPos.X, 3));
+    SetCell(sgUst, 2, 11, qtc::FormatFixedQ(cnc::CurPos.Y, 3));
+    SetCell(sgUst, 3, 11, qtc::FormatFixedQ(cnc::CurPos.Z, 3));
+    saved = SaveTable(sgUst);
+  }
+  if (saved && SessionLoaded) saved = SaveStateFile();
+
+  cnc::StopFlag = true;
+  // The worker goes whether or not the board was opened again: it must not
+  // outlive the link it polls.
+  if (WorkerThread) {
+    WorkerThread->Terminate();
+    WorkerThread.reset();
+  }
+  {
+    cnc::TLinkGuard guard;
+    cnc::Link.OutBuf[0] = cnc::kCmdReset;
+    if (cnc::Connected) {
+      cnc::USBWrite();
+      cnc::USBClose();
+    }
+  }
+  PrevBmp = QImage();
+  WorkBmp = QImage();
+
+  if (saved && helpLoaded_) SaveHelp();
+}
+
+// ---- Tabs ---------------------------------------------------------------------------
+
+void TForm1::OnCurrentChanged(int) {
+  bool allow = true;
+  pc1Changing(allow);
+  activePage_ = pc1->currentWidget();
+  pc1Change();
+}
+
+// Leaving Work or Joystick keeps the position the board reached, so the
+// next entry puts the board's counters back where they are.
+void TForm1::pc1Changing(bool& allowChange) {
+  allowChange = true;
+  if (activePage_ == tsWork || activePage_ == tsJoy) {
+    ReadIdlePosition();
+    cnc::Ust.SavedPos = cnc::CurPos;
+  }
+}
+
+// The status timer's last reading may be 200 ms old or taken while an axis
+// still moved; entering the tab again writes the position into the board's
+// counters, so it is read here once the board has stopped.
+void TForm1::ReadIdlePosition() {
+  if (cnc::Connected) {
+    int32_t waitedMs = 0;
+    while (cnc::ReadStatus() > 0 && cnc::StatusBlock.Load().Busy() && waitedMs < kIdleWaitLimitMs) {
+      cnc::SleepMs(kIdlePollMs);
+      waitedMs += kIdlePollMs;
+    }
+    if (cnc::ReadStatus() > 0) {
+      const cnc::TStatusBlock status = cnc::StatusBlock.Load();
+      cnc::PosSteps = cnc::MakePosI(status.StepCounter(1), status.StepCounter(2), status.StepCounter(3));
+    }
+  }
+  // Demonstration mode: the simulated counters are always current.
+  cnc::CurPos = cnc::StepsToPos(cnc::PosSteps, cnc::Ust.StepsPerMm);
+}
+
+void TForm1::pc1Change() {
+  QWidget* page = pc1->currentWidget();
+  if (page == tsJoy) {
+    if (sbReal->isChecked())
+      Edit4->setText(U(texts::kHintReal));
+    else if (sbFine->isChecked())
+      Edit4->setText(U(texts::kHintFine));
+    else if (sbCoarse->isChecked())
+      Edit4->setText(U(texts::kHintCoarse));
+    else if (sbDigital->isChecked())
+      Edit4->setText(U(texts::kHintDigital));
+    zMeter->SetValueMax(cnc::Ust.TableMax.Z);
+    zMeter->SetValueMin(cnc::Ust.TableMin.Z);
+  } else {
+    if (page == tsPrev) Edit4->setText(U(texts::kWheelHint));
+    if (page == tsWork) Edit4->setText(U(texts::kWorkHint));
+    zMeter->SetValueMax(cnc::ProgramBox.MaxZ + kZMeterMarginMm);
+    zMeter->SetValueMin(cnc::ProgramBox.MinZ - kZMeterMarginMm);
+  }
+
+  const bool machineTab = pc1->currentIndex() < 3;
+  Panel10->setVisible(machineTab);
+  Edit4->setVisible(machineTab);
+
+  if (page == tsWork || page == tsJoy) {
+    if (!cnc::Connected) cnc::USBConnect();
+    cnc::SendEnterManual();
+    cnc::SendSetPosition(StepsOf(cnc::Ust.SavedPos));
+  } else {
+    cnc::SendLeaveManual();
+  }
+  TimerDelay->start();
+}
+
+// ---- Deferred redraw ----------------------------------------------------------------
+
+void TForm1::TimerDelayTimer() {
+  ElapsedMin = 0.0;
+  QWidget* page = pc1->currentWidget();
+  if (page == tsPrev) {
+    RedrawPreview(true);
+    WritePosToGrid(sgXYZ0, 1, cnc::CurPos);
+  } else if (page == tsWork) {
+    const int fors = tbFors->value();
+    if (fors > 100) {
+      if (auto* caption = PFors->findChild<QLabel*>()) caption->setText(U(texts::kForsBadge) + QString::number(fors) + "%");
+      PFors->show();
+    } else {
+      PFors->hide();
+    }
+    cnc::StopFlag = false;
+    cnc::HoldFlag = false;
+    if (lb2->model() && lb2->model()->rowCount() > 0) lb2->setCurrentIndex(lb2->model()->index(0, 0));
+    WorkBmp = PrevBmp.copy();
+    P2->CopyFrom(WorkBmp, cnc::WorkRect);
+    TimerUSB->start();
+  } else if (page == tsJoy) {
+    cnc::StopFlag = false;
+    cnc::HoldFlag = false;
+    TimerUSB->start();
+    if (sbReal->isChecked()) {
+      RedrawPreview(true);
+      p3->CopyFrom(PrevBmp, cnc::MapRect);
+    }
+  }
+  DoEvents();
+  TimerDelay->stop();
+}
+
+// The preview is drawn by its own unit once the program views are built;
+// until then the panel shows its black background.
+void TForm1::RedrawPreview(bool) { P1->CopyFrom(PrevBmp, cnc::PreviewRect); }
+
+void TForm1::Timer1Timer() { Timer1->stop(); }
+
+bool TForm1::SaveStateFile() { return true; }
+
+}  // namespace cncctl

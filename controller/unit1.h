@@ -1,0 +1,326 @@
+// The controller's main window: the page control with the G-code, Work,
+// Joystick, Setup and Help tabs and a hidden tab, the Z gauge and the status
+// line. The window creates its controls, wires them to its handlers and
+// keeps the life cycle of the program: start-up (folders, captions, setup
+// tables, settings, help text, the board probe), shutdown (what is saved,
+// how the board and the worker are left) and the board commands of a tab
+// change. The logic of a run, a load and the setup tables lives in their own
+// units; the handlers here only pass the window's controls to them.
+//
+// Contract: GUI thread only. The window binds the core's host hooks at its
+// creation and unbinds them when it goes.
+#pragma once
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "cncglobals.h"
+
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace cnc {
+class TMyThread;
+}
+
+namespace cncctl {
+
+class TCanvasPanel;
+class TindGnouMeter;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Creates the controls, then runs the start-up (FormCreate) before the
+  // window is shown. `programDir` is the folder whose gcode/ and ust/ the
+  // program uses: the executable's folder in the program, a scratch folder
+  // in tests.
+  explicit TForm1(const QString& programDir = QCoreApplication::applicationDirPath(), QWidget* parent = nullptr);
+  // Runs the shutdown (FormDestroy) once, if it has not run yet.
+  ~TForm1() override;
+
+  // ---- Page control and the window's frame --------------------------------
+  QTabWidget* pc1 = nullptr;
+  QWidget* tsPrev = nullptr;     // G-code
+  QWidget* tsWork = nullptr;     // Work
+  QWidget* tsJoy = nullptr;      // Joystick
+  QWidget* tsSetup = nullptr;    // Setup
+  QWidget* tHelp = nullptr;      // Help
+  QWidget* TabSheet1 = nullptr;  // hidden: spindle command grid, session grid
+  QFrame* Panel10 = nullptr;     // right: the Z gauge
+  TindGnouMeter* zMeter = nullptr;
+  QLineEdit* Edit4 = nullptr;    // status line
+  QFileDialog* OpenDialog1 = nullptr;
+
+  QTimer* Timer1 = nullptr;      // 100 ms one-shot: session restore
+  QTimer* TimerDelay = nullptr;  // 100 ms one-shot: deferred redraw
+  QTimer* TimerUSB = nullptr;    // 200 ms: position display, end-switch alarm
+  QTimer* TimerSP = nullptr;     // 100 ms one-shot: work view repaint
+  QTimer* TimerAnime = nullptr;  // 10 ms: preview animation
+  QTimer* TimerJoy = nullptr;    // 30 ms: mouse joystick
+
+  // ---- G-code tab -------------------------------------------------------
+  QListView* lb1 = nullptr;
+  TCanvasPanel* P1 = nullptr;      // preview panel
+  TCanvasPanel* Image1 = nullptr;  // image over P1: mouse and picture
+  QFrame* pSession = nullptr;      // offer to resume, hidden
+  QLabel* lSession = nullptr;
+  QPushButton* bLoad1 = nullptr;
+  QPushButton* bLoad2 = nullptr;
+  QPushButton* bLoad = nullptr;
+  QPushButton* bAnimate = nullptr;
+  QPushButton* bStop0 = nullptr;
+  QGroupBox* GroupBox4 = nullptr;  // frame of sgTime0
+  QTableWidget* sgTime0 = nullptr;
+  QGroupBox* GroupBox3 = nullptr;  // frame of sgXYZ0
+  QTableWidget* sgXYZ0 = nullptr;
+
+  // ---- Work tab -----------------------------------------------------------
+  QListView* lb2 = nullptr;
+  QPushButton* bGo = nullptr;
+  QPushButton* bPause = nullptr;
+  QPushButton* bOption = nullptr;
+  QLabel* lFill = nullptr;     // "F0"
+  QLabel* lSpindel = nullptr;  // "S0"
+  QLabel* lCool = nullptr;     // "M9"
+  QLabel* imSP3 = nullptr;
+  QLabel* imSP4 = nullptr;
+  QLabel* imSP5 = nullptr;
+  QLabel* ImCool = nullptr;
+  QLabel* ImG40 = nullptr;
+  QLabel* ImG41 = nullptr;
+  QLabel* imG42 = nullptr;
+  TCanvasPanel* P2 = nullptr;  // work view
+  QFrame* GbCorrZ = nullptr;   // pause panel
+  QLabel* lCorrZTitle = nullptr;
+  QPushButton* bUp1mm = nullptr;
+  QLabel* lUp1mm = nullptr;
+  QPushButton* bResume = nullptr;
+  QLabel* lResume = nullptr;
+  QPushButton* bSession = nullptr;
+  QLabel* lSessionOut = nullptr;
+  QPushButton* bSession1 = nullptr;
+  QLabel* lSession1 = nullptr;
+  QLabel* lCorr = nullptr;
+  QLineEdit* EX = nullptr;
+  QLineEdit* EY = nullptr;
+  QLineEdit* EZ = nullptr;
+  QPushButton* bCorrCoord = nullptr;
+  TCanvasPanel* PStopSession = nullptr;  // "Подготовка к останову", hidden
+  QLabel* PRazgon = nullptr;             // spindle spin-up notice, hidden
+  QFrame* gbOptions = nullptr;           // options panel, hidden
+  QSlider* tbFors = nullptr;             // feed override, percent
+  TCanvasPanel* Panel11 = nullptr;
+  QLabel* Label11 = nullptr;  // "100%"
+  QLabel* Label12 = nullptr;  // "Форсаж"
+  QLabel* Label5 = nullptr;   // "Норма = 100"
+  QLabel* Label13 = nullptr;  // override hint
+  QPushButton* BitBtn1 = nullptr;
+  QCheckBox* chbspon = nullptr;
+  TCanvasPanel* PFors = nullptr;  // override badge, hidden
+  QGroupBox* GroupBox1 = nullptr;  // frame of sgTime
+  QTableWidget* sgTime = nullptr;
+  QGroupBox* GroupBox2 = nullptr;  // frame of sgXYZ
+  QTableWidget* sgXYZ = nullptr;
+  QLineEdit* Edit1 = nullptr;  // hidden: step residue X
+  QLineEdit* Edit2 = nullptr;  // hidden: step residue Y
+  QLineEdit* Edit6 = nullptr;  // hidden: step residue Z
+
+  // ---- Joystick tab -------------------------------------------------------
+  QLabel* lMousec = nullptr;
+  QToolButton* sbReal = nullptr;
+  QToolButton* sbCoarse = nullptr;
+  QToolButton* sbFine = nullptr;
+  QToolButton* sbDigital = nullptr;
+  TCanvasPanel* p3 = nullptr;          // map panel
+  TCanvasPanel* Image2 = nullptr;      // map mouse surface
+  TCanvasPanel* imAxisXY = nullptr;    // joystick picture, hidden
+  TCanvasPanel* imTargetXY = nullptr;  // target picture, hidden
+  QFrame* pZ = nullptr;                // Z panel
+  QPushButton* bgotoW = nullptr;
+  QPushButton* bgotoWZ = nullptr;
+  TCanvasPanel* imReal = nullptr;
+  TCanvasPanel* imAxisZ = nullptr;
+  TCanvasPanel* imTargetZ = nullptr;
+  QPushButton* bJoyStop = nullptr;
+  QFrame* gbJoy = nullptr;  // arrow panel, hidden
+  QPushButton* bXup = nullptr;
+  QPushButton* bXDown = nullptr;
+  QPushButton* bYUp = nullptr;
+  QPushButton* bYdown = nullptr;
+  QPushButton* BzUp = nullptr;
+  QPushButton* bZdown = nullptr;
+  QPushButton* bYUp1 = nullptr;
+  QPushButton* bYUp3 = nullptr;
+  QSlider* tb1 = nullptr;
+  QSlider* tb001 = nullptr;
+  QLineEdit* eS = nullptr;
+  QLabel* lArrStep1 = nullptr;
+  QLabel* lArrStep2 = nullptr;
+  QFrame* Panel8 = nullptr;  // spindle buttons
+  QLabel* lJoysp = nullptr;
+  QSpinBox* udSP = nullptr;
+  QLineEdit* Edit3 = nullptr;  // udSP's own edit
+  QPushButton* bSetSP = nullptr;
+  QPushButton* bSetSP1 = nullptr;
+  QPushButton* bSetSP3 = nullptr;
+  QFrame* Panel13 = nullptr;  // jog speed
+  QSlider* tbSpeed = nullptr;
+  QLabel* lmms = nullptr;
+  QLabel* lmms1 = nullptr;
+  QGroupBox* GroupBox15 = nullptr;  // frame of sgXYZJoy
+  QTableWidget* sgXYZJoy = nullptr;
+  QLabel* lPosIs = nullptr;
+  QFrame* Panel15 = nullptr;  // reference buttons
+  QPushButton* bOrigin = nullptr;
+  QPushButton* bOriginZ = nullptr;
+  QPushButton* bMax = nullptr;
+  QPushButton* bMax1 = nullptr;
+  QPushButton* bMin = nullptr;
+  QPushButton* bMax2 = nullptr;
+  QPushButton* bFix = nullptr;
+  QSpinBox* udFix = nullptr;
+  QLineEdit* Edit8 = nullptr;  // udFix's own edit, read-only
+  QMenu* PMMax = nullptr;
+  QAction* miRight = nullptr;
+  QAction* miFar = nullptr;
+  QAction* miTop = nullptr;
+  QMenu* PMMin = nullptr;
+  QAction* mLeft = nullptr;
+  QAction* mNear = nullptr;
+  QAction* mBot = nullptr;
+
+  // ---- Setup tab ----------------------------------------------------------
+  QLabel* Lhelp = nullptr;
+  QLabel* Label7 = nullptr;  // title of sgUst
+  QTableWidget* sgUst = nullptr;
+  QLabel* Label4 = nullptr;  // title of sgSpindel
+  QTableWidget* sgSpindel = nullptr;
+  QLabel* Label14 = nullptr;  // note on the spindle's RS-485 set-up
+  QLabel* Label15 = nullptr;  // title of sgSignals and sgInput
+  QTableWidget* sgSignals = nullptr;
+  QTableWidget* sgInput = nullptr;
+  QLabel* lReserve1 = nullptr;
+  QPushButton* bApply = nullptr;
+  QPushButton* bCancel = nullptr;
+  QLabel* lReserve = nullptr;
+  QPushButton* bsaveRes = nullptr;
+  QPushButton* bLoadRes = nullptr;
+
+  // ---- Help tab and hidden tab -------------------------------------------
+  QPlainTextEdit* MemoHelp = nullptr;
+  QTableWidget* sg1 = nullptr;      // spindle command table
+  QTableWidget* sgState = nullptr;  // session grid
+
+  // ---- Life cycle and tabs ------------------------------------------------
+  void FormCreate();
+  void FormDestroy();
+  // Before a tab change; `allowChange` is never cleared.
+  void pc1Changing(bool& allowChange);
+  void pc1Change();
+  void TimerDelayTimer();
+  void Timer1Timer();
+  // Redraws the preview image and copies it onto P1.
+  void RedrawPreview(bool full);
+  // Writes the session file; false after its message when that failed.
+  bool SaveStateFile();
+
+  // Sets the built-in captions and reads the three title files; false, after
+  // a message naming the file, when a title file cannot be read.
+  bool SetCaptions();
+
+  // Where the start-up stopped: each flag says that its step ran, so the
+  // shutdown writes back only what was read.
+  bool StartupComplete() const { return startupComplete_; }
+  bool PositionTaken() const { return positionTaken_; }
+  bool HelpLoaded() const { return helpLoaded_; }
+  // Set by the session restore once the session file was read (or found
+  // missing): only then does the exit write the session.
+  bool SessionLoaded = false;
+
+  // The page shown before the change that is running now.
+  QWidget* ActivePage() const { return activePage_; }
+
+ private:
+  void CreateControls();
+  void CreatePrevTab();
+  void CreateWorkTab();
+  void CreateJoyTab();
+  void CreateSetupTab();
+  void CreateHelpTab();
+  void CreateHiddenTab();
+  void BindHooks();
+  void OnCurrentChanged(int index);
+  bool LoadHelp();
+  bool SaveHelp();
+  // Reads the board's counters once it is idle (demonstration mode: the
+  // simulated counters) into PosSteps and CurPos.
+  void ReadIdlePosition();
+
+  QString programDir_;
+  QWidget* activePage_ = nullptr;
+  bool startupComplete_ = false;
+  bool positionTaken_ = false;
+  bool helpLoaded_ = false;
+  bool destroyed_ = false;
+
+ public:
+  // Program run (unit1_run.cpp)
+  void bGoClick();
+  int32_t LoadSpindel();
+
+  // Program loading (unit1_load.cpp)
+  void bLoadClick();
+
+  // Setup tables (unit1_setup.cpp)
+  void bApplyClick();
+  void bCancelClick();
+  void bsaveResClick();
+  void bLoadResClick();
+  // Hints of the Setup tab: the cell about to be selected.
+  void sgUstBeforeSelection(int aCol, int aRow);
+  void sgSpindelBeforeSelection(int aCol, int aRow);
+  void sgSignalsBeforeSelection(int aCol, int aRow);
+  void sgInputBeforeSelection(int aCol, int aRow);
+  void sgInputGetCellHint(int aCol, int aRow, QString& hintText);
+};
+
+// The main window; set when its creation starts, so the start-up and the
+// core's hooks may use it.
+extern TForm1* Form1;
+
+// Off-screen images of the preview and the work view, created at start.
+extern QImage PrevBmp;
+extern QImage WorkBmp;
+// The USB worker; exists only when the board answered at start-up.
+extern std::unique_ptr<cnc::TMyThread> WorkerThread;
+// Distance of one arrow-button jog, mm.
+extern double JogStep;
+// Minutes of the running program; every deferred redraw resets it.
+extern double ElapsedMin;
+
+// A control's own visibility flag, whatever its parents show: a control on
+// a tab that is not showing still counts as visible.
+bool IsShown(const QWidget* w);
+
+}  // namespace cncctl

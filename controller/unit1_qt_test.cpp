@@ -1,0 +1,395 @@
+// The main window's life cycle on the offscreen platform: the layout, the
+// start-up with and without a board, the board commands of tab changes and
+// what the exit writes (and what a failed start leaves alone).
+#include "unit1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "board.h"
+#include "boardsim.h"
+#include "canvaspanel.h"
+#include "captions.h"
+#include "ctlglobals.h"
+#include "gnoumeter.h"
+#include "gridcells.h"
+#include "msgbox.h"
+#include "portring.h"
+
+using cncctl::TForm1;
+
+class Unit1Test : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void layoutHasEveryControlByName();
+  void titleFilesFillTheirCells_data();
+  void titleFilesFillTheirCells();
+  void missingTitleFileStopsTheStartAndTheExitWritesNothing_data();
+  void missingTitleFileStopsTheStartAndTheExitWritesNothing();
+  void positionsAreShownWithTheDisplayDigits_data();
+  void positionsAreShownWithTheDisplayDigits();
+  void tabChangesShowHintsPanelsAndGaugeRanges();
+  void tabChangesSendManualModeAndTheIdlePosition();
+  void demonstrationModeStoresTheSimulatedPosition();
+};
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data);
+}
+
+// A program folder with a copy of the shipped data tree.
+class TScratch {
+ public:
+  TScratch() {
+    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      const QString rel = QDir(source).relativeFilePath(it.filePath());
+      if (it.fileInfo().isDir())
+        QDir(dir_.path()).mkpath(rel);
+      else
+        QFile::copy(it.filePath(), dir_.filePath(rel));
+    }
+  }
+  QString Path() const { return dir_.path(); }
+  QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
+
+  // Every file under ust/ with its contents.
+  QMap<QString, QByteArray> UstFiles() const {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir_.filePath("ust"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      files.insert(QDir(dir_.path()).relativeFilePath(it.filePath()), ReadAll(it.filePath()));
+    }
+    return files;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+void Unit1Test::init() {
+  cnc::ResetCoreGlobals();
+  cnc::testing::ResetBoardGlobals();
+}
+
+void Unit1Test::cleanup() {
+  cnc::ResetCoreGlobals();
+  cnc::testing::ResetBoardGlobals();
+}
+
+// Later units find the controls by these names, and the table files are
+// named after the grids.
+void Unit1Test::layoutHasEveryControlByName() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+
+  QCOMPARE(form.minimumSize(), QSize(1000, 600));
+  QCOMPARE(form.size(), QSize(1000, 600));
+  const QList<QWidget*> pages = {form.tsPrev, form.tsWork, form.tsJoy, form.tsSetup, form.tHelp, form.TabSheet1};
+  for (int i = 0; i < pages.size(); ++i) QCOMPARE(form.pc1->indexOf(pages[i]), i);
+  QVERIFY(!form.pc1->isTabVisible(5));
+
+  const char* const names[] = {
+      "pc1", "Panel10", "zMeter", "Edit4", "lb1", "P1", "Image1", "pSession", "bLoad1", "bLoad2", "bLoad",
+      "bAnimate", "bStop0", "GroupBox4", "sgTime0", "GroupBox3", "sgXYZ0", "lb2", "bGo", "bPause", "bOption",
+      "lFill", "lSpindel", "lCool", "imSP3", "imSP4", "imSP5", "ImCool", "ImG40", "ImG41", "imG42", "P2",
+      "GbCorrZ", "bUp1mm", "bResume", "bSession", "bSession1", "EX", "EY", "EZ", "bCorrCoord", "PStopSession",
+      "PRazgon", "gbOptions", "tbFors", "Panel11", "Label11", "Label12", "Label5", "Label13", "BitBtn1",
+      "chbspon", "PFors", "GroupBox1", "sgTime", "GroupBox2", "sgXYZ", "Edit1", "Edit2", "Edit6", "lMousec",
+      "sbReal", "sbCoarse", "sbFine", "sbDigital", "p3", "Image2", "imAxisXY", "imTargetXY", "pZ", "bgotoW",
+      "bgotoWZ", "imReal", "imAxisZ", "imTargetZ", "bJoyStop", "gbJoy", "bXup", "bXDown", "bYUp", "bYdown",
+      "BzUp", "bZdown", "bYUp1", "bYUp3", "tb1", "tb001", "eS", "lArrStep1", "lArrStep2", "Panel8", "lJoysp",
+      "udSP", "Edit3", "bSetSP", "bSetSP1", "bSetSP3", "Panel13", "tbSpeed", "lmms", "lmms1", "GroupBox15",
+      "sgXYZJoy", "lPosIs", "Panel15", "bOrigin", "bOriginZ", "bMax", "bMax1", "bMin", "bMax2", "bFix", "udFix",
+      "Edit8", "Lhelp", "Label7", "sgUst", "Label4", "sgSpindel", "Label14", "Label15", "sgSignals", "sgInput",
+      "lReserve1", "bApply", "bCancel", "lReserve", "bsaveRes", "bLoadRes", "MemoHelp", "sg1", "sgState"};
+  for (const char* name : names) QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name)), name);
+  for (const char* name : {"Timer1", "TimerDelay", "TimerUSB", "TimerSP", "TimerAnime", "TimerJoy"})
+    QVERIFY2(form.findChild<QTimer*>(QString::fromLatin1(name)), name);
+
+  struct TGridSize {
+    QTableWidget* grid;
+    int cols, rows;
+  };
+  for (const TGridSize& g : {TGridSize{form.sgUst, 4, 12}, TGridSize{form.sgSpindel, 3, 4},
+                             TGridSize{form.sgSignals, 2, 13}, TGridSize{form.sgInput, 2, 8},
+                             TGridSize{form.sg1, 6, 21}, TGridSize{form.sgState, 4, 12},
+                             TGridSize{form.sgXYZ0, 4, 4}, TGridSize{form.sgXYZ, 4, 4},
+                             TGridSize{form.sgXYZJoy, 3, 4}, TGridSize{form.sgTime0, 2, 3},
+                             TGridSize{form.sgTime, 2, 3}}) {
+    QCOMPARE(g.grid->columnCount(), g.cols);
+    QCOMPARE(g.grid->rowCount(), g.rows);
+  }
+  // Designed states the later handlers start from.
+  QVERIFY(form.sbReal->isChecked());
+  QVERIFY(form.chbspon->isChecked());
+  QCOMPARE(form.tbFors->value(), 100);
+  QCOMPARE(form.tbSpeed->value(), 1);
+  QCOMPARE(form.udFix->value(), 1);
+  for (QWidget* hidden : std::initializer_list<QWidget*>{form.GbCorrZ, form.gbOptions, form.PFors, form.PStopSession,
+                                                         form.pSession, form.PRazgon, form.gbJoy, form.imAxisXY,
+                                                         form.imTargetXY, form.imAxisZ, form.imTargetZ, form.bPause,
+                                                         form.bStop0, form.ImCool, form.Edit1})
+    QVERIFY2(!cncctl::IsShown(hidden), qPrintable(hidden->objectName()));
+  QCOMPARE(cncctl::Form1, &form);
+}
+
+void Unit1Test::titleFilesFillTheirCells_data() {
+  QTest::addColumn<QByteArray>("position");
+  QTest::addColumn<QStringList>("row0");
+  QTest::newRow("four lines") << QByteArray("A\nB\nC\nD\n") << QStringList{"A", "B", "C", "D"};
+  QTest::newRow("three lines leave the last cell empty") << QByteArray("A\nB\nC\n") << QStringList{"A", "B", "C", ""};
+  QTest::newRow("a fifth line is ignored") << QByteArray("A\nB\nC\nD\nE\n") << QStringList{"A", "B", "C", "D"};
+  QTest::newRow("CRLF and no last line end") << QByteArray("A\r\nB\r\nC\r\nD") << QStringList{"A", "B", "C", "D"};
+  QTest::newRow("Russian titles") << QByteArray("Ось\nТекущая\nЦель\nСмещение\n")
+                                  << QStringList{U("Ось"), U("Текущая"), U("Цель"), U("Смещение")};
+}
+
+void Unit1Test::titleFilesFillTheirCells() {
+  QFETCH(QByteArray, position);
+  QFETCH(QStringList, row0);
+  TScratch scratch;
+  WriteAll(scratch.Ust("position.rus"), position);
+  WriteAll(scratch.Ust("time.rus"), "t0\nt1\nt2\nt3\n");
+  WriteAll(scratch.Ust("time1.rus"), "w0\n");
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+
+  for (int c = 0; c < 4; ++c) {
+    QCOMPARE(cncctl::Cell(form.sgXYZ0, c, 0), row0[c]);
+    QCOMPARE(cncctl::Cell(form.sgXYZ, c, 0), row0[c]);
+  }
+  QCOMPARE(cncctl::Cell(form.sgTime0, 0, 0), QString("t0"));
+  QCOMPARE(cncctl::Cell(form.sgTime0, 0, 2), QString("t2"));
+  QCOMPARE(cncctl::Cell(form.sgTime, 0, 0), QString("w0"));
+  QCOMPARE(cncctl::Cell(form.sgTime, 0, 1), QString());
+  // The row titles of the position grids stay as designed.
+  QCOMPARE(cncctl::Cell(form.sgXYZ0, 0, 3), QString("Z"));
+
+  QCOMPARE(form.pc1->tabText(0), U("G-код"));
+  QCOMPARE(form.pc1->tabText(1), U("Работа"));
+  QCOMPARE(form.pc1->tabText(2), U("Джойстик"));
+  QCOMPARE(form.pc1->tabText(3), U("Уставки"));
+  QCOMPARE(form.pc1->tabText(4), QString("Help"));
+  QCOMPARE(form.bLoad->text(), U("Файл"));
+  QCOMPARE(form.bGo->text(), U("Старт"));
+  QCOMPARE(form.sbDigital->text(), U("В мм"));
+  QCOMPARE(form.bFix->text(), U("Крепл. №"));
+  QCOMPARE(form.Label15->text(), U("Полярность сигналов"));
+  QCOMPARE(cncctl::Cell(form.sgXYZJoy, 1, 0), U("Здесь"));
+  QCOMPARE(cncctl::Cell(form.sgXYZJoy, 2, 0), U("Цель"));
+  QCOMPARE(form.bCancel->text(), U("Не сохранять"));
+}
+
+void Unit1Test::missingTitleFileStopsTheStartAndTheExitWritesNothing_data() {
+  QTest::addColumn<QString>("missing");
+  QTest::newRow("time.rus") << "time.rus";
+  QTest::newRow("time1.rus") << "time1.rus";
+  QTest::newRow("position.rus") << "position.rus";
+}
+
+// The operator's machine table, help text and session must survive a start
+// that stopped early: none of them was read, so none may be written back.
+void Unit1Test::missingTitleFileStopsTheStartAndTheExitWritesNothing() {
+  QFETCH(QString, missing);
+  TScratch scratch;
+  WriteAll(scratch.Ust("sgUst.1"), "X\n290\n-10\n");
+  WriteAll(scratch.Ust("state.sg"), "<session of a postponed job/>");
+  WriteAll(scratch.Ust("HelpR.txt"), "operator's own help\n");
+  QVERIFY(QFile::remove(scratch.Ust(missing)));
+  const auto before = scratch.UstFiles();
+  {
+    cnc::testing::TSimulatedBoardScope scope;
+    qtc::TMessageCapture messages;
+    auto form = std::make_unique<TForm1>(scratch.Path());
+    QCOMPARE(messages.Texts().size(), 1);
+    QVERIFY2(messages.Texts()[0].contains(scratch.Ust(missing)), qPrintable(messages.Texts()[0]));
+    // No board probe, no timers, and the captions set before the file stay.
+    QVERIFY(scope.Board().Commands().empty());
+    QCOMPARE(scope.Board().InitCount(), 0);
+    QVERIFY(!form->Timer1->isActive());
+    QVERIFY(!form->TimerDelay->isActive());
+    QVERIFY(!form->StartupComplete());
+    QCOMPARE(form->bLoad->text(), U("Файл"));
+    QCOMPARE(form->sbReal->text(), QString("Map"));
+    QCOMPARE(form->windowTitle(), QString("CNC-Morvik"));
+    form->MemoHelp->setPlainText("typed into an empty memo");
+    form.reset();
+    QCOMPARE(messages.Texts().size(), 1);
+  }
+  QCOMPARE(scratch.UstFiles(), before);
+}
+
+void Unit1Test::positionsAreShownWithTheDisplayDigits_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("digits");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("3 decimals") << 12.3456 << 3 << "12.346";
+  QTest::newRow("2 decimals") << 12.3456 << 2 << "12.35";
+  QTest::newRow("whole number") << 5.0 << 3 << "5.000";
+  QTest::newRow("negative") << -0.0004 << 3 << "0.000";
+}
+
+void Unit1Test::positionsAreShownWithTheDisplayDigits() {
+  QFETCH(double, value);
+  QFETCH(int, digits);
+  QFETCH(QString, shown);
+  QTableWidget grid;
+  cncctl::SetupGrid(&grid, 4, 4, 1, 1);
+  cnc::DisplayDigits = digits;
+  cncctl::WritePosToGrid(&grid, 2, cnc::MakePos(value, -value, 0.0));
+  QCOMPARE(cncctl::Cell(&grid, 2, 1), shown);
+  QCOMPARE(cncctl::Cell(&grid, 2, 3), QString(digits == 3 ? "0.000" : "0.00"));
+  QCOMPARE(cncctl::Cell(&grid, 1, 1), QString());
+
+  cnc::TGCommand block;
+  block.Start = cnc::MakePos(1, 2, 3);
+  block.Target = cnc::MakePos(value, 0, 0);
+  block.Delta = cnc::MakePos(0, 0, -1);
+  cncctl::WriteBlockToGrid(&grid, block);
+  QCOMPARE(cncctl::Cell(&grid, 1, 3), QString(digits == 3 ? "3.000" : "3.00"));
+  QCOMPARE(cncctl::Cell(&grid, 2, 1), shown);
+  QCOMPARE(cncctl::Cell(&grid, 3, 3), QString(digits == 3 ? "-1.000" : "-1.00"));
+}
+
+void Unit1Test::tabChangesShowHintsPanelsAndGaugeRanges() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+  cnc::Ust.TableMin.Z = -40;
+  cnc::Ust.TableMax.Z = 60;
+  cnc::ProgramBox.MinZ = -5;
+  cnc::ProgramBox.MaxZ = 2;
+
+  form.pc1->setCurrentWidget(form.tsJoy);
+  QCOMPARE(form.Edit4->text(), U("Кликните по карте, чтобы переместить шпиндель. "
+                                 "Кнопками слева установите контрольные точки. "));
+  QCOMPARE(form.zMeter->ValueMax(), 60.0);
+  QCOMPARE(form.zMeter->ValueMin(), -40.0);
+
+  form.pc1->setCurrentWidget(form.tsWork);
+  QCOMPARE(form.Edit4->text(), U("После старта, остальные вкладки недоступны"));
+  QCOMPARE(form.zMeter->ValueMax(), 2.0049);
+  QCOMPARE(form.zMeter->ValueMin(), -5.0049);
+
+  form.pc1->setCurrentWidget(form.tsSetup);
+  QVERIFY(!cncctl::IsShown(form.Panel10));
+  QVERIFY(!cncctl::IsShown(form.Edit4));
+  form.pc1->setCurrentWidget(form.tHelp);
+  QVERIFY(!cncctl::IsShown(form.Panel10));
+  form.sbDigital->setChecked(true);
+  form.pc1->setCurrentWidget(form.tsJoy);
+  QVERIFY(cncctl::IsShown(form.Panel10));
+  QVERIFY(cncctl::IsShown(form.Edit4));
+  QCOMPARE(form.Edit4->text(), U("Движками слева установите нужное перемещение, движком справа-скорость "));
+
+  // With no program loaded the box is all zeros.
+  cnc::ProgramBox = {};
+  form.pc1->setCurrentWidget(form.tsPrev);
+  QCOMPARE(form.Edit4->text(), U("Используйте колесо мыши для масштабирования."));
+  QCOMPARE(form.zMeter->ValueMax(), 0.0049);
+  QCOMPARE(form.zMeter->ValueMin(), -0.0049);
+}
+
+// Entering Work or Joystick opens the board and puts its counters where the
+// machine stood; leaving takes the position the board reports once idle,
+// not a reading taken while it still moved.
+void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  auto& board = scope.Board();
+  // The worker thread polls the board once the start-up found it.
+  cnc::SetSleepFunction(cnc::testing::YieldSleep);
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+  cnc::testing::UseTestMachineSettings();
+  cnc::Ust.SavedPos = cnc::MakePos(1.5, -2, 0.25);
+
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(cnc::Connected);
+  auto codes = board.CommandCodes();
+  QVERIFY(codes.size() >= 2);
+  QCOMPARE(codes[codes.size() - 2], cnc::kCmdEnterManual);
+  QCOMPARE(codes.back(), cnc::kCmdSetPosition);
+  QCOMPARE(board.Counters(), cnc::MakePosI(1200, -1600, 200));
+
+  // A move of 1 mm in X that is still running when the tab is left (the
+  // board learns this machine's polarities first).
+  cnc::SendSettings();
+  cnc::SendAxisMove(1, 800, 100, 1500);
+  QVERIFY(board.Status().Busy());
+  form.pc1->setCurrentWidget(form.tsPrev);
+  QVERIFY(!board.Status().Busy());
+  QCOMPARE(board.CommandCodes().back(), cnc::kCmdLeaveManual);
+  QCOMPARE(cnc::PosSteps, cnc::MakePosI(2000, -1600, 200));
+  QCOMPARE(cnc::Ust.SavedPos, cnc::MakePos(2.5, -2, 0.25));
+
+  // Coming back writes the position reached, not the one of start-up.
+  form.pc1->setCurrentWidget(form.tsJoy);
+  const auto commands = board.Commands();
+  const cnc::TFromHost& set = commands.back().Block;
+  QCOMPARE(set[0], cnc::kCmdSetPosition);
+  QCOMPARE(board.Counters(), cnc::MakePosI(2000, -1600, 200));
+  QVERIFY(board.ProtocolErrors().empty());
+}
+
+void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+  cnc::testing::UseTestMachineSettings();
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(!cnc::Connected);
+  cnc::PosSteps = cnc::MakePosI(400, 800, -80);
+  form.pc1->setCurrentWidget(form.tsSetup);
+  QCOMPARE(cnc::Ust.SavedPos, cnc::MakePos(0.5, 1, -0.1));
+  QCOMPARE(cnc::CurPos, cnc::MakePos(0.5, 1, -0.1));
+}
+
+QTEST_MAIN(Unit1Test)
+#include "unit1_qt_test.moc"
