@@ -76,6 +76,7 @@ TForm1::TForm1(const QString& programDir, QWidget* parent) : QWidget(parent), pr
 TForm1::~TForm1() {
   FormDestroy();
   cnc::Hooks = cnc::THostHooks{};
+  SetDoEventsGate(nullptr);
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -84,6 +85,7 @@ TForm1::~TForm1() {
 // Each binding looks its control up when it is called, so a hook called
 // before the control exists (or after the window went) answers the default.
 void TForm1::BindHooks() {
+  SetDoEventsGate([] { return Form1 && Form1->pc1->currentWidget() == Form1->tsPrev; });
   cnc::Hooks.ProcessMessages = [] { DoEvents(); };
   cnc::Hooks.PreviewPanelHeight = [] { return Form1 ? static_cast<int32_t>(Form1->P1->height()) : 0; };
   cnc::Hooks.ShowStepResidue = [](int axis, const std::string& text) {
