@@ -32,6 +32,7 @@
 #include "numtext.h"
 #include "portring.h"
 #include "preview.h"
+#include "run.h"
 #include "savefile.h"
 #include "settings.h"
 #include "unit4.h"
@@ -44,7 +45,6 @@ QImage PrevBmp;
 QImage WorkBmp;
 std::unique_ptr<cnc::TMyThread> WorkerThread;
 double JogStep = 1.0;
-double ElapsedMin = 0.0;
 
 namespace {
 

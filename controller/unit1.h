@@ -316,8 +316,6 @@ extern QImage WorkBmp;
 extern std::unique_ptr<cnc::TMyThread> WorkerThread;
 // Distance of one arrow-button jog, mm.
 extern double JogStep;
-// Minutes of the running program; every deferred redraw resets it.
-extern double ElapsedMin;
 
 // A control's own visibility flag, whatever its parents show: a control on
 // a tab that is not showing still counts as visible.
