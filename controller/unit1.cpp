@@ -368,7 +368,14 @@ void TForm1::pc1Change() {
   Edit4->setVisible(machineTab);
 
   if (page == tsWork || page == tsJoy) {
-    if (!cnc::Connected) cnc::USBConnect();
+    if (!cnc::Connected && cnc::USBConnect() && !WorkerThread) {
+      // A board that did not answer at start-up has neither the machine's
+      // polarities nor a worker to stream its packets: give it both before
+      // anything moves it.
+      cnc::SendSettings();
+      WorkerThread = std::make_unique<cnc::TMyThread>(true);
+      WorkerThread->Start();
+    }
     cnc::SendEnterManual();
     cnc::SendSetPosition(StepsOf(cnc::Ust.SavedPos));
   } else {

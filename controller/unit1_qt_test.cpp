@@ -33,6 +33,7 @@
 #include "gridcells.h"
 #include "msgbox.h"
 #include "portring.h"
+#include "unit4.h"
 
 using cncctl::TForm1;
 
@@ -51,6 +52,15 @@ class Unit1Test : public QObject {
   void tabChangesShowHintsPanelsAndGaugeRanges();
   void tabChangesSendManualModeAndTheIdlePosition();
   void demonstrationModeStoresTheSimulatedPosition();
+  void startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver();
+  void startWithBoardSendsSettingsThenResetAndClosesTheDevice();
+  void boardFoundOnlyAtATabEntryGetsSettingsAndAWorker();
+  void exitWritesThePositionAndTheHelpText();
+  void exitResetsTheBoardOnlyWhenItWasOpenedAgain_data();
+  void exitResetsTheBoardOnlyWhenItWasOpenedAgain();
+  void failedStartLeavesTheOperatorsFilesUntouched_data();
+  void failedStartLeavesTheOperatorsFilesUntouched();
+  void hooksAnswerFromTheControls();
 };
 
 namespace {
@@ -100,6 +110,27 @@ class TScratch {
 };
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Replaces line `index` (0-based) of a text file.
+void SetLine(const QString& path, int index, const QByteArray& text) {
+  QList<QByteArray> lines = ReadAll(path).split('\n');
+  QVERIFY(index < lines.size());
+  lines[index] = text;
+  WriteAll(path, lines.join('\n'));
+}
+
+QByteArray LastLine(const QString& path) {
+  QByteArray data = ReadAll(path);
+  if (data.endsWith('\n')) data.chop(1);
+  return data.mid(data.lastIndexOf('\n') + 1);
+}
+
+// Row 11 of the machine table: the position kept over exit.
+void SetSavedPosition(const TScratch& scratch, const QByteArray& x, const QByteArray& y, const QByteArray& z) {
+  SetLine(scratch.Ust("sgUst.1"), 11, x);
+  SetLine(scratch.Ust("sgUst.2"), 11, y);
+  SetLine(scratch.Ust("sgUst.3"), 11, z);
+}
 
 }  // namespace
 
@@ -389,6 +420,259 @@ void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
   form.pc1->setCurrentWidget(form.tsSetup);
   QCOMPARE(cnc::Ust.SavedPos, cnc::MakePos(0.5, 1, -0.1));
   QCOMPARE(cnc::CurPos, cnc::MakePos(0.5, 1, -0.1));
+}
+
+// The shipped tables give 400 steps per mm and the table 0..300, 0..200,
+// -60..0 mm.
+void Unit1Test::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
+  TScratch scratch;
+  SetSavedPosition(scratch, "12.5", "-3", "1.0004");
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+
+  QCOMPARE(messages.Texts(), QStringList{U("Не вижу станок\r\nРежим Демо")});
+  QVERIFY(form.StartupComplete());
+  QCOMPARE(form.windowTitle(), QString("CNC-Morvik Ver. 1.L_64 "));
+  QCOMPARE(cnc::Ust.StepsPerMm, cnc::MakePos(400, 400, 400));
+  QCOMPARE(cnc::Ust.TableMax, cnc::MakePos(300, 200, 0));
+  QCOMPARE(cnc::TickUs, 32);
+  QCOMPARE(cnc::CurPos, cnc::MakePos(12.5, -3, 1.0004));
+  QCOMPARE(cnc::PosSteps, cnc::MakePosI(5000, -1200, 400));
+  QCOMPARE(cnc::CountedSteps, cnc::PosSteps);
+  QCOMPARE(cnc::CurrentCmd.Start, cnc::CurPos);
+  QCOMPARE(cncctl::Cell(form.sgXYZ0, 1, 1), QString("12.500"));
+  QCOMPARE(cncctl::Cell(form.sgXYZ0, 1, 3), QString("1.000"));
+  QCOMPARE(form.Edit4->text(), U("Используйте колесо мыши для масштабирования."));
+  QCOMPARE(form.MemoHelp->toPlainText() + "\n", QString::fromUtf8(ReadAll(scratch.Ust("HelpR.txt"))));
+  QCOMPARE(form.zMeter->ValueMax(), 0.0);
+  QCOMPARE(form.zMeter->ValueMin(), -60.0);
+  QCOMPARE(form.udSP->minimum(), 6000);
+  QCOMPARE(form.tbSpeed->maximum(), 16);
+  QCOMPARE(cncctl::ProgramDir, QDir::cleanPath(scratch.Path()) + "/");
+  QCOMPARE(cncctl::UstDir, cncctl::ProgramDir + "ust/");
+  QVERIFY(form.Timer1->isActive());
+  QVERIFY(form.TimerDelay->isActive());
+  QVERIFY(!cncctl::WorkerThread);
+  QVERIFY(scope.Board().Commands().empty());
+
+  // Entering Work tries the board again, still in vain.
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(!cnc::Connected);
+  QVERIFY(!cncctl::WorkerThread);
+  QCOMPARE(messages.Texts().size(), 1);
+}
+
+// The board gets the settings and a reset in the block the settings left,
+// and is closed again until a tab that moves the machine is entered.
+void Unit1Test::startWithBoardSendsSettingsThenResetAndClosesTheDevice() {
+  TScratch scratch;
+  SetSavedPosition(scratch, "1", "2", "-3");
+  cnc::testing::TSimulatedBoardScope scope;
+  auto& board = scope.Board();
+  cnc::SetSleepFunction(cnc::testing::YieldSleep);
+  qtc::TMessageCapture messages;
+  auto form = std::make_unique<TForm1>(scratch.Path());
+
+  QVERIFY(messages.Texts().isEmpty());
+  const auto commands = board.Commands();
+  QCOMPARE(commands.size(), size_t{2});
+  const cnc::TFromHost& settings = commands[0].Block;
+  const cnc::TFromHost& reset = commands[1].Block;
+  QCOMPARE(settings[0], cnc::kCmdSettings);
+  QCOMPARE(reset[0], cnc::kCmdReset);
+  for (size_t i = 1; i < settings.Bytes.size(); ++i) QCOMPARE(reset[i], settings[i]);
+  QCOMPARE(board.TickWord(), uint16_t{64});
+  QCOMPARE(board.OutActive(), cnc::Ust.OutActive);
+  QVERIFY(!board.IsOpen());
+  QVERIFY(!cnc::Connected);
+  QVERIFY(cncctl::WorkerThread);
+
+  form->pc1->setCurrentWidget(form->tsJoy);
+  QVERIFY(board.IsOpen());
+  QCOMPARE(board.CommandCodes(), (std::vector<uint8_t>{cnc::kCmdSettings, cnc::kCmdReset, cnc::kCmdEnterManual,
+                                                       cnc::kCmdSetPosition}));
+  QCOMPARE(board.Counters(), cnc::MakePosI(400, 800, -1200));
+  form->pc1->setCurrentWidget(form->tsSetup);
+  QCOMPARE(board.CommandCodes().back(), cnc::kCmdLeaveManual);
+  QCOMPARE(board.InitCount(), 2);
+  form.reset();
+  QVERIFY(!cncctl::WorkerThread);
+  QVERIFY(board.ProtocolErrors().empty());
+}
+
+void Unit1Test::boardFoundOnlyAtATabEntryGetsSettingsAndAWorker() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  auto& board = scope.Board();
+  board.SetBus({});
+  cnc::SetSleepFunction(cnc::testing::YieldSleep);
+  qtc::TMessageCapture messages;
+  auto form = std::make_unique<TForm1>(scratch.Path());
+  QVERIFY(!cncctl::WorkerThread);
+
+  board.SetBus({cnc::testing::TBoardSimulator::TBusDevice{}});
+  form->pc1->setCurrentWidget(form->tsWork);
+  QVERIFY(cnc::Connected);
+  QVERIFY(cncctl::WorkerThread);
+  QCOMPARE(board.CommandCodes(),
+           (std::vector<uint8_t>{cnc::kCmdSettings, cnc::kCmdEnterManual, cnc::kCmdSetPosition}));
+  QCOMPARE(board.OutActive(), cnc::Ust.OutActive);
+  form.reset();
+  QCOMPARE(board.CommandCodes().back(), cnc::kCmdReset);
+  QVERIFY(!board.IsOpen());
+}
+
+void Unit1Test::exitWritesThePositionAndTheHelpText() {
+  TScratch scratch;
+  WriteAll(scratch.Ust("state.sg"), "<session of a postponed job/>");
+  const auto before = scratch.UstFiles();
+  {
+    cnc::testing::TSimulatedBoardScope scope;
+    scope.Board().SetBus({});
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    cnc::CurPos = cnc::MakePos(12.3456, -7, 0.5);
+    form.MemoHelp->setPlainText(U("Своя подсказка\nвторая строка"));
+  }
+  auto after = scratch.UstFiles();
+  QCOMPARE(LastLine(scratch.Ust("sgUst.1")), QByteArray("12.346"));
+  QCOMPARE(LastLine(scratch.Ust("sgUst.2")), QByteArray("-7.000"));
+  QCOMPARE(LastLine(scratch.Ust("sgUst.3")), QByteArray("0.500"));
+  QCOMPARE(after.value("ust/HelpR.txt"), QByteArray("Своя подсказка\nвторая строка\n"));
+  // Only these four files changed, and no temporary file stayed behind.
+  for (const char* changed : {"ust/sgUst.1", "ust/sgUst.2", "ust/sgUst.3", "ust/HelpR.txt"}) {
+    QVERIFY(after.remove(changed) == 1);
+    QVERIFY(before.contains(changed));
+  }
+  auto unchanged = before;
+  for (const char* changed : {"ust/sgUst.1", "ust/sgUst.2", "ust/sgUst.3", "ust/HelpR.txt"}) unchanged.remove(changed);
+  QCOMPARE(after, unchanged);
+
+  // The next start takes the position over and shows the edited help.
+  cnc::ResetCoreGlobals();
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 again(scratch.Path());
+  QCOMPARE(cnc::CurPos, cnc::MakePos(12.346, -7, 0.5));
+  QCOMPARE(again.MemoHelp->toPlainText(), U("Своя подсказка\nвторая строка"));
+}
+
+void Unit1Test::exitResetsTheBoardOnlyWhenItWasOpenedAgain_data() {
+  QTest::addColumn<bool>("visitWork");
+  QTest::newRow("quit from the G-code tab") << false;
+  QTest::newRow("quit after the Work tab") << true;
+}
+
+void Unit1Test::exitResetsTheBoardOnlyWhenItWasOpenedAgain() {
+  QFETCH(bool, visitWork);
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  auto& board = scope.Board();
+  cnc::SetSleepFunction(cnc::testing::YieldSleep);
+  qtc::TMessageCapture messages;
+  auto form = std::make_unique<TForm1>(scratch.Path());
+  if (visitWork) {
+    form->pc1->setCurrentWidget(form->tsWork);
+    form->pc1->setCurrentWidget(form->tsPrev);
+  }
+  const size_t sent = board.Commands().size();
+  form.reset();
+  QVERIFY(!cncctl::WorkerThread);
+  QVERIFY(!board.IsOpen());
+  QVERIFY(cnc::StopFlag);
+  QCOMPARE(board.InitCount(), visitWork ? 2 : 1);
+  if (visitWork) {
+    QCOMPARE(board.Commands().size(), sent + 1);
+    QCOMPARE(board.CommandCodes().back(), cnc::kCmdReset);
+  } else {
+    QCOMPARE(board.Commands().size(), sent);
+  }
+}
+
+void Unit1Test::failedStartLeavesTheOperatorsFilesUntouched_data() {
+  QTest::addColumn<QString>("spoil");
+  QTest::addColumn<bool>("remove");
+  QTest::addColumn<bool>("positionTaken");
+  QTest::newRow("missing spindle table") << "sgSpindel.2" << true << false;
+  QTest::newRow("truncated machine table") << "sgUst.3" << false << false;
+  QTest::newRow("missing input titles") << "sgInputR.0" << true << false;
+  // The tables were read and the position taken over: the table is the
+  // machine's again, and it is written back unchanged.
+  QTest::newRow("missing help text") << "HelpR.txt" << true << true;
+}
+
+// The operator's machine table keeps its saved position and the help text
+// is not replaced by an empty memo when the start stopped before reading it.
+void Unit1Test::failedStartLeavesTheOperatorsFilesUntouched() {
+  QFETCH(QString, spoil);
+  QFETCH(bool, remove);
+  QFETCH(bool, positionTaken);
+  TScratch scratch;
+  SetSavedPosition(scratch, "10.000", "20.000", "-5.000");
+  WriteAll(scratch.Ust("state.sg"), "<session of a postponed job/>");
+  if (remove)
+    QVERIFY(QFile::remove(scratch.Ust(spoil)));
+  else
+    WriteAll(scratch.Ust(spoil), "Z\n0\n-60\n");
+  const auto before = scratch.UstFiles();
+  {
+    cnc::testing::TSimulatedBoardScope scope;
+    scope.Board().SetBus({});
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    QVERIFY(!form.StartupComplete());
+    QCOMPARE(messages.Texts().size(), 1);
+    QVERIFY2(messages.Texts()[0].contains(spoil), qPrintable(messages.Texts()[0]));
+    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(scope.Board().Commands().empty());
+    QCOMPARE(form.PositionTaken(), positionTaken);
+    if (!positionTaken) cnc::CurPos = cnc::MakePos(1, 1, 1);
+    form.MemoHelp->setPlainText("typed after the failed start");
+  }
+  QCOMPARE(scratch.UstFiles(), before);
+}
+
+void Unit1Test::hooksAnswerFromTheControls() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  {
+    TForm1 form(scratch.Path());
+    cncctl::TForm4 alarm(&form);
+    cncctl::Form4 = &alarm;
+    QVERIFY(!cnc::Hooks.FineModeDown());
+    form.sbFine->setChecked(true);
+    QVERIFY(cnc::Hooks.FineModeDown());
+    QVERIFY(!cnc::Hooks.DigitalModeDown());
+    form.sbDigital->setChecked(true);
+    QVERIFY(cnc::Hooks.DigitalModeDown());
+    QVERIFY(!cnc::Hooks.WorkTabActive());
+    form.pc1->setCurrentWidget(form.tsWork);
+    QVERIFY(cnc::Hooks.WorkTabActive());
+    form.tbSpeed->setValue(7);
+    QCOMPARE(cnc::Hooks.JogSpeedSetting(), 7);
+    QVERIFY(!cnc::Hooks.ZCorrectionPanelVisible());
+    form.GbCorrZ->show();
+    QVERIFY(cnc::Hooks.ZCorrectionPanelVisible());
+    QVERIFY(!cnc::Hooks.JoystickImageVisible());
+    form.imAxisXY->show();
+    QVERIFY(cnc::Hooks.JoystickImageVisible());
+    cnc::Hooks.ShowStepResidue(3, "0.25");
+    QCOMPARE(form.Edit6->text(), QString("0.25"));
+    QCOMPARE(cnc::Hooks.PreviewPanelHeight(), form.P1->height());
+    QVERIFY(!cnc::Hooks.AlarmDialogVisible());
+    alarm.show();
+    QVERIFY(cnc::Hooks.AlarmDialogVisible());
+    alarm.hide();
+    cncctl::Form4 = nullptr;
+  }
+  // The window is gone: the hooks answer their defaults again.
+  QVERIFY(!cnc::Hooks.WorkTabActive());
+  QCOMPARE(cnc::Hooks.JogSpeedSetting(), 0);
 }
 
 QTEST_MAIN(Unit1Test)
