@@ -218,13 +218,13 @@ void TForm1::CreatePrevTab() {
 
   sgTime0 = Make<QTableWidget>(tsPrev, "sgTime0");
   SetupGrid(sgTime0, 2, 3, 1, 0);
-  ColumnWidths(sgTime0, {110, 80});
+  ColumnWidths(sgTime0, {120, 80});
   FitGrid(sgTime0);
   GroupBox4 = Frame(tsPrev, "GroupBox4", QStringLiteral("Run time"), sgTime0);
 
   sgXYZ0 = Make<QTableWidget>(tsPrev, "sgXYZ0");
   SetupGrid(sgXYZ0, 4, 4, 1, 1);
-  ColumnWidths(sgXYZ0, {24, 66, 66, 66});
+  ColumnWidths(sgXYZ0, {24, 68, 68, 68});
   FitGrid(sgXYZ0);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZ0, 0, r, QString(QChar(u"XYZ"[r - 1])));
   GroupBox3 = Frame(tsPrev, "GroupBox3", QStringLiteral("Position"), sgXYZ0);
@@ -408,18 +408,18 @@ void TForm1::CreateWorkTab() {
     l->addWidget(PStopSession, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
     l->addWidget(PFors, 0, 0, Qt::AlignTop | Qt::AlignRight);
     l->addWidget(PRazgon, 0, 0, Qt::AlignCenter);
-    l->addWidget(GbCorrZ, 0, 0, Qt::AlignCenter);
+    l->addWidget(GbCorrZ, 0, 0, Qt::AlignTop | Qt::AlignLeft);
     l->addWidget(gbOptions, 0, 0, Qt::AlignBottom | Qt::AlignRight);
   }
 
   sgTime = Make<QTableWidget>(tsWork, "sgTime");
   SetupGrid(sgTime, 2, 3, 1, 0);
-  ColumnWidths(sgTime, {110, 80});
+  ColumnWidths(sgTime, {120, 80});
   FitGrid(sgTime);
   GroupBox1 = Frame(tsWork, "GroupBox1", QStringLiteral("Working time"), sgTime);
   sgXYZ = Make<QTableWidget>(tsWork, "sgXYZ");
   SetupGrid(sgXYZ, 4, 4, 1, 1);
-  ColumnWidths(sgXYZ, {24, 66, 66, 66});
+  ColumnWidths(sgXYZ, {24, 68, 68, 68});
   FitGrid(sgXYZ);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZ, 0, r, QString(QChar(u"XYZ"[r - 1])));
   GroupBox2 = Frame(tsWork, "GroupBox2", QStringLiteral("Position"), sgXYZ);
@@ -591,6 +591,7 @@ void TForm1::CreateJoyTab() {
   }
 
   Panel13 = Panel<QFrame>(gbJoy, "Panel13");
+  Panel13->setFixedWidth(90);
   lmms = Label(Panel13, "lmms", QStringLiteral("1 mm/s"));
   tbSpeed = Make<QSlider>(Panel13, "tbSpeed");
   tbSpeed->setOrientation(Qt::Vertical);
@@ -683,13 +684,13 @@ void TForm1::CreateSetupTab() {
   Label7 = Label(tsSetup, "Label7", QStringLiteral("Machine"));
   sgUst = Make<QTableWidget>(tsSetup, "sgUst");
   SetupGrid(sgUst, 4, 12, 1, 1);
-  ColumnWidths(sgUst, {190, 80, 80, 80});
+  ColumnWidths(sgUst, {166, 62, 62, 62});
   FitGrid(sgUst);
 
   Label4 = Label(tsSetup, "Label4", QStringLiteral("Spindle"));
   sgSpindel = Make<QTableWidget>(tsSetup, "sgSpindel");
   SetupGrid(sgSpindel, 3, 4, 1, 1);
-  ColumnWidths(sgSpindel, {150, 70, 70});
+  ColumnWidths(sgSpindel, {122, 58, 58});
   FitGrid(sgSpindel);
   QStringList note;
   for (const char* line : texts::kLabel14) note << U(line);
@@ -698,7 +699,7 @@ void TForm1::CreateSetupTab() {
   Label15 = Label(tsSetup, "Label15", QStringLiteral("Signals"));
   sgSignals = Make<QTableWidget>(tsSetup, "sgSignals");
   SetupGrid(sgSignals, 2, 13, 1, 1);
-  ColumnWidths(sgSignals, {100, 50});
+  ColumnWidths(sgSignals, {104, 46});
   FitGrid(sgSignals);
   SetCell(sgSignals, 1, 0, QStringLiteral("Active"));
   const char* const signalTitles[] = {"Step X",     "Step Y",     "Step Z",  "Dir X", "Dir Y", "Dir Z",
@@ -706,7 +707,7 @@ void TForm1::CreateSetupTab() {
   for (int r = 1; r <= 12; ++r) SetCell(sgSignals, 0, r, QString::fromLatin1(signalTitles[r - 1]));
   sgInput = Make<QTableWidget>(tsSetup, "sgInput");
   SetupGrid(sgInput, 2, 8, 1, 1);
-  ColumnWidths(sgInput, {100, 50});
+  ColumnWidths(sgInput, {96, 46});
   FitGrid(sgInput);
   SetCell(sgInput, 1, 0, QStringLiteral("Active"));
 
