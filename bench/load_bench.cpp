@@ -1,0 +1,158 @@
+// Loading a generated surfacing program of a million lines as the Load
+// button does: the file read and split, every line interpreted and checked,
+// the box and the time estimate, the core's line list and both listings
+// shown (two list views, laid out and painted offscreen). The time is set
+// against interpreting the same lines alone, measured in the same run.
+//
+// The program file is written by a child process, so that the peak memory
+// reported is the loader's own and not the generator's.
+#include "gcode.h"
+#include "gen_program.h"
+#include "listingmodel.h"
+#include "loader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListView>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kProgramLines = 1'000'000;
+
+std::string gProgramPath;
+std::unique_ptr<QListView> gLb1, gLb2;
+double gBestLoadS = 1e9;
+double gBestInterpS = 1e9;
+long gPeakAfterFirstLoadKb = 0;
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+long PeakRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+bool WriteProgramInChild(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const auto program = cnc::bench::GenerateSurfacingProgram(kProgramLines);
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& line : program) out << line << '\n';
+    out.close();
+    std::_Exit(out ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+cncctl::TLoadHost Host() {
+  cncctl::TLoadHost host;
+  host.ShowNotice = [](const QString& t) { std::fprintf(stderr, "notice: %s\n", qPrintable(t)); };
+  host.ShowMessage = [](const QString&) {};
+  host.AskToolDiameter = [](int32_t) {};
+  host.SetListings = [](const std::vector<std::string>* lines) {
+    cncctl::SetListing(gLb1.get(), lines);
+    cncctl::SetListing(gLb2.get(), lines);
+  };
+  return host;
+}
+
+// Load, then let the views lay out and paint what they show.
+void BM_LoadProgram(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t r = cncctl::LoadGcodeFile(QString::fromStdString(gProgramPath), Host());
+    gLb1->scrollToBottom();
+    gLb2->scrollToTop();
+    QApplication::processEvents();
+    gBestLoadS = std::min(gBestLoadS, Seconds(t0));
+    if (gPeakAfterFirstLoadKb == 0) gPeakAfterFirstLoadKb = PeakRssKb();
+    if (r != cncctl::kLoadOk) state.SkipWithError("the generated program was refused");
+    if (cnc::ProgramLines.size() != kProgramLines || gLb1->model()->rowCount() != static_cast<int>(kProgramLines)) {
+      state.SkipWithError("not every line was listed");
+    }
+  }
+}
+BENCHMARK(BM_LoadProgram)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The interpreter alone over the loaded lines, as the interpreter benchmark
+// runs it.
+void BM_InterpretOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    cnc::CurrentCmd = cnc::TGCommand{};
+    cnc::CurrentCmd.Units = 21;
+    cnc::CurrentCmd.Comp = 40;
+    std::size_t failed = 0;
+    for (const auto& line : cnc::ProgramLines) {
+      cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
+      failed += cnc::ParseGcodeLine(line) < 0;
+    }
+    benchmark::DoNotOptimize(cnc::CurrentCmd);
+    gBestInterpS = std::min(gBestInterpS, Seconds(t0));
+    if (failed != 0) state.SkipWithError("lines that do not read");
+  }
+}
+BENCHMARK(BM_InterpretOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gProgramPath = (std::filesystem::temp_directory_path() /
+                  ("load_bench_" + std::to_string(getpid()) + ".nc")).string();
+  if (!WriteProgramInChild(gProgramPath)) {
+    std::fprintf(stderr, "could not write %s\n", gProgramPath.c_str());
+    return 1;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  cnc::ResetCoreGlobals();
+  cnc::Ust.MaxFeed.X = 2000.0;
+  cnc::Ust.TableMin.Z = -10.0;
+  cnc::Ust.TableMax.Z = 50.0;
+  gLb1 = std::make_unique<QListView>();
+  gLb2 = std::make_unique<QListView>();
+  for (QListView* lb : {gLb1.get(), gLb2.get()}) {
+    lb->resize(320, 600);
+    lb->show();
+  }
+  QApplication::processEvents();
+  const long startKb = PeakRssKb();
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove(gProgramPath);
+
+  if (gBestLoadS < 1e9 && gBestInterpS < 1e9) {
+    std::printf("load: %.0f ms for %zu lines, %.2f x interpreting alone (%.0f ms); goal under 1000 ms\n",
+                gBestLoadS * 1e3, kProgramLines, gBestLoadS / gBestInterpS, gBestInterpS * 1e3);
+  }
+  std::printf("load: peak memory %.0f MB after the first load, %.0f MB after reloading "
+              "(%.0f MB before it, Qt and the views); goal under 300 MB\n",
+              gPeakAfterFirstLoadKb / 1024.0, PeakRssKb() / 1024.0, startKb / 1024.0);
+  gLb1.reset();
+  gLb2.reset();
+  return 0;
+}

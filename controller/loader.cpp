@@ -1,0 +1,237 @@
+#include "loader.h"
+
+#include "gcode.h"
+#include "numtext.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace cncctl {
+
+double TotalMin = 0.0;
+double ToolDiameter = 0.0;
+
+namespace {
+
+template <typename Fn, typename... Args>
+void Call(const Fn& fn, Args&&... args) {
+  if (fn) fn(std::forward<Args>(args)...);
+}
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Number(int64_t v) { return QString::fromStdString(qtc::FormatInt(v)); }
+
+// A one-digit T is a diameter in mm, two digits in tenths, more in
+// hundredths (the CAM editor writes the diameter times 100).
+double ProposedDiameter(int32_t tool) {
+  if (tool < 10) return tool;
+  if (tool < 100) return tool / 10.0;
+  return tool / 100.0;
+}
+
+QString LimitWarning(const char* what, double programZ, double limitZ) {
+  return Text(what) + qtc::FormatFixedQ(programZ, 3) + Text(loadtext::kAboveSetting) +
+         qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(loadtext::kCorrectSettings);
+}
+
+// Puts the interpreter's record back unless the load is committed, so a
+// refused file does not leave its units, distance mode or tool behind for
+// the program that stays loaded.
+class TCurrentCmdGuard {
+ public:
+  TCurrentCmdGuard() : saved_(cnc::CurrentCmd) {}
+  ~TCurrentCmdGuard() {
+    if (!committed_) cnc::CurrentCmd = saved_;
+  }
+  TCurrentCmdGuard(const TCurrentCmdGuard&) = delete;
+  TCurrentCmdGuard& operator=(const TCurrentCmdGuard&) = delete;
+  void Commit() { committed_ = true; }
+
+ private:
+  cnc::TGCommand saved_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::optional<TFileBytes> ReadProgramFile(const QString& path) {
+  // Sized from fstat and read straight into an uninitialised buffer: a
+  // program of tens of megabytes is touched once, by the read itself.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto readSome = [fd](char* to, std::size_t count) {
+    ssize_t n;
+    do {
+      n = ::read(fd, to, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  };
+  TFileBytes file;
+  struct stat st {};
+  std::size_t capacity = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size);
+  // One byte more than expected, so that a file which has not grown since
+  // fstat is known to be whole without a second buffer.
+  capacity += 1;
+  file.Data.reset(new char[capacity]);
+  ssize_t n = 1;
+  for (;;) {
+    if (file.Size == capacity) {
+      // Grown since fstat, or a file without a size: room for more.
+      const std::size_t bigger = capacity * 2;
+      std::unique_ptr<char[]> grown(new char[bigger]);
+      std::memcpy(grown.get(), file.Data.get(), file.Size);
+      file.Data = std::move(grown);
+      capacity = bigger;
+    }
+    n = readSome(file.Data.get() + file.Size, capacity - file.Size);
+    if (n <= 0) break;
+    file.Size += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (n < 0) return std::nullopt;  // a folder, or a read error part way
+  return file;
+}
+
+// One memchr for the next LF, reused until it is passed, and one for a CR
+// inside the current line only: every byte is looked at about twice, with
+// no branch per byte. A CR directly followed by an LF ends one line.
+std::vector<std::string> SplitProgramLines(std::string_view bytes) {
+  const char* const base = bytes.data();
+  const std::size_t n = bytes.size();
+  auto findFrom = [&](char c, std::size_t from, std::size_t to) {
+    const void* hit = std::memchr(base + from, c, to - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : to;
+  };
+  std::vector<std::string> lines;
+  // A guess from the typical line length saves most regrowth.
+  lines.reserve(n / 24 + 1);
+  std::size_t start = 0;
+  std::size_t lfPos = n == 0 ? 0 : findFrom('\n', 0, n);
+  while (start < n) {
+    if (lfPos < start) lfPos = findFrom('\n', start, n);
+    const std::size_t end = findFrom('\r', start, lfPos);  // lfPos when no CR
+    if (end == n) break;
+    lines.emplace_back(base + start, end - start);
+    start = end + 1;
+    if (base[end] == '\r' && start < n && base[start] == '\n') ++start;
+  }
+  if (start < n) lines.emplace_back(base + start, n - start);
+  return lines;
+}
+
+double BlockTime(const cnc::TGCommand& block) {
+  const double lengthMm = cnc::PosLength(block.Delta);
+  // No distance, no time; this also keeps a rapid feed of 0 in the settings
+  // from turning a word-only line into NaN.
+  if (lengthMm == 0.0) return 0.0;
+  const double feedMmMin = block.F == 0 ? 600.0 : static_cast<double>(block.F);
+  double minutes = block.Motion == 0 ? lengthMm / cnc::Ust.MaxFeed.X : lengthMm / feedMmMin;
+  if (block.Motion > 1) minutes *= 1.5;
+  return minutes;
+}
+
+// Design: one pass over the lines, as the run will interpret them (each
+// block starts at the previous target, from (0, 0, 0) in mm and without
+// compensation). The pass works on local copies of the radius table, the box
+// and the time; the first refused line ends it with nothing of the loaded
+// program touched. Only then are the program, radii, box and Z limits
+// replaced, the warnings shown and the listings filled, in that order.
+int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
+  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  TCurrentCmdGuard cmdGuard;
+  std::array<double, cnc::kToolCount> radiusMm{};  // 0: not asked yet
+  cnc::TProgramBox box;                            // starts at the origin
+  double totalMin = 0.0;
+
+  cnc::CurrentCmd.Comp = 40;
+  cnc::CurrentCmd.Units = 21;
+  std::vector<std::string> lines;
+  {
+    std::optional<TFileBytes> bytes = ReadProgramFile(path);
+    if (!bytes) {
+      Call(host.ShowNotice, Text(loadtext::kFileNotFound) + path);
+      return kLoadReadFailed;
+    }
+    lines = SplitProgramLines(bytes->View());
+  }  // the file's bytes are not kept: the lines hold the text
+  Call(host.SetToolDialogCaption, Text(loadtext::kFilePrefix) + name);
+
+  cnc::TGCommand& cmd = cnc::CurrentCmd;
+  cmd.Target = cnc::TPosition{};
+  const std::size_t lineCount = lines.size();
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    const auto lineNo = static_cast<int32_t>(i);
+    cmd.Start = cmd.Target;
+    if (cnc::ParseGcodeLine(lines[i]) == -1) {
+      Call(host.ShowNotice, Text(loadtext::kUnknownFormat) + Number(lineNo + 1));
+      return lineNo;
+    }
+    // Every line from the first G41/G42 on is compensated, T word or not.
+    if (cmd.Comp != 40) {
+      const int32_t tool = cmd.T;
+      if (tool < 0 || tool >= cnc::kToolCount) {
+        // No radius can be asked or kept for it, and cutting a compensated
+        // contour with radius 0 would size the part wrong by the radius.
+        Call(host.ShowNotice, Text(loadtext::kToolOutOfTable) + Number(lineNo + 1));
+        return lineNo;
+      }
+      auto& r = radiusMm[static_cast<std::size_t>(tool)];
+      if (r == 0.0) {
+        ToolDiameter = ProposedDiameter(tool);
+        // The dialog's event loop may run a preview redraw, which interprets
+        // the listing through the same record.
+        const cnc::TGCommand interpreted = cmd;
+        Call(host.AskToolDiameter, tool);
+        cmd = interpreted;
+        r = ToolDiameter / 2.0;
+      }
+    }
+    const cnc::TPosition& p = cmd.Target;
+    if (p.X < box.MinX) box.MinX = p.X;
+    if (p.X > box.MaxX) box.MaxX = p.X;
+    if (p.Y < box.MinY) box.MinY = p.Y;
+    if (p.Y > box.MaxY) box.MaxY = p.Y;
+    if (p.Z < box.MinZ) box.MinZ = p.Z;
+    if (p.Z > box.MaxZ) box.MaxZ = p.Z;
+    cmd.Delta = cnc::PosSub(cmd.Target, cmd.Start);
+    totalMin += BlockTime(cmd);
+  }
+
+  // Accepted: the new program replaces the old one.
+  cmdGuard.Commit();
+  cnc::ToolRadius = radiusMm;
+  cnc::ProgramBox = box;
+
+  Call(host.SetZMeterRange, box.MaxZ, box.MinZ);
+  if (box.MinZ < cnc::Ust.TableMin.Z) {
+    Call(host.ShowMessage, LimitWarning(loadtext::kDepth, box.MinZ, cnc::Ust.TableMin.Z));
+    cnc::Ust.TableMin.Z = box.MinZ;
+  }
+  if (box.MaxZ > cnc::Ust.TableMax.Z) {
+    Call(host.ShowMessage, LimitWarning(loadtext::kLift, box.MaxZ, cnc::Ust.TableMax.Z));
+    cnc::Ust.TableMax.Z = box.MaxZ;
+  }
+  // The lines change together with the listings that show them: no event
+  // runs in between.
+  cnc::ProgramLines = std::move(lines);
+  Call(host.SetListings, &cnc::ProgramLines);
+  TotalMin = totalMin + 1.0;
+  Call(host.SetEstimate, Number(cnc::Round(totalMin)) + Text(loadtext::kMinutes));
+  Call(host.FitView);
+  Call(host.SetCaption, Text(loadtext::kCaption) + name);
+  return kLoadOk;
+}
+
+}  // namespace cncctl

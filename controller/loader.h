@@ -1,0 +1,115 @@
+// Bringing a G-code file into the controller: the lines are read and each is
+// interpreted once, the tool diameter of every compensated tool is asked,
+// the program's box is measured against the table's Z limits and its running
+// time estimated; then the listings receive the lines.
+//
+// A load is all or nothing: it works on its own copies and replaces the
+// program, the tool radii, the box and the Z limits only when every line was
+// read and accepted, so a refused file leaves the previous program runnable
+// exactly as it was.
+//
+// Contract: GUI thread only. LoadGcodeFile reads and writes the core's
+// CurrentCmd (interpreting), and on success writes ProgramLines, ToolRadius,
+// ProgramBox, Ust.TableMin.Z, Ust.TableMax.Z and TotalMin; it reads
+// Ust.MaxFeed.X. The window answers what it needs through TLoadHost.
+#pragma once
+
+#include "cncglobals.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cncctl {
+
+// The estimated running time of the loaded program plus one minute, shown
+// during a run and by the animation.
+extern double TotalMin;
+
+// The tool-diameter dialog's value in mm: the loader puts the proposal in it
+// before the dialog opens, the dialog's buttons overwrite it.
+extern double ToolDiameter;
+
+// LoadGcodeFile's result for a file that was read and wholly accepted.
+inline constexpr int32_t kLoadOk = -1;
+// ... for a file that could not be read (any value but kLoadOk is a failure;
+// otherwise it is the 0-based index of the line that was refused).
+inline constexpr int32_t kLoadReadFailed = -2;
+
+// What the loader asks of the window. An empty member is skipped, so a test
+// binds only what it looks at.
+struct TLoadHost {
+  // A refusal, in the run's message window.
+  std::function<void(const QString& text)> ShowNotice;
+  // A modal message box (the Z-limit warnings).
+  std::function<void(const QString& text)> ShowMessage;
+  // The tool dialog's caption: "Файл " and the file's name.
+  std::function<void(const QString& caption)> SetToolDialogCaption;
+  // Asks the diameter of `tool` modally, unless the dialog is already
+  // showing. ToolDiameter holds the proposal on entry and the answer on
+  // return.
+  std::function<void(int32_t tool)> AskToolDiameter;
+  // The Z gauge's range.
+  std::function<void(double maxZ, double minZ)> SetZMeterRange;
+  // The listings of both tabs, to show these lines (the core's
+  // ProgramLines, just replaced).
+  std::function<void(const std::vector<std::string>* lines)> SetListings;
+  // The estimate cell of the G-code tab's time grid.
+  std::function<void(const QString& text)> SetEstimate;
+  // Fits the preview to the new ProgramBox.
+  std::function<void()> FitView;
+  // The main window's caption.
+  std::function<void(const QString& caption)> SetCaption;
+};
+
+// Loads the program at `path` (see the file comment). Returns kLoadOk, or
+// kLoadReadFailed after the notice "File not found  \r\n" + path, or the
+// 0-based index of the first refused line after a notice naming it (1-based):
+// a line that does not interpret, or a compensated line whose tool number
+// has no place in the radius table.
+int32_t LoadGcodeFile(const QString& path, const TLoadHost& host);
+
+// The bytes of a whole file.
+struct TFileBytes {
+  std::unique_ptr<char[]> Data;
+  std::size_t Size = 0;
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+
+// The whole file, or nullopt when it cannot be opened or read (a folder, a
+// read error part way).
+std::optional<TFileBytes> ReadProgramFile(const QString& path);
+
+// The lines of a program file without their line ends: LF, CR LF or a lone
+// CR. A last line without a line end counts; a line end at the very end
+// starts no further line, so an empty file has no lines.
+std::vector<std::string> SplitProgramLines(std::string_view bytes);
+
+// Estimated minutes of one block from its Delta: G0 at Ust.MaxFeed.X, every
+// other block at its F (600 mm/min when F is 0), arcs and blocks that do not
+// move counted 1.5 times (an arc is estimated from its chord).
+double BlockTime(const cnc::TGCommand& block);
+
+// The texts the loader shows, exactly as the operator sees them.
+namespace loadtext {
+inline constexpr char kFileNotFound[] = "File not found  \r\n";
+inline constexpr char kUnknownFormat[] = "Uncnown file format : line ";
+inline constexpr char kToolOutOfTable[] = "Tool number outside 0..1023 under G41/G42 : line ";
+inline constexpr char kFilePrefix[] = "Файл ";
+inline constexpr char kToolPrompt[] = "Введите диаметр \r\nинструмента № ";
+inline constexpr char kDepth[] = "Глубина реза ";
+inline constexpr char kLift[] = "Подъем шпинделя ";
+inline constexpr char kAboveSetting[] = " больше уставки ";
+inline constexpr char kCorrectSettings[] = "Скорректируйте уставки или ноль детали W ! ";
+inline constexpr char kMinutes[] = " min";
+inline constexpr char kCaption[] = "CNC-Morvik  Ver. 1.L_64 | G-code: ";
+inline constexpr char kNotANumber[] = "Должно быть число\r\nс десятичной точкой!";
+}  // namespace loadtext
+
+}  // namespace cncctl
