@@ -1,5 +1,7 @@
 #include "loader.h"
 
+#include "comppath.h"
+#include "garray.h"
 #include "gcode.h"
 #include "numtext.h"
 
@@ -19,7 +21,7 @@
 
 namespace cncctl {
 
-double TotalMin = 0.0;
+// TotalMin is kept with the run state (run.cpp), which shows it.
 double ToolDiameter = 0.0;
 
 namespace {
@@ -45,21 +47,26 @@ QString LimitWarning(const char* what, double programZ, double limitZ) {
          qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(loadtext::kCorrectSettings);
 }
 
-// Puts the interpreter's record back unless the load is committed, so a
-// refused file does not leave its units, distance mode or tool behind for
-// the program that stays loaded.
-class TCurrentCmdGuard {
+// Puts the interpreter's record and the radius table back unless the load
+// is committed, so a refused file leaves neither its units, distance mode
+// and tool nor its radii behind for the program that stays loaded. (The
+// radii are filled in place because the tool-fit check reads them through
+// the compensation.)
+class TLoadGuard {
  public:
-  TCurrentCmdGuard() : saved_(cnc::CurrentCmd) {}
-  ~TCurrentCmdGuard() {
-    if (!committed_) cnc::CurrentCmd = saved_;
+  TLoadGuard() : cmd_(cnc::CurrentCmd), radiusMm_(cnc::ToolRadius) {}
+  ~TLoadGuard() {
+    if (committed_) return;
+    cnc::CurrentCmd = cmd_;
+    cnc::ToolRadius = radiusMm_;
   }
-  TCurrentCmdGuard(const TCurrentCmdGuard&) = delete;
-  TCurrentCmdGuard& operator=(const TCurrentCmdGuard&) = delete;
+  TLoadGuard(const TLoadGuard&) = delete;
+  TLoadGuard& operator=(const TLoadGuard&) = delete;
   void Commit() { committed_ = true; }
 
  private:
-  cnc::TGCommand saved_;
+  cnc::TGCommand cmd_;
+  std::array<double, cnc::kToolCount> radiusMm_;
   bool committed_ = false;
 };
 
@@ -144,17 +151,20 @@ double BlockTime(const cnc::TGCommand& block) {
 
 // Design: one pass over the lines, as the run will interpret them (each
 // block starts at the previous target, from (0, 0, 0) in mm and without
-// compensation). The pass works on local copies of the radius table, the box
-// and the time; the first refused line ends it with nothing of the loaded
-// program touched. Only then are the program, radii, box and Z limits
-// replaced, the warnings shown and the listings filled, in that order.
+// compensation), checking each corner of the compensated path as it goes,
+// so a program of any length costs two blocks of memory beyond its lines.
+// The pass keeps the new lines, box and time to itself and fills the radius
+// table under a guard: the first refused line ends it with the loaded
+// program, its radii and the interpreter's record as they were. Only after
+// the last line are the program, box and Z limits replaced, the warnings
+// shown and the listings filled, in that order.
 int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-  TCurrentCmdGuard cmdGuard;
-  std::array<double, cnc::kToolCount> radiusMm{};  // 0: not asked yet
+  TLoadGuard guard;
   cnc::TProgramBox box;                            // starts at the origin
   double totalMin = 0.0;
 
+  cnc::ToolRadius.fill(0.0);  // 0: not asked yet
   cnc::CurrentCmd.Comp = 40;
   cnc::CurrentCmd.Units = 21;
   std::vector<std::string> lines;
@@ -170,6 +180,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
 
   cnc::TGCommand& cmd = cnc::CurrentCmd;
   cmd.Target = cnc::TPosition{};
+  cnc::TToolFitCheck fitCheck(cmd.Target);
   const std::size_t lineCount = lines.size();
   for (std::size_t i = 0; i < lineCount; ++i) {
     const auto lineNo = static_cast<int32_t>(i);
@@ -187,7 +198,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
         Call(host.ShowNotice, Text(loadtext::kToolOutOfTable) + Number(lineNo + 1));
         return lineNo;
       }
-      auto& r = radiusMm[static_cast<std::size_t>(tool)];
+      auto& r = cnc::ToolRadius[static_cast<std::size_t>(tool)];
       if (r == 0.0) {
         ToolDiameter = ProposedDiameter(tool);
         // The dialog's event loop may run a preview redraw, which interprets
@@ -207,11 +218,18 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     if (p.Z > box.MaxZ) box.MaxZ = p.Z;
     cmd.Delta = cnc::PosSub(cmd.Target, cmd.Start);
     totalMin += BlockTime(cmd);
+    // Each corner and arc of the compensated path, as the run will cut it.
+    cnc::TGCommand block = cmd;
+    cnc::SegmentAngles(block);
+    block.LineNo = lineNo;
+    if (const int32_t bad = fitCheck.Add(block); bad >= 0) {
+      Call(host.ShowNotice, Text(loadtext::kToolTooLarge) + Number(bad + 1));
+      return bad;
+    }
   }
 
   // Accepted: the new program replaces the old one.
-  cmdGuard.Commit();
-  cnc::ToolRadius = radiusMm;
+  guard.Commit();
   cnc::ProgramBox = box;
 
   Call(host.SetZMeterRange, box.MaxZ, box.MinZ);

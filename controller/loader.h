@@ -3,10 +3,9 @@
 // the program's box is measured against the table's Z limits and its running
 // time estimated; then the listings receive the lines.
 //
-// A load is all or nothing: it works on its own copies and replaces the
-// program, the tool radii, the box and the Z limits only when every line was
-// read and accepted, so a refused file leaves the previous program runnable
-// exactly as it was.
+// A load is all or nothing: the program, the tool radii, the box and the Z
+// limits are replaced only when every line was read and accepted, so a
+// refused file leaves the previous program runnable exactly as it was.
 //
 // Contract: GUI thread only. LoadGcodeFile reads and writes the core's
 // CurrentCmd (interpreting), and on success writes ProgramLines, ToolRadius,
@@ -71,8 +70,9 @@ struct TLoadHost {
 // Loads the program at `path` (see the file comment). Returns kLoadOk, or
 // kLoadReadFailed after the notice "File not found  \r\n" + path, or the
 // 0-based index of the first refused line after a notice naming it (1-based):
-// a line that does not interpret, or a compensated line whose tool number
-// has no place in the radius table.
+// a line that does not interpret, a compensated line whose tool number has
+// no place in the radius table, or the block after an inside corner (or an
+// inside arc) too small for the tool, where any path would cut the wall.
 int32_t LoadGcodeFile(const QString& path, const TLoadHost& host);
 
 // The bytes of a whole file.
@@ -101,6 +101,7 @@ namespace loadtext {
 inline constexpr char kFileNotFound[] = "File not found  \r\n";
 inline constexpr char kUnknownFormat[] = "Uncnown file format : line ";
 inline constexpr char kToolOutOfTable[] = "Tool number outside 0..1023 under G41/G42 : line ";
+inline constexpr char kToolTooLarge[] = "Tool too large for the inside corner or arc : line ";
 inline constexpr char kFilePrefix[] = "Файл ";
 inline constexpr char kToolPrompt[] = "Введите диаметр \r\nинструмента № ";
 inline constexpr char kDepth[] = "Глубина реза ";

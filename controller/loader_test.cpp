@@ -107,6 +107,12 @@ TEST_F(LoaderTest, RefusedFilesSayWhyAndWhere) {
        "Tool number outside 0..1023 under G41/G42 : line 1"},
       {"negative tool under G42 on a later line", "G0 X0\nG42 T-1\n", 1,
        "Tool number outside 0..1023 under G41/G42 : line 2"},
+      // T4 is 4 mm across: a wall of 1 mm between two inside corners is
+      // shorter than its radius, so the tool cannot follow that wall.
+      {"inside corner too small for the tool", "G41 T4 G1 X0 Y0 F600\nX10\nY1\nX0\n", 2,
+       "Tool too large for the inside corner or arc : line 3"},
+      {"inside arc tighter than the tool", "G41 T4 G1 X10 Y0 F600\nG3 X8 Y2 I-2 J0\n", 1,
+       "Tool too large for the inside corner or arc : line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +168,11 @@ TEST_F(LoaderTest, SuccessFillsListingsEstimateCaptionsAndView) {
   // 10 mm at 2000 mm/min plus 10 mm at 100 mm/min: 0.105 min, shown rounded.
   EXPECT_EQ(host.estimate, QStringLiteral("0 min"));
   EXPECT_DOUBLE_EQ(cncctl::TotalMin, 1.105);
+
+  // The same corners with room for the tool (a wall of 10 mm) load.
+  TRecordingHost roomy;
+  EXPECT_EQ(Load("roomy.nc", "G41 T4 G1 X0 Y0 F600\nX10\nY10\nX0\nG3 X-10 Y0 I0 J-10\n", roomy), kLoadOk);
+  EXPECT_TRUE(roomy.notices.isEmpty());
 }
 
 // ---- Estimate and box -------------------------------------------------------
@@ -346,6 +357,7 @@ TEST_F(LoaderTest, RefusedFileLeavesThePreviousProgramRunnableAsItWas) {
   const std::vector<Case> cases = {
       {"bad number after a deeper line and a new tool", "G20 G91\nT2 G42\nG1 X100 Z-30\nG1 X1..\n", false},
       {"tool beyond the table", "G1 X500 Z-9\nT4096 G41 G1 X1\n", false},
+      {"corner too small for a newly asked tool", "T6 G42 G1 X5 Y5 F600\nX10\nY4.8\nX0\n", false},
       {"missing file", "", true},
   };
   for (const Case& c : cases) {
