@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -55,6 +56,15 @@ QString Lines(const std::vector<std::string>& lines) {
   return out.join('\n');
 }
 
+// A cell is one line of the model file: a pasted line break would split it
+// into two lines and shift every later cell when the file is read back.
+QString SingleLine(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return text;
+}
+
 // The grid's cells: frame cells are edited in a combo box holding the
 // column's pick list, where a hexadecimal byte can be typed as well; the
 // enable row is light green.
@@ -69,6 +79,10 @@ class TSg1Delegate final : public QStyledItemDelegate {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // The cell keeps exactly what was typed: no completion from the pick
+    // list (the byte "C" would become "CRCL", and "crcl", which is not a
+    // mark and must be reported, would be matched to one).
+    box->setCompleter(nullptr);
     box->addItems(PickList(index.column()));
     return box;
   }
@@ -81,7 +95,11 @@ class TSg1Delegate final : public QStyledItemDelegate {
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-      model->setData(index, box->currentText(), Qt::EditRole);
+      model->setData(index, SingleLine(box->currentText()), Qt::EditRole);
+      return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      model->setData(index, SingleLine(line->text()), Qt::EditRole);
       return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -126,6 +126,57 @@ class TForm11Test : public QObject {
     QVERIFY(stand.messages.Texts().isEmpty());
   }
 
+  void cellsKeepWhatWasTypedOnOneLine() {
+    struct Case {
+      int col, row;
+      const char* input;
+      bool paste;  // inserted whole, as a paste does, line breaks included
+      const char* cell;
+    };
+    const Case cases[] = {
+        // The byte 0C typed as "C" is not completed into the pick list's "CRCL".
+        {1, 9, "C", false, "C"},
+        {2, 9, "c", false, "c"},
+        // A mark typed in lower case stays as typed, so the send reports it.
+        {2, 4, "crcl", false, "crcl"},
+        {4, 7, "s0", false, "s0"},
+        // A pasted line break would split the cell into two file lines.
+        {1, 3, "01\n06", true, "01 06"},
+        {3, 1, "1\r\n0\r2", true, "1 0 2"},
+    };
+    TStand stand;
+    TForm11& form = stand.Open();
+    form.show();
+    form.activateWindow();  // the editors get the keyboard focus, as under the user's hands
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    for (const Case& c : cases) {
+      if (form.sg1->item(c.row, c.col) == nullptr) form.sg1->setItem(c.row, c.col, new QTableWidgetItem);
+      form.sg1->setCurrentCell(c.row, c.col);
+      form.sg1->editItem(form.sg1->item(c.row, c.col));
+      QWidget* editor = form.sg1->indexWidget(form.sg1->model()->index(c.row, c.col));
+      QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+      if (auto* box = qobject_cast<QComboBox*>(editor)) line = box->lineEdit();
+      QVERIFY2(line != nullptr, c.input);
+      line->selectAll();
+      if (c.paste) {
+        line->insert(QString::fromUtf8(c.input));
+      } else {
+        QTest::keyClicks(line, QString::fromUtf8(c.input));
+      }
+      QTest::keyClick(line, Qt::Key_Return);
+      QCoreApplication::processEvents();  // the view commits the editor's text from a queued call
+      QCOMPARE(Cell(form, c.col, c.row), QString::fromUtf8(c.cell));
+    }
+    // The model still has one line per cell.
+    form.CheckBox1->setChecked(true);
+    const std::string saved = Bytes(stand.Path("ust/mySpindel.sp"));
+    QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 126);
+    cnc::TGridTable reread(kGridCols, kGridRows);
+    cnc::LoadGridFromText(reread, saved);
+    QCOMPARE(QString::fromStdString(reread.Cell(1, 3)), QString("01 06"));
+    QCOMPARE(QString::fromStdString(reread.Cell(5, 0)), QString("Опрос"));
+  }
+
   void badCellIsReportedAndNothingShown() {
     TStand stand;
     TForm11& form = stand.Open();
