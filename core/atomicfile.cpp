@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <climits>
+#include <cstdlib>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,23 @@ int CreateTemporaryBeside(const std::string& fileName, std::string& tmpName) {
 }
 }  // namespace
 
-bool WriteFileAtomically(const std::string& fileName, const std::string& content, std::string* error) {
+bool WriteFileAtomically(const std::string& givenName, const std::string& content, std::string* error) {
+  // A link is followed, so the file it names is replaced and the link stays.
+  std::string fileName = givenName;
+  struct stat linkSt {};
+  if (::lstat(givenName.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(givenName.c_str(), resolved) != nullptr) fileName = resolved;
+  }
+  // An existing file keeps its mode and owner, and a file the user may not
+  // write is refused as a direct write would refuse it: the rename would
+  // otherwise replace it, since only the folder's rights count for that.
+  struct stat oldSt {};
+  const bool exists = ::stat(fileName.c_str(), &oldSt) == 0;
+  if (exists && ::access(fileName.c_str(), W_OK) != 0) {
+    SetError(error, "Cannot write", fileName, errno);
+    return false;
+  }
   // The temporary file sits beside the target so that rename() replaces it in
   // one step on the same file system.
   std::string tmpName;
@@ -64,6 +82,17 @@ bool WriteFileAtomically(const std::string& fileName, const std::string& content
   if (fd < 0) {
     SetError(error, "Cannot create a temporary file for", fileName, errno);
     return false;
+  }
+  if (exists) {
+    // Only root may give a file away; for anyone else this fails harmlessly.
+    [[maybe_unused]] const int chownResult = ::fchown(fd, oldSt.st_uid, oldSt.st_gid);
+    if (::fchmod(fd, oldSt.st_mode & 07777) != 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(tmpName.c_str());
+      SetError(error, "Cannot write", fileName, err);
+      return false;
+    }
   }
   const char* p = content.data();
   size_t left = content.size();

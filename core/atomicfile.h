@@ -12,6 +12,8 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName);
 // Writes `content` to a temporary file in the folder of `fileName`, flushes it
 // to disk and renames it over `fileName`. On any failure the old file is left
 // as it was, the temporary file is removed, and *error (when given) says why.
+// An existing file keeps its permissions and owner, a file the caller may
+// not write is refused, and a symbolic link is followed.
 bool WriteFileAtomically(const std::string& fileName, const std::string& content,
                          std::string* error = nullptr);
 

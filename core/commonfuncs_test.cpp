@@ -162,5 +162,35 @@ TEST_F(GridFile, SavedFileGetsOrdinaryPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST_F(GridFile, ReplacedFileKeepsItsModeAndLinksStay) {
+  ASSERT_TRUE(WriteFileAtomically(Path("m.txt"), "old"));
+  fs::permissions(Path("m.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(WriteFileAtomically(Path("m.txt"), "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("m.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(*ReadWholeFile(Path("m.txt")), "new");
+
+  // Saving through a link writes the file it names; the link stays a link.
+  fs::create_symlink("m.txt", Path("link.txt"));
+  ASSERT_TRUE(WriteFileAtomically(Path("link.txt"), "through"));
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_EQ(*ReadWholeFile(Path("m.txt")), "through");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+TEST_F(GridFile, ReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  ASSERT_TRUE(WriteFileAtomically(Path("ro.txt"), "old"));
+  fs::permissions(Path("ro.txt"), fs::perms::owner_read);
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(Path("ro.txt"), "new", &error));
+  EXPECT_NE(error.find("ro.txt"), std::string::npos);
+  fs::permissions(Path("ro.txt"), fs::perms::owner_all);
+  EXPECT_EQ(*ReadWholeFile(Path("ro.txt")), "old");
+}
+
 }  // namespace
 }  // namespace cnc
