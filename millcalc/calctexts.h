@@ -36,6 +36,8 @@ inline constexpr char kBadRpm[] = "Неверный ввод обор/мин";
 inline constexpr char kBadRevPerSec[] = "Неверный ввод числа частоты";
 inline constexpr char kBadHorizFeed[] = "Неверный ввод горизонтальной подачи";
 inline constexpr char kBadVertFeed[] = "Неверный ввод вертикальной подачи ";
+// A depth per pass that is no number, met only in a stored row.
+inline constexpr char kBadDepth[] = "Неверный ввод глубины прохода";
 
 // The table file beside the executable.
 inline constexpr char kTableName[] = "rira.db";

@@ -1,0 +1,526 @@
+#include "calctexts.h"
+#include "dbf.h"
+#include "msgbox.h"
+#include "unit33.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <shapefil.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using millcalc::TForm33;
+namespace dbf = millcalc::dbf;
+
+class MillcalcWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void firstStartCreatesTheEmptyTableAndKeepsTheDesignedGrids();
+  void inputEntryRecomputesTheResults();
+  void resultGridOpensTheDialogOnTheSecondClick();
+  void addEditAndDeleteRowsReachTheFile();
+  void navigatorAndRestartRefillTheGrids();
+  void filterFromAClickedCellSwitchesOnAndOff();
+  void addingSwitchesTheFilterOff();
+  void damagedTableIsReportedAndNeverOverwritten_data();
+  void damagedTableIsReportedAndNeverOverwritten();
+  void writeCutShortKeepsTheOldTableAndTheGrid();
+  void storedZeroDiameterPutsNoInfinityAnywhere();
+  void tableGridLayout();
+  void screenshot();
+};
+
+namespace {
+
+QString T(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::optional<dbf::TTable> ReadTable(const QString& path) {
+  const QByteArray bytes = ReadAll(path);
+  return dbf::TTable::Decode(std::string_view(bytes.constData(), bytes.size())).Table;
+}
+
+QString Cell(const TForm33& form, QTableWidget* grid, int row) {
+  Q_UNUSED(form);
+  return grid->item(row, 1)->text();
+}
+
+QStringList Column(QTableWidget* grid) {
+  QStringList texts;
+  for (int r = 0; r < grid->rowCount(); ++r) texts << grid->item(r, 1)->text();
+  return texts;
+}
+
+void SetInputs(TForm33& form, const QStringList& sg1, const QStringList& sg2, const QString& comment) {
+  for (int r = 0; r < sg1.size(); ++r) form.sg1->item(r, 1)->setText(sg1[r]);
+  for (int r = 0; r < sg2.size(); ++r) form.sg2->item(r, 1)->setText(sg2[r]);
+  form.Edit1->setText(comment);
+}
+
+// The live rows of the file, each as its eleven texts.
+QList<QStringList> LiveRows(const QString& path) {
+  QList<QStringList> rows;
+  const auto table = ReadTable(path);
+  if (!table) return rows;
+  for (size_t r = 0; r < table->RecordCount(); ++r) {
+    if (table->IsDeleted(r)) continue;
+    QStringList row;
+    for (size_t f = 0; f < table->Fields().size(); ++f)
+      row << QString::fromStdString(table->Value(r, f));
+    rows << row;
+  }
+  return rows;
+}
+
+// A dialog stand-in: records what it was opened with, answers from a list.
+struct FakeDialog {
+  QList<std::optional<double>> answers;
+  QList<QPair<double, QString>> calls;
+  void Install(TForm33& form) {
+    form.calcd1 = [this](double value, const QString& title) {
+      calls.append({value, title});
+      return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    };
+  }
+};
+
+const QStringList kDesignedSg1 = {T("Фторопласт"), "2", "2", "25", "0.03", "1"};
+const QStringList kDesignedSg2 = {"3", "4", "300", "0.15"};
+
+}  // namespace
+
+void MillcalcWindowTest::firstStartCreatesTheEmptyTableAndKeepsTheDesignedGrids() {
+  QTemporaryDir dir;
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  QCOMPARE(form.windowTitle(), T("Morvik-Rira Расчет параметров фрезерования"));
+  QCOMPARE(form.L1->text(), T("<-Ввод данных"));
+  QVERIFY(form.Panel1->isHidden());
+  QCOMPARE(Column(form.sg1), kDesignedSg1);
+  QCOMPARE(Column(form.sg2), kDesignedSg2);
+  QCOMPARE(form.sg1->item(1, 0)->text(), T("Диаметр фрезы,мм"));
+  QCOMPARE(form.sg2->item(3, 0)->text(), T("Вертикальная подача,мм/мин"));
+  QVERIFY(messages.Texts().isEmpty());
+
+  const auto table = ReadTable(dir.filePath("rira.db"));
+  QVERIFY(table.has_value());
+  QCOMPARE(table->Version(), uint8_t{0x03});
+  QCOMPARE(table->RecordCount(), size_t{0});
+  const char* names[] = {"MATERIAL", "D", "NZ", "V", "FZ", "H", "S", "HZ", "F", "FV", "COMMENT"};
+  const int widths[] = {50, 10, 10, 10, 10, 10, 10, 10, 10, 10, 100};
+  QCOMPARE(table->Fields().size(), size_t{11});
+  for (size_t i = 0; i < 11; ++i) {
+    QCOMPARE(QString::fromStdString(table->Fields()[i].Name), QString(names[i]));
+    QCOMPARE(table->Fields()[i].Type, 'C');
+    QCOMPARE(int(table->Fields()[i].WidthBytes), widths[i]);
+  }
+  // The working values follow the designed grids, so a first backward
+  // entry starts from what the operator sees rather than from zeros.
+  QCOMPARE(form.Work().Diameter, 2.0);
+  QCOMPARE(form.Work().ToothFeed, 0.03);
+  QCOMPARE(form.Work().Rpm, 3.0);
+}
+
+void MillcalcWindowTest::inputEntryRecomputesTheResults() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  FakeDialog dialog;
+  dialog.Install(form);
+
+  // Confirming the diameter as it stands gives the worked example.
+  dialog.answers = {2.0};
+  form.sg1SelectEditor(1, 1);
+  QCOMPARE(dialog.calls.size(), 1);
+  QCOMPARE(dialog.calls[0].first, 2.0);
+  QCOMPARE(dialog.calls[0].second, T("Диаметр фрезы,мм"));
+  QCOMPARE(Column(form.sg2), (QStringList{"3979", "66.3", "239", "80"}));
+  QCOMPARE(form.sg1->currentRow(), 0);
+
+  // 0 is not written, but the results are recomputed from the cells.
+  form.sg2->item(0, 1)->setText("1");
+  dialog.answers = {0.0};
+  form.sg1SelectEditor(1, 1);
+  QCOMPARE(Cell(form, form.sg1, 1), QString("2"));
+  QCOMPARE(Cell(form, form.sg2, 0), QString("3979"));
+
+  // A cancelled dialog changes nothing.
+  dialog.answers = {std::nullopt};
+  form.sg1SelectEditor(3, 1);
+  QCOMPARE(Cell(form, form.sg1, 3), QString("25"));
+
+  // A new flute count in general form.
+  dialog.answers = {3.0};
+  form.sg1SelectEditor(2, 1);
+  QCOMPARE(Cell(form, form.sg1, 2), QString("3"));
+  QCOMPARE(Cell(form, form.sg2, 2), QString("358"));
+
+  // The material and label cells open no dialog; a cell holding no number
+  // says so in the label instead.
+  const int before = dialog.calls.size();
+  form.sg1SelectEditor(0, 1);
+  form.sg1SelectEditor(4, 0);
+  form.sg1->item(2, 1)->setText(T("два"));
+  form.sg1SelectEditor(2, 1);
+  QCOMPARE(dialog.calls.size(), before);
+  QCOMPARE(form.L1->text(), T("Неверный ввод числа заходов"));
+}
+
+void MillcalcWindowTest::resultGridOpensTheDialogOnTheSecondClick() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  FakeDialog dialog;
+  dialog.Install(form);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  const auto click = [](QTableWidget* grid, int row) {
+    const QRect r = grid->visualItemRect(grid->item(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
+  };
+
+  click(form.sg1, 5);  // work in the input grid first (depth: dialog)
+  QTRY_COMPARE(dialog.calls.size(), 1);
+  click(form.sg2, 0);
+  QTRY_VERIFY(form.Sg2Armed());
+  QCOMPARE(dialog.calls.size(), 1);  // entering opens nothing
+
+  // The first start read the designed grids: D = 2 stands.
+  dialog.answers = {10000.0};
+  click(form.sg2, 0);
+  QTRY_COMPARE(dialog.calls.size(), 2);
+  QCOMPARE(dialog.calls[1].second, T("Оборотов в минуту"));
+  QCOMPARE(Cell(form, form.sg1, 3), QString("62.83"));
+  QCOMPARE(Column(form.sg2), (QStringList{"10000", "166.7", "600", "200"}));
+  QCOMPARE(form.sg2->palette().color(QPalette::Highlight), QColor(0xA6, 0xCA, 0xF0));
+
+  // Leaving for the input grid disarms it again.
+  click(form.sg1, 0);
+  QTRY_VERIFY(!form.Sg2Armed());
+  click(form.sg2, 2);
+  QTRY_VERIFY(form.Sg2Armed());
+  QCOMPARE(dialog.calls.size(), 2);
+}
+
+void MillcalcWindowTest::addEditAndDeleteRowsReachTheFile() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  TForm33 form(dir.path());
+  qtc::TMessageCapture messages;
+
+  SetInputs(form, {T("Алюминий"), "3", "1", "100", "0.02", "0.5"}, {"10610", "176.8", "212", "71"},
+            T("одна зубая"));
+  QTest::mouseClick(form.bAdd, Qt::LeftButton);
+  QVERIFY(!form.Panel1->isHidden());
+  QCOMPARE(LiveRows(path), (QList<QStringList>{{T("Алюминий"), "3", "1", "100", "0.02", "0.5", "10610",
+                                                "176.8", "212", "71", T("одна зубая")}}));
+  QCOMPARE(form.DBGrid1->model()->rowCount(), 1);
+  QVERIFY(form.CopyToGrids());
+
+  // Overwrite the current row.
+  form.sg1->item(0, 1)->setText(T("Дюраль"));
+  form.Edit1->setText("");
+  QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+  auto rows = LiveRows(path);
+  QCOMPARE(rows.size(), 1);
+  QCOMPARE(rows[0][0], T("Дюраль"));
+  QCOMPARE(rows[0][10], QString());
+
+  // A second row, then delete the first after the question.
+  SetInputs(form, {T("Оргстекло"), "4", "2", "200", "0.05", "2"}, {"15915", "265.3", "1592", "531"},
+            "");
+  QTest::mouseClick(form.bAdd, Qt::LeftButton);
+  QCOMPARE(LiveRows(path).size(), 2);
+  form.navFirst->click();
+  QCOMPARE(Cell(form, form.sg1, 0), T("Дюраль"));
+
+  form.ConfirmDelete = [](const QString& q) {
+    return q == T("Удалить запись?") ? false : true;
+  };
+  form.navDelete->click();
+  QCOMPARE(LiveRows(path).size(), 2);  // declined
+
+  form.ConfirmDelete = [](const QString&) { return true; };
+  form.navDelete->click();
+  QCOMPARE(LiveRows(path).size(), 1);
+  QCOMPARE(LiveRows(path)[0][0], T("Оргстекло"));
+  QCOMPARE(form.DBGrid1->model()->rowCount(), 1);
+  QCOMPARE(Cell(form, form.sg1, 0), T("Оргстекло"));  // the next row is current
+  // The deleted row keeps its place and flag; the header counts it.
+  const auto table = ReadTable(path);
+  QVERIFY(table.has_value());
+  QCOMPARE(table->RecordCount(), size_t{2});
+  QVERIFY(table->IsDeleted(0));
+  QCOMPARE(QString::fromStdString(table->Value(0, 0)), T("Дюраль"));
+  QVERIFY(messages.Texts().isEmpty());
+
+  // shapelib reads the same file (under a .dbf name) alike.
+  const QString copy = dir.filePath("copy.dbf");
+  QVERIFY(QFile::copy(path, copy));
+  DBFHandle h = DBFOpen(copy.toLocal8Bit().constData(), "rb");
+  QVERIFY(h != nullptr);
+  QCOMPARE(DBFGetRecordCount(h), 2);
+  QCOMPARE(DBFGetFieldCount(h), 11);
+  QVERIFY(DBFIsRecordDeleted(h, 0));
+  QCOMPARE(QString::fromUtf8(DBFReadStringAttribute(h, 1, 0)), T("Оргстекло"));
+  QCOMPARE(QString::fromUtf8(DBFReadStringAttribute(h, 1, 7)), QString("265.3"));
+  DBFClose(h);
+}
+
+void MillcalcWindowTest::navigatorAndRestartRefillTheGrids() {
+  QTemporaryDir dir;
+  {
+    TForm33 form(dir.path());
+    SetInputs(form, {"A", "1", "1", "10", "0.01", "1"}, {"3183", "53.1", "32", "11"}, "first");
+    form.bAddClick();
+    SetInputs(form, {"B", "6", "3", "100", "0.05", "2"}, {"5305", "88.4", "796", "265"}, "second");
+    form.bAddClick();
+    QVERIFY(!form.navNext->isEnabled());
+    form.navPrior->click();
+    QCOMPARE(Column(form.sg1), (QStringList{"A", "1", "1", "10", "0.01", "1"}));
+    QCOMPARE(Column(form.sg2), (QStringList{"3183", "53.1", "32", "11"}));
+    QCOMPARE(form.Edit1->text(), QString("first"));
+    QCOMPARE(form.Work().Diameter, 1.0);
+    QCOMPARE(form.Work().HorizFeed, 32.0);
+    QVERIFY(!form.navFirst->isEnabled());
+    form.navLast->click();
+    QCOMPARE(form.Edit1->text(), QString("second"));
+  }
+  // At the next start the last row is copied, its results as stored.
+  TForm33 form(dir.path());
+  QCOMPARE(Column(form.sg1), (QStringList{"B", "6", "3", "100", "0.05", "2"}));
+  QCOMPARE(Column(form.sg2), (QStringList{"5305", "88.4", "796", "265"}));
+  QCOMPARE(form.Edit1->text(), QString("second"));
+  QCOMPARE(form.Work().Flutes, 3.0);
+  QCOMPARE(form.Work().RevPerSec, 88.4);
+  // Clicking a row in the grid makes it current and copies it.
+  form.Panel1->show();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QRect r = form.DBGrid1->visualRect(form.DBGrid1->model()->index(0, 3));
+  QTest::mouseClick(form.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+  QCOMPARE(Cell(form, form.sg1, 0), QString("A"));
+  QCOMPARE(form.DBGrid1->model()->headerData(0, Qt::Vertical).toString(), T("\u25B6"));
+}
+
+void MillcalcWindowTest::filterFromAClickedCellSwitchesOnAndOff() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  const QStringList feeds = {"1", "1", "1", "1"};
+  SetInputs(form, {T("Фторопласт"), "2", "2", "25", "0.03", "1"}, feeds, "");
+  form.bAddClick();
+  SetInputs(form, {T("Латунь"), "2", "3", "25", "0.03", "1"}, feeds, "");
+  form.bAddClick();
+  SetInputs(form, {T("Фторопласт"), "4", "3", "30", "0.03", "1"}, feeds, "");
+  form.bAddClick();
+  auto* model = form.DBGrid1->model();
+
+  form.Ds1->First();
+  form.DBGrid1CellClick(model->index(0, 0));
+  QCOMPARE(form.eFilter->text(), T("MATERIAL= \"Фторопласт\""));
+  form.DBGrid1CellClick(model->index(0, 3));  // V: no filter field
+  QCOMPARE(form.eFilter->text(), T("MATERIAL= \"Фторопласт\""));
+  QCOMPARE(model->rowCount(), 3);  // the text alone filters nothing
+
+  form.SpeedButton1Click();
+  QVERIFY(form.SpeedButton1->isChecked());
+  QCOMPARE(model->rowCount(), 2);
+  QCOMPARE(Cell(form, form.sg1, 2), QString("2"));  // the first passing row is current
+
+  // Another text while on: the filter follows it.
+  form.Ds1->Last();
+  form.DBGrid1CellClick(model->index(1, 2));
+  QCOMPARE(form.eFilter->text(), QString("NZ= \"3\""));
+  form.SpeedButton1Click();
+  QVERIFY(form.SpeedButton1->isChecked());
+  QCOMPARE(model->rowCount(), 2);
+  QCOMPARE(model->index(0, 0).data().toString(), T("Латунь"));
+
+  // The same text again switches it off.
+  form.SpeedButton1Click();
+  QVERIFY(!form.SpeedButton1->isChecked());
+  QCOMPARE(model->rowCount(), 3);
+}
+
+void MillcalcWindowTest::addingSwitchesTheFilterOff() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  SetInputs(form, {"A", "2", "2", "25", "0.03", "1"}, {"1", "1", "1", "1"}, "");
+  form.bAddClick();
+  form.DBGrid1CellClick(form.DBGrid1->model()->index(0, 1));
+  QCOMPARE(form.eFilter->text(), QString("D= \"2\""));
+  form.SpeedButton1Click();
+  QVERIFY(form.Ds1->Filtered());
+
+  SetInputs(form, {"B", "5", "2", "25", "0.03", "1"}, {"1", "1", "1", "1"}, "");
+  form.bAddClick();
+  QVERIFY(!form.Ds1->Filtered());
+  QVERIFY(form.SpeedButton1->isChecked());  // keeps its look until pressed
+  QCOMPARE(form.DBGrid1->model()->rowCount(), 2);
+  QCOMPARE(Cell(form, form.sg1, 0), QString("B"));  // the grids were not overwritten
+  // Pressed again with the same text, it switches the filter on.
+  form.SpeedButton1Click();
+  QVERIFY(form.Ds1->Filtered());
+  QCOMPARE(form.DBGrid1->model()->rowCount(), 1);
+}
+
+void MillcalcWindowTest::damagedTableIsReportedAndNeverOverwritten_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<QString>("reason");
+  const std::string good = [] {
+    auto t = dbf::TTable::Create({{"MATERIAL", 'C', 50, 0}, {"D", 'C', 10, 0}});
+    t.SetValue(t.AppendBlank(), 0, "x");
+    t.SetValue(t.AppendBlank(), 0, "y");
+    return t.Encode({2026, 1, 1});
+  }();
+  QTest::newRow("text") << QByteArray("Материал;D\nФторопласт;2\n") << T("неизвестная версия формата");
+  QTest::newRow("truncated") << QByteArray(good.data(), int(good.size()) - 20)
+                             << T("файл обрезан: записей меньше, чем указано в заголовке");
+  QTest::newRow("empty") << QByteArray() << T("файл короче заголовка");
+}
+
+void MillcalcWindowTest::damagedTableIsReportedAndNeverOverwritten() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, reason);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  QCOMPARE(messages.Texts().size(), 1);
+  QVERIFY(messages.Texts()[0].contains(path));
+  QVERIFY2(messages.Texts()[0].contains(reason), qPrintable(messages.Texts()[0]));
+  QCOMPARE(Column(form.sg1), kDesignedSg1);
+
+  form.bAddClick();
+  form.BitBtn4Click();
+  QCOMPARE(messages.Texts().size(), 3);
+  QCOMPARE(messages.Texts()[2], T("Таблица не открыта; запись не сохранена."));
+  QCOMPARE(ReadAll(path), content);
+}
+
+// The disk fills up during a post: a file-size limit makes the write fail
+// as a full disk would, even for root.
+void MillcalcWindowTest::writeCutShortKeepsTheOldTableAndTheGrid() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  TForm33 form(dir.path());
+  SetInputs(form, {"A", "2", "2", "25", "0.03", "1"}, {"1", "1", "1", "1"}, "");
+  form.bAddClick();
+  const QByteArray before = ReadAll(path);
+
+  rlimit saved{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = static_cast<rlim_t>(before.size() + 100);  // less than one more row
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  qtc::TMessageCapture messages;
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  form.sg1->item(0, 1)->setText("B");
+  form.bAddClick();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  QCOMPARE(messages.Texts().size(), 1);
+  QVERIFY(messages.Texts()[0].startsWith(T("Не удалось записать таблицу")));
+  QCOMPARE(ReadAll(path), before);
+  QCOMPARE(form.DBGrid1->model()->rowCount(), 1);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rira.db"});
+  // The next post, with room again, goes through.
+  form.bAddClick();
+  QCOMPARE(LiveRows(path).size(), 2);
+}
+
+// A stored row may hold a diameter of 0; no inf or NaN may follow from it.
+void MillcalcWindowTest::storedZeroDiameterPutsNoInfinityAnywhere() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  {
+    TForm33 form(dir.path());
+    SetInputs(form, {"A", "0", "2", "25", "0.03", "1"}, {"3979", "66.3", "239", "80"}, "");
+    form.bAddClick();
+  }
+  TForm33 form(dir.path());
+  FakeDialog dialog;
+  dialog.Install(form);
+  dialog.answers = {3.0};
+  form.sg1SelectEditor(2, 1);
+  QCOMPARE(form.L1->text(), T("Неверный ввод диаметра"));
+  QCOMPARE(Column(form.sg2), (QStringList{"3979", "66.3", "239", "80"}));
+  // Backwards too: a side feed with the stored speed, then a speed.
+  form.sg2SelectEditor(0, 1);  // arms
+  dialog.answers = {5000.0};
+  form.sg2SelectEditor(0, 1);
+  QCOMPARE(form.L1->text(), T("Неверный ввод диаметра"));
+  form.bAddClick();
+  const QByteArray file = ReadAll(path).toLower();
+  QVERIFY(!file.contains("inf"));
+  QVERIFY(!file.contains("nan"));
+  for (const QString& cell : Column(form.sg1) + Column(form.sg2)) {
+    QVERIFY(!cell.contains("Inf"));
+    QVERIFY(!cell.contains("NaN"));
+  }
+}
+
+void MillcalcWindowTest::tableGridLayout() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  auto* model = form.DBGrid1->model();
+  const char* titles[] = {"MATERIAL", "D", "NZ", "V", "FZ", "H", "S", "HZ", "F", "FV", "COMMENT"};
+  const int widths[] = {100, 40, 20, 40, 40, 40, 40, 40, 40, 40, 200};
+  QCOMPARE(model->columnCount(), 11);
+  for (int c = 0; c < 11; ++c) {
+    QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QString(titles[c]));
+    QCOMPARE(form.DBGrid1->columnWidth(c), widths[c]);
+    QCOMPARE(TForm33::DBGrid1DrawColumnCell(c).has_value(), c == 1 || c == 2 || c == 6 || c == 8);
+  }
+  QCOMPARE(*TForm33::DBGrid1DrawColumnCell(1), QColor(0x1B, 0xCB, 0xCB));
+  QCOMPARE(form.DBGrid1->verticalHeader()->defaultSectionSize(), 20);
+  QCOMPARE(form.SpeedButton1->toolTip(), T("Фильтр"));
+  QCOMPARE(form.BitBtn4->toolTip(), T("Изменить запись\nв базе данных"));
+  // Both table buttons show and hide the panel.
+  form.BitBtn3->click();
+  QVERIFY(!form.Panel1->isHidden());
+  form.BitBtn5->click();
+  QVERIFY(form.Panel1->isHidden());
+}
+
+// A look at the window with the table shown, when asked for a file.
+void MillcalcWindowTest::screenshot() {
+  const QString target = qEnvironmentVariable("CNC_SCREENSHOT");
+  if (target.isEmpty()) QSKIP("CNC_SCREENSHOT not set");
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  SetInputs(form, {T("Фторопласт"), "2", "2", "25", "0.03", "1"}, {"3979", "66.3", "239", "80"},
+            T("проба"));
+  form.bAddClick();
+  SetInputs(form, {T("Латунь"), "3", "2", "60", "0.02", "0.3"}, {"6366", "106.1", "255", "85"}, "");
+  form.bAddClick();
+  FakeDialog dialog;
+  dialog.Install(form);
+  dialog.answers = {4.0};
+  form.sg1SelectEditor(1, 1);
+  form.DBGrid1CellClick(form.DBGrid1->model()->index(1, 0));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(form.grab().save(target));
+}
+
+QTEST_MAIN(MillcalcWindowTest)
+#include "unit33_qt_test.moc"
