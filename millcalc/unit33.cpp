@@ -154,9 +154,11 @@ TForm33::TForm33(const QString& programDir, QWidget* parent) : QWidget(parent) {
   // With the table hidden the lower part stays as empty space.
   layout->addStretch(0);
   resize(900, 620);
-  connect(qApp, &QApplication::focusChanged, this, &TForm33::FocusChanged);
+  focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &TForm33::FocusChanged);
   FormCreate(programDir);
 }
+
+TForm33::~TForm33() { disconnect(focusConnection_); }
 
 void TForm33::BuildUpperPanel(QWidget* panel) {
   auto* row = new QHBoxLayout(panel);

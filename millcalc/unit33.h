@@ -54,6 +54,9 @@ class TForm33 : public QWidget {
   // in the program, a scratch folder in tests.
   explicit TForm33(const QString& programDir = QCoreApplication::applicationDirPath(),
                    QWidget* parent = nullptr);
+  // Stops following the focus before the widgets go: closing the window
+  // moves the focus while the form is half destroyed.
+  ~TForm33() override;
 
   // The calculator dialog: start value and title in, the confirmed value
   // out. Tests replace it.
@@ -119,6 +122,7 @@ class TForm33 : public QWidget {
   void Report(const std::optional<QString>& error);
   void UpdateNavigator();
 
+  QMetaObject::Connection focusConnection_;
   TWork work_;
   bool copyToGrids_ = true;
   bool sg2Armed_ = false;
