@@ -132,6 +132,11 @@ void MillcalcWindowTest::firstStartCreatesTheEmptyTableAndKeepsTheDesignedGrids(
   QCOMPARE(form.Work().Diameter, 2.0);
   QCOMPARE(form.Work().ToothFeed, 0.03);
   QCOMPARE(form.Work().Rpm, 3.0);
+
+  // Overwriting on an empty table adds the row.
+  form.BitBtn4Click();
+  QCOMPARE(LiveRows(dir.filePath("rira.db")).size(), 1);
+  QCOMPARE(LiveRows(dir.filePath("rira.db"))[0].mid(0, 6), kDesignedSg1);
 }
 
 void MillcalcWindowTest::inputEntryRecomputesTheResults() {
@@ -229,14 +234,15 @@ void MillcalcWindowTest::addEditAndDeleteRowsReachTheFile() {
   QCOMPARE(form.DBGrid1->model()->rowCount(), 1);
   QVERIFY(form.CopyToGrids());
 
-  // Overwrite the current row.
+  // Overwrite the current row; a Cyrillic comment longer than its 100-byte
+  // field keeps 50 whole letters.
   form.sg1->item(0, 1)->setText(T("Дюраль"));
-  form.Edit1->setText("");
+  form.Edit1->setText(QString(60, QChar(0x0416)));
   QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
   auto rows = LiveRows(path);
   QCOMPARE(rows.size(), 1);
   QCOMPARE(rows[0][0], T("Дюраль"));
-  QCOMPARE(rows[0][10], QString());
+  QCOMPARE(rows[0][10], QString(50, QChar(0x0416)));
 
   // A second row, then delete the first after the question.
   SetInputs(form, {T("Оргстекло"), "4", "2", "200", "0.05", "2"}, {"15915", "265.3", "1592", "531"},
@@ -245,6 +251,7 @@ void MillcalcWindowTest::addEditAndDeleteRowsReachTheFile() {
   QCOMPARE(LiveRows(path).size(), 2);
   form.navFirst->click();
   QCOMPARE(Cell(form, form.sg1, 0), T("Дюраль"));
+  QCOMPARE(form.Edit1->text(), QString(50, QChar(0x0416)));
 
   form.ConfirmDelete = [](const QString& q) {
     return q == T("Удалить запись?") ? false : true;
