@@ -53,9 +53,11 @@ function(cnc_add_gtest name)
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(T_RUSSIAN_TOO)
-    # One variable only: the discovery flattens a list-valued property.
+    # The discovery flattens a list-valued property, so each property holds
+    # one variable: the locale, and the offscreen platform for widget tests.
     gtest_discover_tests(${name} TEST_SUFFIX .ru DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 ENVIRONMENT "LC_ALL=ru_RU.UTF-8")
+      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 ENVIRONMENT "LC_ALL=ru_RU.UTF-8"
+                 ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   # The discovery passes its properties on as one flat list, which keeps only
   # the first of several labels; give the discovered tests all of them once
