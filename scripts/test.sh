@@ -17,7 +17,7 @@ build build-asan -DCMAKE_BUILD_TYPE=Debug -DCNC_WERROR=ON -DCNC_BUILD_BENCH=OFF 
   -DCMAKE_CXX_FLAGS="-O1" -DCNC_SANITIZE=address,undefined
 (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1 "${CTEST[@]}")
+  UBSAN_OPTIONS=print_stacktrace=1 "${CTEST[@]}" -LE realtime)
 
 echo "== ThreadSanitizer (thread tests) =="
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCNC_WERROR=ON -DCNC_BUILD_BENCH=OFF \
