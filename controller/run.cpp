@@ -88,7 +88,7 @@ void DrainPending() {
 }
 
 void Draw(const TRunView& view, const cnc::TGCommand& block, cnc::TColor color) {
-  if (view.WorkCanvas != nullptr) cnc::DrawSegment(*view.WorkCanvas, block, color);
+  if (view.DrawBlock) view.DrawBlock(block, color);
 }
 
 void ShowTime(const TRunView& view, int64_t startMs, int64_t& shownSecond) {
@@ -189,7 +189,7 @@ void RunProgram(const TRunView& view) {
   cnc::HoldFlag = false;
   ElapsedMin = 0.0;
   const int64_t startMs = NowMs(view);
-  if (view.WorkCanvas != nullptr) cnc::ClearCanvas(*view.WorkCanvas);
+  Call(view.ClearWork);
   cnc::InitArcTrackParam(cnc::MoveRecord);
   if (StopLine <= 0) StartPoint = cnc::CurPos;
   cnc::CurrentCmd.Start = StartPoint;

@@ -66,7 +66,11 @@ struct TRunView {
   // sgTime column 1: remaining, estimate, elapsed.
   std::function<void(const QString& remaining, const QString& estimate, const QString& elapsed)> ShowTimes;
   std::function<int32_t()> FeedOverridePercent;  // tbFors, 10..400
-  cnc::Canvas* WorkCanvas = nullptr;             // WorkBmp
+  // WorkBmp: cleared at the start, and one block drawn (colour 0: its
+  // depth colour). The image may be replaced between two calls (a redraw
+  // nested in a wait), so nothing holds a painter on it across them.
+  std::function<void()> ClearWork;
+  std::function<void(const cnc::TGCommand& block, cnc::TColor color)> DrawBlock;
   std::function<void()> PresentWork;             // WorkBmp onto P2
   // Milliseconds of a monotonic clock; unset: the steady clock.
   std::function<int64_t()> NowMs;

@@ -27,6 +27,7 @@
 #include "motion_driver.h"
 #include "notices.h"
 #include "portring.h"
+#include "preview.h"
 #include "qpainter_canvas.h"
 #include "run.h"
 
@@ -176,10 +177,12 @@ TEST(RunRealTime, TheRingNeverRunsEmptyWhileTheWindowRedraws) {
   cnc::TMyThread worker(true);
   worker.Start();
 
-  cnc::QPainterCanvas canvas(panel->image);
   TRunView view;
   view.Lines = &lines;
-  view.WorkCanvas = &canvas;
+  view.DrawBlock = [panel](const cnc::TGCommand& block, cnc::TColor color) {
+    cnc::QPainterCanvas canvas(panel->image);
+    cnc::DrawSegment(canvas, block, color);
+  };
   view.PresentWork = [panel] { panel->update(); };
   view.ShowStatusLine = [status](const QString& t) { status->setText(t); };
   view.SelectLine = [listing, &model](int32_t line, bool) {
