@@ -219,6 +219,26 @@ TEST_F(RunTest, CompensatedContoursKeepTheToolRadiusFromEveryWall) {
   }
 }
 
+// The work view gets the tool-centre path in grey, outside-corner arcs in
+// yellow, straight links in red (also those too short to move) and the
+// programmed path in its depth colour; rapids are not drawn.
+TEST_F(RunTest, TheWorkViewShowsTheOffsetPathItsLinksAndTheProgrammedPath) {
+  cnc::ToolRadius[3] = 2.0;
+  TRunView v = View({"G21 G90 F1200 T3", "G0 X-5 Y0", "G41 G1 X0 Y0", "X10", "Y-10", "X20", "G40 G1 X30"});
+  std::vector<std::pair<int32_t, cnc::TColor>> drawn;
+  v.DrawBlock = [&](const cnc::TGCommand& b, cnc::TColor color) { drawn.emplace_back(b.LineNo, color); };
+  RunProgram(v);
+  constexpr cnc::TColor kGrey = 0x808080, kYellow = 0x00FFFF, kRed = 0x0000FF;
+  const std::vector<std::pair<int32_t, cnc::TColor>> expected = {
+      {2, kGrey}, {2, kRed}, {2, 0},     // lead-in, a link of length 0 to the first wall
+      {3, kGrey}, {3, kYellow}, {3, 0},  // right turn under G41: round the corner
+      {4, kGrey}, {4, 0},                // left turn: inside, trimmed, no link
+      {5, kGrey}, {5, 0},                // the next block ends the compensation
+      {6, kGrey}, {6, 0},
+  };
+  EXPECT_EQ(drawn, expected);
+}
+
 // ---- Junctions ------------------------------------------------------------------
 
 cnc::TArcTrackParam PlannedLine(double angleDeg, int32_t motion = 1, double dz = 0.0) {
