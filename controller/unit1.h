@@ -19,6 +19,8 @@
 #include <memory>
 
 #include "cncglobals.h"
+#include "mcodes.h"
+#include "run.h"
 
 class QAction;
 class QCheckBox;
@@ -288,6 +290,10 @@ class TForm1 : public QWidget {
   // Program run (unit1_run.cpp)
   void bGoClick();
   int32_t LoadSpindel();
+  // The Work tab's controls as the run and the block M codes see them (the
+  // resume and the postpone carry out M codes too).
+  TRunView RunView();
+  TMCodeView MCodeView();
 
   // Program loading (unit1_load.cpp)
   void bLoadClick();

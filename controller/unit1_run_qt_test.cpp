@@ -1,0 +1,188 @@
+// The Go button and the spindle model on the main window, offscreen, in
+// demonstration mode: the run's controls while it runs and after it, the
+// displays it keeps, and what the M codes show.
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "boardsim.h"
+#include "ctlglobals.h"
+#include "gridadapter.h"
+#include "gridcells.h"
+#include "msgbox.h"
+#include "notices.h"
+#include "planner.h"
+#include "run.h"
+#include "spindle.h"
+#include "unit1.h"
+
+using namespace cncctl;
+
+namespace {
+
+// A program folder with a copy of the shipped data tree.
+class TScratch {
+ public:
+  TScratch() {
+    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      const QString rel = QDir(source).relativeFilePath(it.filePath());
+      if (it.fileInfo().isDir()) {
+        QDir(dir_.path()).mkpath(rel);
+      } else {
+        QFile::copy(it.filePath(), dir_.filePath(rel));
+      }
+    }
+  }
+  QString Path() const { return dir_.path(); }
+  QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// The listing as the loader leaves it: the program's lines in both lists.
+void ShowProgram(TForm1& form, QStringListModel& model, const std::vector<std::string>& lines) {
+  cnc::ProgramLines = lines;
+  QStringList shown;
+  for (const std::string& l : lines) shown << QString::fromStdString(l);
+  model.setStringList(shown);
+  form.lb2->setModel(&model);
+}
+
+}  // namespace
+
+class Unit1RunTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd();
+  void spindleAndCoolantAreShownOnTheWorkTab();
+  void onlyAModelFileGivesTheSpindleFrames();
+
+ private:
+  std::unique_ptr<TScratch> scratch_;
+  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
+  std::unique_ptr<qtc::TMessageCapture> messages_;
+  QStringList windows_;
+};
+
+void Unit1RunTest::init() {
+  scratch_ = std::make_unique<TScratch>();
+  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
+  scope_->Board().SetBus({});  // no board: demonstration mode
+  messages_ = std::make_unique<qtc::TMessageCapture>();
+  windows_.clear();
+  SetModalHandler([this](const QStringList& lines) {
+    windows_ << lines.join(" | ");
+    return true;
+  });
+  StopLine = 0;
+  Rs485Spindle = false;
+}
+
+void Unit1RunTest::cleanup() {
+  SetModalHandler({});
+  messages_.reset();
+  scope_.reset();
+  scratch_.reset();
+  cnc::ProgramLines.clear();
+  StopLine = 0;
+  Rs485Spindle = false;
+}
+
+void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {
+  TForm1 form(scratch_->Path());
+  QStringListModel model;
+  ShowProgram(form, model, {"G21 G90 F1200", "G1 X2 Y1", "G41 T0 X3", "G40 X4 Y2", "M30"});
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(!cnc::Connected);
+
+  // Looked at from inside the run, while it waits for the simulated moves.
+  bool runningLooked = false;
+  bool tabsHidden = false, goHidden = false, pauseShown = false;
+  QTimer::singleShot(0, [&] {
+    runningLooked = true;
+    tabsHidden = !IsShown(form.pc1->tabBar());
+    goHidden = !IsShown(form.bGo);
+    pauseShown = IsShown(form.bPause);
+  });
+  form.bGoClick();
+  QVERIFY(runningLooked);
+  QVERIFY(tabsHidden);
+  QVERIFY(goHidden);
+  QVERIFY(pauseShown);
+
+  QVERIFY(IsShown(form.pc1->tabBar()));
+  QVERIFY(IsShown(form.bGo));
+  QVERIFY(IsShown(form.bOption));
+  QVERIFY(!IsShown(form.bPause));
+  QCOMPARE(StopLine, -1);
+  QCOMPARE(windows_, QStringList{"Программа завершена"});
+  // The machine went to the program's end point (X4 Y2).
+  QCOMPARE(cnc::PosSteps.X, cnc::Round(4 * cnc::AxisStepsPerMm[1]));
+  QCOMPARE(cnc::PosSteps.Y, cnc::Round(2 * cnc::AxisStepsPerMm[2]));
+  // The displays of the last block that moved, and the end of the run.
+  QCOMPARE(form.Edit4->text(), QString("3 G40 X4 Y2"));
+  QCOMPARE(form.lb2->currentIndex().row(), 4);  // the program stop's line, selected at its synchronisation
+  QCOMPARE(form.lFill->text(), QString("F1200"));
+  QVERIFY(IsShown(form.ImG40) && !IsShown(form.ImG41) && !IsShown(form.imG42));
+  QCOMPARE(Cell(form.sgTime, 1, 2), QString("0:00"));
+  QVERIFY(Cell(form.sgTime, 1, 0).endsWith(" min"));
+}
+
+void Unit1RunTest::spindleAndCoolantAreShownOnTheWorkTab() {
+  TForm1 form(scratch_->Path());
+  QStringListModel model;
+  ShowProgram(form, model, {"G21 G90 F1000", "M3 S6000 M8", "G1 X1"});
+  form.pc1->setCurrentWidget(form.tsWork);
+  cnc::Ust.SpinUpTime = cnc::TLimits{0, 0};  // left to the operator
+  form.chbspon->setChecked(true);
+  form.bGoClick();
+  QCOMPARE(form.lSpindel->text(), QString("S6000"));
+  QCOMPARE(form.lCool->text(), QString("M8"));
+  QVERIFY(IsShown(form.imSP3) && !IsShown(form.imSP4) && !IsShown(form.imSP5));
+  QVERIFY(IsShown(form.ImCool));
+  QVERIFY(!IsShown(form.PRazgon));
+  QVERIFY(windows_.isEmpty());  // reminders off by default
+}
+
+void Unit1RunTest::onlyAModelFileGivesTheSpindleFrames() {
+  TForm1 form(scratch_->Path());
+  QFile::remove(scratch_->Ust("mySpindel.sp"));
+  const QString sample = Cell(form.sg1, 1, 2);
+  QCOMPARE(form.LoadSpindel(), 0);
+  QVERIFY(!Rs485Spindle);
+  QCOMPARE(Cell(form.sg1, 1, 2), sample);
+
+  cnc::TGridTable model(6, 21);
+  model.SetCell(1, 1, "1");
+  const char* frame[] = {"01", "06", "20", "00", "00", "01", "CRCL", "CRCH"};
+  for (int r = 0; r < 8; ++r) model.SetCell(1, r + 2, frame[r]);
+  QFile f(scratch_->Ust("mySpindel.sp"));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray::fromStdString(cnc::GridToText(model)));
+  f.close();
+  QCOMPARE(form.LoadSpindel(), 1);
+  QVERIFY(Rs485Spindle);
+  QCOMPARE(Cell(form.sg1, 1, 2), QString("01"));
+  QCOMPARE(cnc::CmdM3.Len, 8);
+}
+
+QTEST_MAIN(Unit1RunTest)
+#include "unit1_run_qt_test.moc"
