@@ -24,6 +24,13 @@ constexpr double kParallelSin = 1e-12;
 // A line that misses a circle by less than this (mm) touches it: the
 // offsets of tangent blocks meet in one point that rounding may push apart.
 constexpr double kTouchMm = 1e-7;
+// An offset arc left shorter than this (mm) by a corner runs as its chord:
+// far below a step, and too short for the planner to tell from a whole turn
+// (it reads an end on, or a hair before, the start as one).
+constexpr double kSliverMm = 1e-3;
+// Turns back whose sine is below this are straight back (the rounding of
+// the two directions); any larger sine puts the corner on one side.
+constexpr double kReversalSin = 1e-9;
 
 struct TPoint {
   double X = 0.0;
@@ -177,8 +184,33 @@ TGCommand PlaceOffsetSegment(const TGCommand& block, const TPosition& pathEnd) {
   TGCommand seg = OffsetSegment(block);
   if (seg.Motion == 2 || seg.Motion == 3) {
     const TPosition centre = PosAdd(seg.Start, seg.IJK);
+    // Where the tool joins the arc, along its own sweep: a corner before it
+    // may have ended the tool on the arc's end (or a rounding past it), and
+    // a whole circle joined a hair off its start is still a whole circle.
+    const std::optional<TPiece> own = MakePiece(seg);
+    TPoint joinAt = XY(pathEnd);
+    bool sliver = false;
+    if (own) {
+      const double u = ArcParam(*own, joinAt);
+      if (own->Sweep >= kTwoPi) {
+        if (std::min(u, kTwoPi - u) * own->R <= kMinLinkMm) {
+          seg.Target.X = pathEnd.X;
+          seg.Target.Y = pathEnd.Y;
+        }
+      } else if (Dist(own->S, own->E) >= kSliverMm) {
+        // Beyond the end (by less than the gap to the start) or just short
+        // of it.
+        const double pastEnd = u - own->Sweep;
+        const bool beyond = pastEnd > 0.0 && pastEnd < 0.5 * (kTwoPi - own->Sweep);
+        sliver = beyond || (u <= own->Sweep && (own->Sweep - u) * own->R < kSliverMm);
+      }
+    }
     seg.IJK.X = centre.X - pathEnd.X;
     seg.IJK.Y = centre.Y - pathEnd.Y;
+    if (sliver) {
+      seg.Motion = 1;
+      seg.IJK = TPosition{};
+    }
   }
   seg.Start = pathEnd;
   seg.Delta = PosSub(seg.Target, seg.Start);
@@ -193,8 +225,16 @@ TCorner JoinCorner(const TGCommand& block, TGCommand& seg, const TGCommand& next
   // The turn from the programmed block's end to the next block's start:
   // negative to the right, positive to the left, 0 when (nearly) straight
   // on or straight back.
-  const double turn = SinAngleDiff(next.StartAngle, block.EndAngle);
-  const bool reversal = turn == 0.0 && std::cos(next.StartAngle - block.EndAngle) < 0.0;
+  // A turn back is judged by its exact side: the small-angle cut-off would
+  // send the tool round the tip of a sliver-thin inside corner and back
+  // along a wall it then cuts into.
+  double turn = SinAngleDiff(next.StartAngle, block.EndAngle);
+  const bool turnsBack = std::cos(next.StartAngle - block.EndAngle) < 0.0;
+  if (turnsBack) {
+    const double exact = std::sin(next.StartAngle - block.EndAngle);
+    turn = std::fabs(exact) < kReversalSin ? 0.0 : exact;
+  }
+  const bool reversal = turn == 0.0 && turnsBack;
   const bool left = next.Comp == kCompLeft;
   const bool outside = (turn < 0.0 && left) || (turn > 0.0 && !left) || reversal;
   const bool inside = (turn > 0.0 && left) || (turn < 0.0 && !left);
@@ -205,6 +245,19 @@ TCorner JoinCorner(const TGCommand& block, TGCommand& seg, const TGCommand& next
     std::optional<TPoint> meet;
     if (first && second) meet = Crossing(*first, *second, XY(block.Target));
     if (meet) {
+      // An arc trimmed at (or, by the rounding, a hair before) its own
+      // start keeps nothing: its chord, never a whole turn. A whole circle
+      // crossed at its start/end point stays whole.
+      if (first->IsArc) {
+        const double u = ArcParam(*first, *meet);
+        const bool atStart = std::min(u, kTwoPi - u) * first->R < kSliverMm || u > first->Sweep;
+        if (atStart && first->Sweep >= kTwoPi) {
+          meet = first->S;
+        } else if (atStart || u * first->R < kSliverMm) {
+          seg.Motion = 1;
+          seg.IJK = TPosition{};
+        }
+      }
       seg.Target.X = meet->X;
       seg.Target.Y = meet->Y;
       seg.Delta = PosSub(seg.Target, seg.Start);

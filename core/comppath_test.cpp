@@ -8,6 +8,7 @@
 
 #include "garray.h"
 #include "gcode.h"
+#include "geometry.h"
 
 namespace cnc {
 namespace {
@@ -124,6 +125,82 @@ TEST_F(CompPathTest, TangentBlocksGetAStraightLinkAndUncompensatedOnesNone) {
   EXPECT_NEAR(PosLength(Corner({"G41 T3 G1 X0 Y0 F600", "X10", "G3 X20 Y10 I0 J10"}, 1, 2).Link.Delta), 0, kMm);
   EXPECT_EQ(Corner({"G41 T3 G1 X0 Y0 F600", "X10", "G40 Y10"}, 1, 2).Kind, TCornerKind::None);
   EXPECT_EQ(Corner({"G41 T3 G1 X0 Y0 F600", "X10", "G0 Y10"}, 1, 2).Kind, TCornerKind::None);
+}
+
+// How far the planner would carry the tool along a placed or trimmed
+// block: its chord for a line; for an arc the sweep the planner takes from
+// its start and end (an end on the start, or a hair before it, is a whole
+// turn) times its radius.
+double TravelMm(const TGCommand& seg) {
+  if (seg.Motion != 2 && seg.Motion != 3) return std::hypot(seg.Delta.X, seg.Delta.Y);
+  const double r = std::hypot(seg.IJK.X, seg.IJK.Y);
+  const double a0 = std::atan2(-seg.IJK.Y, -seg.IJK.X);
+  const double a1 = std::atan2(seg.Delta.Y - seg.IJK.Y, seg.Delta.X - seg.IJK.X);
+  double sweep = seg.Motion == 2 ? a0 - a1 : a1 - a0;
+  while (sweep <= 0.0) sweep += kTwoPi;
+  while (sweep > kTwoPi) sweep -= kTwoPi;
+  return r * sweep;
+}
+
+// A point on the circle of radius 8 around the origin (the offset circle of
+// "G3 X0 Y10 I-10 J0" from (10, 0) under G41 with radius 2).
+TPosition OnCircle8(double angle) { return {8.0 * std::cos(angle), 8.0 * std::sin(angle), 0.0}; }
+
+// An offset arc trimmed, or started, at a crossing that rounding puts on or
+// a hair beyond its own end must shrink to nothing, not run as a whole turn
+// of the circle through the wall.
+TEST_F(CompPathTest, ArcsTrimmedToAHairNeverBecomeAWholeTurn) {
+  const std::vector<std::string> program = {"G41 T3 G1 X10 Y0 F600", "G3 X0 Y10 I-10 J0", "G1 X0 Y0"};
+  const std::vector<TGCommand> blocks = Parse(program);
+  // Arc then line: the crossing is at (2, sqrt 60); the arc is placed to
+  // start right there, so nothing of it is left after the corner.
+  const double meet = std::atan2(std::sqrt(60.0), 2.0);
+  for (const double hair : {-1e-7, -1e-10, 0.0, 1e-10, 1e-7}) {
+    SCOPED_TRACE(hair);
+    TGCommand seg = PlaceOffsetSegment(blocks[1], OnCircle8(meet + hair));
+    const TCorner corner = JoinCorner(blocks[1], seg, blocks[2]);
+    ASSERT_EQ(corner.Kind, TCornerKind::Trimmed);
+    EXPECT_LT(TravelMm(seg), 1e-3);
+    EXPECT_NEAR(seg.Target.X, 2.0, 1e-6);
+  }
+  // The arc joined at (or a hair past) its own end: the next block after a
+  // crossing that lies on that end.
+  for (const double hair : {-1e-10, 0.0, 1e-10, 1e-7}) {
+    SCOPED_TRACE(hair);
+    const TGCommand seg = PlaceOffsetSegment(blocks[1], OnCircle8(kPi / 2.0 + hair));
+    EXPECT_LT(TravelMm(seg), 1e-3);
+  }
+  // Still a quarter when joined at its start, and a programmed whole circle
+  // stays whole when the tool joins it a hair off its start.
+  EXPECT_NEAR(TravelMm(PlaceOffsetSegment(blocks[1], OnCircle8(0.0))), 8.0 * kPi / 2.0, 1e-9);
+  const std::vector<TGCommand> circle = Parse({"G41 T3 G1 X10 Y0 F600", "G3 X10 Y0 I-10 J0"});
+  for (const double hair : {-1e-12, 0.0, 1e-12, 1e-4}) {
+    SCOPED_TRACE(hair);
+    EXPECT_NEAR(TravelMm(PlaceOffsetSegment(circle[1], OnCircle8(hair))), 16.0 * kPi, 1e-6);
+  }
+}
+
+// A turn back that is not quite straight back is an inside or an outside
+// corner by its side, however small the angle: with the tool inside so
+// narrow a corner it cannot go around the tip and come back along the wall
+// without cutting into the first one.
+TEST_F(CompPathTest, NearReversalsAreInsideOrOutsideCornersBySide) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> program;
+    TCornerKind kind;
+  } cases[] = {
+      {"straight back G41", {"G41 T3 G1 X0 Y0 F600", "X10", "X0"}, TCornerKind::Arc},
+      {"back to the left under G41", {"G41 T3 G1 X0 Y0 F600", "X10", "X0 Y0.005"}, TCornerKind::ToolTooLarge},
+      {"back to the right under G41", {"G41 T3 G1 X0 Y0 F600", "X10", "X0 Y-0.005"}, TCornerKind::Arc},
+      {"back to the right under G42", {"G42 T3 G1 X0 Y0 F600", "X10", "X0 Y-0.005"}, TCornerKind::ToolTooLarge},
+      {"back to the left under G42", {"G42 T3 G1 X0 Y0 F600", "X10", "X0 Y0.005"}, TCornerKind::Arc},
+      {"diagonal straight back", {"G41 T3 G1 X0 Y0 F600", "X3 Y4", "X0 Y0"}, TCornerKind::Arc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Corner(c.program, 1, 2).Kind, c.kind);
+  }
 }
 
 // The corner and arc checks the loader runs: the line reported is the block
