@@ -128,6 +128,9 @@ int32_t LoadSpindleModel(const QString& fileName, cnc::TGridTable& sg1) {
   if (!file.open(QIODevice::ReadOnly)) return 0;
   const QByteArray text = file.readAll();
   if (file.error() != QFileDevice::NoError) return 0;
+  // The model is the whole table: cells an empty or short file does not
+  // reach are blank, never the sample frames left from before.
+  sg1 = cnc::TGridTable(sg1.ColCount(), sg1.RowCount());
   cnc::LoadGridFromText(sg1, text.toStdString());
   const int32_t n = cnc::ParseSpindleTable(sg1);
   if (n > 0) Rs485Spindle = true;

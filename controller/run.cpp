@@ -266,7 +266,14 @@ void RunProgram(const TRunView& view) {
           // is, and so does the path end, or every later move would be off
           // by the link.
           if (cnc::PosLength(link.Delta) > cnc::kMinLinkMm) {
-            if (!ExecuteBlock(link, view)) {
+            // The link belongs to its line, whose move starts at the offset
+            // block's start: a resume from this line must go there, not to
+            // the link's start, or every move after it is shifted by the
+            // block.
+            const cnc::TGCommand ownBlock = LastBlock;
+            const bool linked = ExecuteBlock(link, view);
+            LastBlock = ownBlock;
+            if (!linked) {
               FinishRun(view, false);
               Call(view.MoveRefused, line);
               return;

@@ -188,9 +188,11 @@ TGCommand PlaceOffsetSegment(const TGCommand& block, const TPosition& pathEnd) {
     // may have ended the tool on the arc's end (or a rounding past it), and
     // a whole circle joined a hair off its start is still a whole circle.
     const std::optional<TPiece> own = MakePiece(seg);
-    TPoint joinAt = XY(pathEnd);
+    const TPoint joinAt = XY(pathEnd);
     bool sliver = false;
-    if (own) {
+    // Only a join on the arc's own circle: a lead-in from elsewhere keeps
+    // the arc as written.
+    if (own && std::fabs(Dist(joinAt, own->C) - own->R) <= kMinLinkMm) {
       const double u = ArcParam(*own, joinAt);
       if (own->Sweep >= kTwoPi) {
         if (std::min(u, kTwoPi - u) * own->R <= kMinLinkMm) {
@@ -198,11 +200,8 @@ TGCommand PlaceOffsetSegment(const TGCommand& block, const TPosition& pathEnd) {
           seg.Target.Y = pathEnd.Y;
         }
       } else if (Dist(own->S, own->E) >= kSliverMm) {
-        // Beyond the end (by less than the gap to the start) or just short
-        // of it.
-        const double pastEnd = u - own->Sweep;
-        const bool beyond = pastEnd > 0.0 && pastEnd < 0.5 * (kTwoPi - own->Sweep);
-        sliver = beyond || (u <= own->Sweep && (own->Sweep - u) * own->R < kSliverMm);
+        // Just short of the end, or a hair beyond it.
+        sliver = std::fabs(u - own->Sweep) * own->R < kSliverMm;
       }
     }
     seg.IJK.X = centre.X - pathEnd.X;
