@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -113,6 +114,9 @@ void TForm1::BindHooks() {
 // back only what had been read.
 void TForm1::FormCreate() {
   BindHooks();
+  // The panels get their designed sizes now, as the start-up fits the
+  // preview to the preview panel before the window is shown.
+  if (layout()) layout()->activate();
 
   // Numbers in files and grids always use ".", whatever the desktop's locale.
   std::setlocale(LC_NUMERIC, "C");
@@ -277,6 +281,9 @@ void TForm1::FormDestroy() {
 
   bool saved = true;
   if (positionTaken_) {
+    // Leaving the program from Work or Joystick is leaving the tab: the
+    // position kept for the next start is the one the board reached.
+    if (activePage_ == tsWork || activePage_ == tsJoy) ReadIdlePosition();
     SetCell(sgUst, 1, 11, qtc::FormatFixedQ(cnc::CurPos.X, 3));
     SetCell(sgUst, 2, 11, qtc::FormatFixedQ(cnc::CurPos.Y, 3));
     SetCell(sgUst, 3, 11, qtc::FormatFixedQ(cnc::CurPos.Z, 3));

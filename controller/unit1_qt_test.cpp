@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -61,6 +62,8 @@ class Unit1Test : public QObject {
   void failedStartLeavesTheOperatorsFilesUntouched_data();
   void failedStartLeavesTheOperatorsFilesUntouched();
   void hooksAnswerFromTheControls();
+  void deferredRedrawPreparesTheTabShown();
+  void exitFromJoystickKeepsThePositionTheBoardReached();
 };
 
 namespace {
@@ -673,6 +676,57 @@ void Unit1Test::hooksAnswerFromTheControls() {
   // The window is gone: the hooks answer their defaults again.
   QVERIFY(!cnc::Hooks.WorkTabActive());
   QCOMPARE(cnc::Hooks.JogSpeedSetting(), 0);
+}
+
+void Unit1Test::deferredRedrawPreparesTheTabShown() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+  QStandardItemModel listing(3, 1);
+  form.lb2->setModel(&listing);
+
+  form.tbFors->setValue(150);
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(form.TimerDelay->isActive());
+  cnc::StopFlag = true;
+  cnc::HoldFlag = true;
+  form.TimerDelayTimer();
+  QVERIFY(!form.TimerDelay->isActive());
+  QVERIFY(form.TimerUSB->isActive());
+  QVERIFY(!cnc::StopFlag);
+  QVERIFY(!cnc::HoldFlag);
+  QVERIFY(cncctl::IsShown(form.PFors));
+  QCOMPARE(form.PFors->findChild<QLabel*>()->text(), U("Форсаж 150%"));
+  QCOMPARE(form.lb2->currentIndex().row(), 0);
+  form.tbFors->setValue(100);
+  form.TimerDelayTimer();
+  QVERIFY(!cncctl::IsShown(form.PFors));
+
+  form.pc1->setCurrentWidget(form.tsJoy);
+  cnc::StopFlag = true;
+  cnc::HoldFlag = true;
+  form.TimerDelayTimer();
+  QVERIFY(!cnc::StopFlag);
+  QVERIFY(!cnc::HoldFlag);
+  form.lb2->setModel(nullptr);
+}
+
+void Unit1Test::exitFromJoystickKeepsThePositionTheBoardReached() {
+  TScratch scratch;
+  {
+    cnc::testing::TSimulatedBoardScope scope;
+    auto& board = scope.Board();
+    cnc::SetSleepFunction(cnc::testing::YieldSleep);
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    form.pc1->setCurrentWidget(form.tsJoy);
+    cnc::SendAxisMove(1, 800, 100, 1500);  // 2 mm at 400 steps/mm, still running
+    QVERIFY(board.Status().Busy());
+  }
+  QCOMPARE(LastLine(scratch.Ust("sgUst.1")), QByteArray("2.000"));
+  QCOMPARE(LastLine(scratch.Ust("sgUst.2")), QByteArray("0.000"));
 }
 
 QTEST_MAIN(Unit1Test)
