@@ -244,9 +244,11 @@ int32_t SendSettings() {
   b[8] = Ust.InActive;
   b[9] = Ust.InIdle;
   b[10] = 0;
-  b.PutU16(11, static_cast<uint16_t>(Ust.MinStepPeriod.X));
-  b.PutU16(13, static_cast<uint16_t>(Ust.MinStepPeriod.Y));
-  b.PutU16(15, static_cast<uint16_t>(Ust.MinStepPeriod.Z));
+  // A period beyond the field is sent as the slowest it can carry, never
+  // wrapped round to a faster one.
+  b.PutU16(11, Clamp16(Ust.MinStepPeriod.X));
+  b.PutU16(13, Clamp16(Ust.MinStepPeriod.Y));
+  b.PutU16(15, Clamp16(Ust.MinStepPeriod.Z));
   return USBWrite();
 }
 

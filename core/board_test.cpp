@@ -187,6 +187,14 @@ TEST_F(BoardTest, KeyJogStopOnTheWorkTabOnlySendsTheCommand) {
   EXPECT_EQ(sim_.CommandCodes().back(), kCmdKeyJogStop);
 }
 
+TEST_F(BoardTest, SettingsCarryAStepPeriodBeyondSixteenBitsAsTheSlowest) {
+  // 4 mm/min at 400 steps/mm: a period of 75000 half-microseconds.
+  Ust.MinStepPeriod.Z = 75000;
+  SendSettings();
+  ASSERT_FALSE(sim_.Commands().empty());
+  ExpectBlock(sim_.Commands().back().Block, "08 00 40 00 2D D2 05 FA 93 64 00 64 00 2C 01 FF FF", "slow Z");
+}
+
 TEST_F(BoardTest, StatusBlockIsParsedFromTheBoardsAnswer) {
   SendSettings();
   SendSetPosition(TPositionI{-5, 123456, 7});
