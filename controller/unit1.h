@@ -297,6 +297,10 @@ class TForm1 : public QWidget {
 
   // Program loading (unit1_load.cpp)
   void bLoadClick();
+  // What bLoadClick does with the chosen file: loads it and, when it was
+  // accepted, makes it the program of both tabs and of the next start.
+  // False when the file was refused.
+  bool LoadChosenFile(const QString& path);
 
   // Setup tables (unit1_setup.cpp)
   void bApplyClick();

@@ -1,0 +1,176 @@
+// The Load button's work in the main window: what a loaded program changes
+// in both tabs, and that a refused file changes nothing of them.
+#include "unit1.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "boardsim.h"
+#include "canvaspanel.h"
+#include "cncglobals.h"
+#include "gnoumeter.h"
+#include "gridcells.h"
+#include "msgbox.h"
+#include "notices.h"
+#include "run.h"
+#include "unit5.h"
+
+using cncctl::TForm1;
+
+namespace {
+
+// A program folder with a copy of the shipped data tree.
+class TScratch {
+ public:
+  TScratch() {
+    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      const QString rel = QDir(source).relativeFilePath(it.filePath());
+      if (it.fileInfo().isDir())
+        QDir(dir_.path()).mkpath(rel);
+      else
+        QFile::copy(it.filePath(), dir_.filePath(rel));
+    }
+  }
+  QString Path() const { return dir_.path(); }
+  QString Program(const QString& name, const QByteArray& text) const {
+    const QString path = dir_.filePath(QStringLiteral("gcode/") + name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
+    return path;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QStringList Rows(const QListView* view) {
+  QStringList rows;
+  const QAbstractItemModel* m = view->model();
+  for (int r = 0; m && r < m->rowCount(); ++r) rows << m->index(r, 0).data().toString();
+  return rows;
+}
+
+// The window as a load leaves it, to compare before and after.
+struct TWindowState {
+  QStringList lb1, lb2;
+  QString estimate, caption, status, stateName, stateLine;
+  bool goShown = false, animateShown = false;
+  bool operator==(const TWindowState&) const = default;
+};
+
+TWindowState Snapshot(const TForm1& form) {
+  return {Rows(form.lb1),
+          Rows(form.lb2),
+          cncctl::Cell(form.sgTime0, 1, 2),
+          form.windowTitle(),
+          form.Edit4->text(),
+          cncctl::Cell(form.sgState, 1, 1),
+          cncctl::Cell(form.sgState, 2, 1),
+          !form.bGo->isHidden(),
+          !form.bAnimate->isHidden()};
+}
+
+}  // namespace
+
+class Unit1LoadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    cnc::ResetCoreGlobals();
+    cnc::testing::ResetBoardGlobals();
+  }
+  void cleanup() {
+    cncctl::SetModalHandler({});
+    cnc::ResetCoreGlobals();
+    cnc::testing::ResetBoardGlobals();
+  }
+
+  void loadedProgramBecomesTheProgramOfBothTabs() {
+    TScratch scratch;
+    cnc::testing::TSimulatedBoardScope scope;
+    scope.Board().SetBus({});
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    cncctl::TForm5 dialog(&form);
+    cncctl::Form5 = &dialog;
+    cnc::Ust.MaxFeed.X = 2000.0;
+    cnc::Ust.TableMin.Z = -1.0;
+    cnc::Ust.TableMax.Z = 20.0;
+    cncctl::StopLine = 7;
+    form.PStopSession->show();
+    messages.Clear();
+
+    // T25 under G41: the dialog proposes 2.50; the operator takes 3.
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.edit1->setText(QStringLiteral("3"));
+      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    });
+    const QString path = scratch.Program(QStringLiteral("plate.nc"),
+                                         "G0 Z5\nT25 G41 G1 X100 Y0 Z-2 F50\nG1 Y60\nG40 G0 Z5\n");
+    QVERIFY(form.LoadChosenFile(path));
+    cncctl::Form5 = nullptr;
+
+    const QStringList lines = {"G0 Z5", "T25 G41 G1 X100 Y0 Z-2 F50", "G1 Y60", "G40 G0 Z5"};
+    QCOMPARE(Rows(form.lb1), lines);
+    QCOMPARE(Rows(form.lb2), lines);
+    QCOMPARE(cnc::ToolRadius[25], 1.5);
+    QCOMPARE(dialog.windowTitle(), QString::fromUtf8("Файл plate.nc"));
+    // 5 mm of G0, about 100 mm and 60 mm at F50: 3.2 min.
+    QCOMPARE(cncctl::Cell(form.sgTime0, 1, 2), QStringLiteral("3 min"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("CNC-Morvik  Ver. 1.L_64 | G-code: plate.nc"));
+    QCOMPARE(form.Edit4->text(), path);
+    QCOMPARE(cncctl::Cell(form.sgState, 1, 1), path);
+    QCOMPARE(cncctl::Cell(form.sgState, 2, 1), QString());
+    QCOMPARE(cncctl::StopLine, 0);
+    QVERIFY(!form.bGo->isHidden());
+    QVERIFY(!form.bAnimate->isHidden());
+    QVERIFY(form.bStop0->isHidden());
+    QVERIFY(form.pSession->isHidden());
+    QVERIFY(form.PStopSession->isHidden());
+    QCOMPARE(form.zMeter->ValueMax(), 5.0);
+    QCOMPARE(form.zMeter->ValueMin(), -2.0);
+    QCOMPARE(messages.Texts(),
+             QStringList{QString::fromUtf8("Глубина реза -2.000 больше уставки -1.000\r\n"
+                                           "Скорректируйте уставки или ноль детали W ! ")});
+    QCOMPARE(cnc::Ust.TableMin.Z, -2.0);
+  }
+
+  void refusedFileLeavesBothTabsAsTheyWere() {
+    TScratch scratch;
+    cnc::testing::TSimulatedBoardScope scope;
+    scope.Board().SetBus({});
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("good.nc"), "G1 X10 F100\nG1 Y10\n")));
+    const TWindowState before = Snapshot(form);
+    const std::vector<std::string> program = cnc::ProgramLines;
+
+    QStringList notices;
+    cncctl::SetModalHandler([&](const QStringList& lines) {
+      notices << lines;
+      return true;
+    });
+    const QString bad = scratch.Program(QStringLiteral("bad.nc"), "G1 X5\nG1 Y1,5\nG1 X-\n");
+    QVERIFY(!form.LoadChosenFile(bad));
+    QVERIFY(!form.LoadChosenFile(bad + QStringLiteral(".gone")));
+    QCOMPARE(notices, (QStringList{QStringLiteral("Uncnown file format : line 3"),
+                                   QStringLiteral("File not found  \r\n") + bad + QStringLiteral(".gone")}));
+    QVERIFY(Snapshot(form) == before);
+    QVERIFY(cnc::ProgramLines == program);
+  }
+};
+
+QTEST_MAIN(Unit1LoadTest)
+#include "unit1_load_qt_test.moc"
