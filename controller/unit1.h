@@ -313,6 +313,9 @@ class TForm1 : public QWidget {
   void sgSignalsBeforeSelection(int aCol, int aRow);
   void sgInputBeforeSelection(int aCol, int aRow);
   void sgInputGetCellHint(int aCol, int aRow, QString& hintText);
+  // Tooltips of the input grid's cells (sgInputGetCellHint); the layout
+  // calls it once, after the grids exist.
+  void WireSetupTab();
 };
 
 // The main window; set when its creation starts, so the start-up and the

@@ -179,6 +179,7 @@ void TForm1::CreateControls() {
   hint(sgSpindel, &TForm1::sgSpindelBeforeSelection);
   hint(sgSignals, &TForm1::sgSignalsBeforeSelection);
   hint(sgInput, &TForm1::sgInputBeforeSelection);
+  WireSetupTab();
 }
 
 void TForm1::CreatePrevTab() {

@@ -1,0 +1,284 @@
+// The Setup tab of the main window on the offscreen platform: its buttons
+// write, restore and apply the tables; its hints follow the cell about to be
+// selected.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QtTest>
+
+#include "board.h"
+#include "boardsim.h"
+#include "cncglobals.h"
+#include "ctlglobals.h"
+#include "msgbox.h"
+#include "planner.h"
+#include "settings.h"
+#include "setuptexts.h"
+#include "unit1.h"
+
+using cncctl::TForm1;
+namespace tx = cncctl::setuptexts;
+
+class Unit1SetupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void startUpAppliesTheShippedTables();
+  void applySavesTheEditedTablesWithThePosition();
+  void refusedApplySavesNothing();
+  void applySendsTheSettingsToAnOpenBoard();
+  void cancelBringsBackTheFilesAndKeepsTheSettings();
+  void reserveButtonsCopyAndRestoreThroughTheGrids();
+  void hintsFollowTheCellOnlyOnTheSetupTab_data();
+  void hintsFollowTheCellOnlyOnTheSetupTab();
+  void inputCellTooltipIsItsRowNumber();
+};
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A program folder with a copy of the shipped data tree.
+class TScratch {
+ public:
+  TScratch() {
+    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      const QString rel = QDir(source).relativeFilePath(it.filePath());
+      if (it.fileInfo().isDir())
+        QDir(dir_.path()).mkpath(rel);
+      else
+        QFile::copy(it.filePath(), dir_.filePath(rel));
+    }
+  }
+  QString Path() const { return dir_.path(); }
+  QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
+
+  QMap<QString, QByteArray> UstFiles() const {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir_.filePath("ust"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      files.insert(QDir(dir_.path()).relativeFilePath(it.filePath()), ReadAll(it.filePath()));
+    }
+    return files;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QString Cell(const QTableWidget* g, int col, int row) {
+  const QTableWidgetItem* item = g->item(row, col);
+  return item ? item->text() : QString();
+}
+
+void SetCell(QTableWidget* g, int col, int row, const QString& text) {
+  if (!g->item(row, col)) g->setItem(row, col, new QTableWidgetItem);
+  g->item(row, col)->setText(text);
+}
+
+// A window started without a board, its demonstration-mode message taken.
+struct TStartedForm {
+  explicit TStartedForm(const TScratch& scratch) {
+    scope.Board().SetBus({});
+    form = std::make_unique<TForm1>(scratch.Path());
+    messages.Clear();
+    form->pc1->setCurrentWidget(form->tsSetup);
+  }
+  cnc::testing::TSimulatedBoardScope scope;
+  qtc::TMessageCapture messages;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace
+
+void Unit1SetupTest::init() {
+  cnc::ResetCoreGlobals();
+  cnc::ResetPlannerState();
+  cnc::testing::ResetBoardGlobals();
+}
+
+void Unit1SetupTest::cleanup() {
+  cnc::ResetCoreGlobals();
+  cnc::ResetPlannerState();
+  cnc::testing::ResetBoardGlobals();
+}
+
+void Unit1SetupTest::startUpAppliesTheShippedTables() {
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  QCOMPARE(Cell(f.sgUst, 0, 3), U("Шагов на мм"));
+  QCOMPARE(Cell(f.sgSpindel, 2, 1), QStringLiteral("24000"));
+  QCOMPARE(cnc::Ust.StepsPerMm, cnc::MakePos(400, 400, 400));
+  QCOMPARE(cnc::AxisRapidSpeed[1], 50.0);
+  QCOMPARE(f.tbSpeed->maximum(), 16);
+  QCOMPARE(f.udSP->minimum(), 6000);
+  QCOMPARE(f.udSP->maximum(), 24000);
+  QCOMPARE(f.udSP->value(), 6000);
+}
+
+void Unit1SetupTest::applySavesTheEditedTablesWithThePosition() {
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  SetCell(f.sgUst, 2, cncctl::kRowTableMax, QStringLiteral("180"));
+  SetCell(f.sgSignals, 1, 5, QStringLiteral("2"));
+  SetCell(f.sgSpindel, 1, 3, QStringLiteral("1"));
+  cnc::CurPos = cnc::MakePos(5.5, 6.25, -1.25);
+  f.bApply->click();
+  QCOMPARE(s.messages.Texts(), QStringList());
+  QCOMPARE(ReadAll(scratch.Ust("sgUst.2")), QByteArray("Y\n180\n0\n400\n3000\n100\n0\n0\n0\n0\n0\n6.250\n"));
+  QCOMPARE(ReadAll(scratch.Ust("sgUst.3")), QByteArray("Z\n0\n-60\n400\n1000\n50\n0\n0\n0\n0\n0\n-1.250\n"));
+  QCOMPARE(ReadAll(scratch.Ust("sgSignals.1")), QByteArray("Active\n1\n1\n1\n0\n1\n0\n1\n1\n1\n0\n0\n0\n"));
+  QCOMPARE(ReadAll(scratch.Ust("sgSpindel.1")), U("Мин.\n6000\n64\n1\n").toUtf8());
+  QCOMPARE(cnc::Ust.TableMax.Y, 180.0);
+  QCOMPARE(cnc::Ust.OutActive, uint8_t(0x17));
+  QCOMPARE(cnc::Ust.SpinUpTime.Min, 1);
+  QCOMPARE(cnc::Ust.SavedPos, cnc::MakePos(5.5, 6.25, -1.25));
+}
+
+void Unit1SetupTest::refusedApplySavesNothing() {
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  const auto files = scratch.UstFiles();
+  const cnc::TUst applied = cnc::Ust;
+  SetCell(f.sgUst, 1, cncctl::kRowStepsPerMm, QStringLiteral("0"));
+  SetCell(f.sgUst, 2, cncctl::kRowTableMax, QStringLiteral("180"));
+  f.bApply->click();
+  QCOMPARE(s.messages.Texts(), QStringList{U(tx::kZeroStepsHead) + "X" + U(tx::kZeroStepsTail)});
+  QCOMPARE(scratch.UstFiles(), files);
+  QVERIFY(cnc::Ust == applied);
+}
+
+// After a start with a board the device is closed again; the Work tab opens
+// it, and from then on Apply sends the applied settings.
+void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  qtc::TMessageCapture messages;
+  TForm1 f(scratch.Path());
+  f.pc1->setCurrentWidget(f.tsWork);
+  f.pc1->setCurrentWidget(f.tsSetup);
+  QVERIFY(cnc::Connected);
+  const size_t before = scope.Board().Commands().size();
+  SetCell(f.sgUst, 1, cncctl::kRowMaxFeed, QStringLiteral("1500"));
+  SetCell(f.sgInput, 1, 7, QStringLiteral("1"));
+  f.bApply->click();
+  const auto commands = scope.Board().Commands();
+  QCOMPARE(commands.size(), before + 1);
+  const cnc::TFromHost& b = commands.back().Block;
+  QCOMPARE(int(b[0]), 0x08);
+  QCOMPARE(int(b[8]), 0x04);   // the stop button's input is active high now
+  QCOMPARE(int(b[11] | (b[12] << 8)), 200);  // 1500 mm/min at 400 steps/mm
+}
+
+void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  SetCell(f.sgUst, 1, cncctl::kRowAccel, QStringLiteral("250"));
+  SetCell(f.sgInput, 1, 1, QStringLiteral("1"));
+  QVERIFY(cncctl::ApplySettings({f.sgUst, f.sgSpindel, f.sgSignals, f.sgInput, f.udSP, f.tbSpeed}));
+  f.bCancel->click();
+  QCOMPARE(Cell(f.sgUst, 1, cncctl::kRowAccel), QStringLiteral("100"));
+  QCOMPARE(Cell(f.sgInput, 1, 1), QStringLiteral("0"));
+  QCOMPARE(cnc::Ust.Accel.X, 250.0);
+  QCOMPARE(cnc::Ust.InActive, uint8_t(0x80));
+  QCOMPARE(s.messages.Texts(), QStringList());
+}
+
+void Unit1SetupTest::reserveButtonsCopyAndRestoreThroughTheGrids() {
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  QVERIFY(QDir(scratch.Ust("reserve")).removeRecursively());
+  SetCell(f.sgSpindel, 2, 1, QStringLiteral("18000"));
+  f.bsaveRes->click();
+  QCOMPARE(ReadAll(scratch.Ust("reserve/sgSpindel.2")), U("Макс.\n18000\n255\n5\n").toUtf8());
+  QCOMPARE(ReadAll(scratch.Ust("reserve/sgUst.1")), ReadAll(scratch.Ust("sgUst.1")));
+
+  const auto files = scratch.UstFiles();
+  SetCell(f.sgSpindel, 2, 1, QStringLiteral("12000"));
+  SetCell(f.sgUst, 3, cncctl::kRowTableMin, QStringLiteral("-30"));
+  f.bLoadRes->click();
+  QCOMPARE(Cell(f.sgSpindel, 2, 1), QStringLiteral("18000"));
+  QCOMPARE(Cell(f.sgUst, 3, cncctl::kRowTableMin), QStringLiteral("-60"));
+  QCOMPARE(cnc::Ust.Rpm.Max, 24000);  // restored, not applied
+  QCOMPARE(scratch.UstFiles(), files);
+
+  f.bCancel->click();
+  QCOMPARE(Cell(f.sgSpindel, 2, 1), QStringLiteral("24000"));
+  QCOMPARE(s.messages.Texts(), QStringList());
+}
+
+void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab_data() {
+  QTest::addColumn<QString>("grid");
+  QTest::addColumn<int>("col");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("hint");
+  QTest::newRow("steps") << "sgUst" << 2 << 3 << U(tx::kHintStepsPerMm);
+  QTest::newRow("saved position") << "sgUst" << 1 << 11 << U(tx::kHintSavedPos);
+  QTest::newRow("spindle spin-up max") << "sgSpindel" << 2 << 3 << U(tx::kHintSpinUpMax);
+  QTest::newRow("cooling relay") << "sgSignals" << 1 << 12 << U(tx::kHintCooling);
+  QTest::newRow("input") << "sgInput" << 1 << 4 << U(tx::kHintInputs);
+}
+
+void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
+  QFETCH(QString, grid);
+  QFETCH(int, col);
+  QFETCH(int, row);
+  QFETCH(QString, hint);
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  auto* g = f.findChild<QTableWidget*>(grid);
+  QVERIFY(g);
+  g->setCurrentCell(row, col);
+  QCOMPARE(f.Lhelp->text(), hint);
+  // A cell without a text clears the label.
+  f.sgSpindel->setCurrentCell(0, 1);
+  QCOMPARE(f.Lhelp->text(), QString());
+  // Behind another tab the label stays as it is.
+  f.pc1->setCurrentWidget(f.tsPrev);
+  f.sgSpindel->setCurrentCell(1, 1);
+  QCOMPARE(f.Lhelp->text(), QString());
+}
+
+void Unit1SetupTest::inputCellTooltipIsItsRowNumber() {
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  QString hint;
+  f.sgInputGetCellHint(1, 6, hint);
+  QCOMPARE(hint, QStringLiteral("6"));
+
+  f.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  const QRect cell = f.sgInput->visualRect(f.sgInput->model()->index(5, 1));
+  QHelpEvent help(QEvent::ToolTip, cell.center(), f.sgInput->viewport()->mapToGlobal(cell.center()));
+  QCoreApplication::sendEvent(f.sgInput->viewport(), &help);
+  QCOMPARE(QToolTip::text(), QStringLiteral("5"));
+}
+
+QTEST_MAIN(Unit1SetupTest)
+#include "unit1_setup_qt_test.moc"
