@@ -1,5 +1,6 @@
 // The Load button's work in the main window: what a loaded program changes
 // in both tabs, and that a refused file changes nothing of them.
+#include "scratch_test_support.h"
 #include "unit1.h"
 
 #include <QDir>
@@ -27,32 +28,7 @@ using cncctl::TForm1;
 
 namespace {
 
-// A program folder with a copy of the shipped data tree.
-class TScratch {
- public:
-  TScratch() {
-    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
-    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      const QString rel = QDir(source).relativeFilePath(it.filePath());
-      if (it.fileInfo().isDir())
-        QDir(dir_.path()).mkpath(rel);
-      else
-        QFile::copy(it.filePath(), dir_.filePath(rel));
-    }
-  }
-  QString Path() const { return dir_.path(); }
-  QString Program(const QString& name, const QByteArray& text) const {
-    const QString path = dir_.filePath(QStringLiteral("gcode/") + name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
-    return path;
-  }
-
- private:
-  QTemporaryDir dir_;
-};
+using cncctl::testing::TScratch;
 
 QStringList Rows(const QListView* view) {
   QStringList rows;

@@ -1,6 +1,7 @@
 // The main window's life cycle on the offscreen platform: the layout, the
 // start-up with and without a board, the board commands of tab changes and
 // what the exit writes (and what a failed start leaves alone).
+#include "scratch_test_support.h"
 #include "unit1.h"
 
 #include <QCheckBox>
@@ -79,38 +80,7 @@ void WriteAll(const QString& path, const QByteArray& data) {
   f.write(data);
 }
 
-// A program folder with a copy of the shipped data tree.
-class TScratch {
- public:
-  TScratch() {
-    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
-    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      const QString rel = QDir(source).relativeFilePath(it.filePath());
-      if (it.fileInfo().isDir())
-        QDir(dir_.path()).mkpath(rel);
-      else
-        QFile::copy(it.filePath(), dir_.filePath(rel));
-    }
-  }
-  QString Path() const { return dir_.path(); }
-  QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
-
-  // Every file under ust/ with its contents.
-  QMap<QString, QByteArray> UstFiles() const {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir_.filePath("ust"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      files.insert(QDir(dir_.path()).relativeFilePath(it.filePath()), ReadAll(it.filePath()));
-    }
-    return files;
-  }
-
- private:
-  QTemporaryDir dir_;
-};
+using cncctl::testing::TScratch;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -26,34 +26,14 @@
 #include "planner.h"
 #include "run.h"
 #include "spindle.h"
+#include "scratch_test_support.h"
 #include "unit1.h"
 
 using namespace cncctl;
 
 namespace {
 
-// A program folder with a copy of the shipped data tree.
-class TScratch {
- public:
-  TScratch() {
-    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
-    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      const QString rel = QDir(source).relativeFilePath(it.filePath());
-      if (it.fileInfo().isDir()) {
-        QDir(dir_.path()).mkpath(rel);
-      } else {
-        QFile::copy(it.filePath(), dir_.filePath(rel));
-      }
-    }
-  }
-  QString Path() const { return dir_.path(); }
-  QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
-
- private:
-  QTemporaryDir dir_;
-};
+using cncctl::testing::TScratch;
 
 // The listing as the loader leaves it: the program's lines in both lists.
 void ShowProgram(TForm1& form, QStringListModel& model, const std::vector<std::string>& lines) {

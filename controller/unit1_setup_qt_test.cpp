@@ -23,6 +23,7 @@
 #include "planner.h"
 #include "settings.h"
 #include "setuptexts.h"
+#include "scratch_test_support.h"
 #include "unit1.h"
 
 using cncctl::TForm1;
@@ -53,37 +54,7 @@ QByteArray ReadAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// A program folder with a copy of the shipped data tree.
-class TScratch {
- public:
-  TScratch() {
-    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
-    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      const QString rel = QDir(source).relativeFilePath(it.filePath());
-      if (it.fileInfo().isDir())
-        QDir(dir_.path()).mkpath(rel);
-      else
-        QFile::copy(it.filePath(), dir_.filePath(rel));
-    }
-  }
-  QString Path() const { return dir_.path(); }
-  QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
-
-  QMap<QString, QByteArray> UstFiles() const {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir_.filePath("ust"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      files.insert(QDir(dir_.path()).relativeFilePath(it.filePath()), ReadAll(it.filePath()));
-    }
-    return files;
-  }
-
- private:
-  QTemporaryDir dir_;
-};
+using cncctl::testing::TScratch;
 
 QString Cell(const QTableWidget* g, int col, int row) {
   const QTableWidgetItem* item = g->item(row, col);

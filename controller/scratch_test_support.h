@@ -1,0 +1,57 @@
+// Window tests start the controller on a program folder of their own: a copy
+// of the shipped data tree in a temporary folder, removed afterwards.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace cncctl::testing {
+
+class TScratch {
+ public:
+  TScratch() {
+    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      const QString rel = QDir(source).relativeFilePath(it.filePath());
+      if (it.fileInfo().isDir())
+        QDir(dir_.path()).mkpath(rel);
+      else
+        QFile::copy(it.filePath(), dir_.filePath(rel));
+    }
+  }
+  QString Path() const { return dir_.path(); }
+  QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
+
+  // Writes a program into gcode/ and returns its path.
+  QString Program(const QString& name, const QByteArray& text) const {
+    const QString path = dir_.filePath(QStringLiteral("gcode/") + name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
+    return path;
+  }
+
+  // Every file under ust/ with its contents.
+  QMap<QString, QByteArray> UstFiles() const {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir_.filePath("ust"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      QFile f(it.filePath());
+      files.insert(QDir(dir_.path()).relativeFilePath(it.filePath()),
+                   f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return files;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace cncctl::testing
