@@ -22,6 +22,7 @@
 
 #include "board.h"
 #include "boardsim.h"
+#include "usbforward.h"
 #include "gcode.h"
 #include "gen_program.h"
 #include "motion_driver.h"
@@ -42,9 +43,9 @@ constexpr double kStreamSeconds = 20.0;
 // The simulator's clock follows the wall clock: each status read lets the
 // ticks pass that are due since the last one, and counts the ticks the
 // board had nothing to replay once the first packet came.
-class TPacedBoard final : public cnc::TUsbApi {
+class TPacedBoard final : public cnc::testing::TSimulatorForward {
  public:
-  explicit TPacedBoard(cnc::testing::TBoardSimulator& sim) : sim_(sim) { sim_.SetTicksPerStatusRead(0); }
+  explicit TPacedBoard(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) { sim_.SetTicksPerStatusRead(0); }
 
   std::atomic<bool> Counting{false};
   std::atomic<int64_t> StarvedTicks{0};
@@ -52,22 +53,6 @@ class TPacedBoard final : public cnc::TUsbApi {
   std::atomic<int64_t> EmptyRingReads{0};
   std::atomic<int64_t> StatusReads{0};
 
-  int Init() override { return sim_.Init(); }
-  void Exit() override { sim_.Exit(); }
-  int GetDeviceList(std::vector<cnc::TUsbDevice*>& d) override { return sim_.GetDeviceList(d); }
-  void FreeDeviceList(std::vector<cnc::TUsbDevice*>& d) override { sim_.FreeDeviceList(d); }
-  int GetDeviceIds(cnc::TUsbDevice* dev, uint16_t& v, uint16_t& p) override { return sim_.GetDeviceIds(dev, v, p); }
-  int Open(cnc::TUsbDevice* dev, cnc::TUsbHandle*& h) override { return sim_.Open(dev, h); }
-  void Close(cnc::TUsbHandle* h) override { sim_.Close(h); }
-  int KernelDriverActive(cnc::TUsbHandle* h, int i) override { return sim_.KernelDriverActive(h, i); }
-  int DetachKernelDriver(cnc::TUsbHandle* h, int i) override { return sim_.DetachKernelDriver(h, i); }
-  int AttachKernelDriver(cnc::TUsbHandle* h, int i) override { return sim_.AttachKernelDriver(h, i); }
-  int SetConfiguration(cnc::TUsbHandle* h, int c) override { return sim_.SetConfiguration(h, c); }
-  int ClaimInterface(cnc::TUsbHandle* h, int i) override { return sim_.ClaimInterface(h, i); }
-  int ReleaseInterface(cnc::TUsbHandle* h, int i) override { return sim_.ReleaseInterface(h, i); }
-  int GetStringDescriptorAscii(cnc::TUsbHandle* h, uint8_t i, uint8_t* d, int n) override {
-    return sim_.GetStringDescriptorAscii(h, i, d, n);
-  }
   int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                       uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
     if (requestType == cnc::kInRequestType) Pace();
@@ -102,7 +87,6 @@ class TPacedBoard final : public cnc::TUsbApi {
     }
   }
 
-  cnc::testing::TBoardSimulator& sim_;
   bool started_ = false;
   Clock::time_point start_;
   int64_t advanced_ = 0;

@@ -15,6 +15,7 @@
 
 #include "board.h"
 #include "boardsim.h"
+#include "usbforward.h"
 #include "cncglobals.h"
 #include "garray.h"
 #include "motion_driver.h"
@@ -56,25 +57,9 @@ inline void LoggingSleep(int32_t ms) {
   if (cnc::Connected) cnc::WorkerPass();
 }
 
-class TLoggingUsb final : public cnc::TUsbApi {
+class TLoggingUsb final : public cnc::testing::TSimulatorForward {
  public:
-  explicit TLoggingUsb(cnc::testing::TBoardSimulator& sim) : sim_(sim) {}
-  int Init() override { return sim_.Init(); }
-  void Exit() override { sim_.Exit(); }
-  int GetDeviceList(std::vector<cnc::TUsbDevice*>& d) override { return sim_.GetDeviceList(d); }
-  void FreeDeviceList(std::vector<cnc::TUsbDevice*>& d) override { sim_.FreeDeviceList(d); }
-  int GetDeviceIds(cnc::TUsbDevice* dev, uint16_t& v, uint16_t& p) override { return sim_.GetDeviceIds(dev, v, p); }
-  int Open(cnc::TUsbDevice* dev, cnc::TUsbHandle*& h) override { return sim_.Open(dev, h); }
-  void Close(cnc::TUsbHandle* h) override { sim_.Close(h); }
-  int KernelDriverActive(cnc::TUsbHandle* h, int i) override { return sim_.KernelDriverActive(h, i); }
-  int DetachKernelDriver(cnc::TUsbHandle* h, int i) override { return sim_.DetachKernelDriver(h, i); }
-  int AttachKernelDriver(cnc::TUsbHandle* h, int i) override { return sim_.AttachKernelDriver(h, i); }
-  int SetConfiguration(cnc::TUsbHandle* h, int c) override { return sim_.SetConfiguration(h, c); }
-  int ClaimInterface(cnc::TUsbHandle* h, int i) override { return sim_.ClaimInterface(h, i); }
-  int ReleaseInterface(cnc::TUsbHandle* h, int i) override { return sim_.ReleaseInterface(h, i); }
-  int GetStringDescriptorAscii(cnc::TUsbHandle* h, uint8_t i, uint8_t* d, int n) override {
-    return sim_.GetStringDescriptorAscii(h, i, d, n);
-  }
+  explicit TLoggingUsb(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) {}
   int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                       uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
     if (requestType == cnc::kOutRequestType && length > 0) {
@@ -91,9 +76,6 @@ class TLoggingUsb final : public cnc::TUsbApi {
     }
     return sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
   }
-
- private:
-  cnc::testing::TBoardSimulator& sim_;
 };
 
 // A connected board (the worker's pass runs wherever the run waits, so a
