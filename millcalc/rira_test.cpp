@@ -166,7 +166,7 @@ TEST(ShowCutterInputs, GeneralFormForDAndNzFixedForVAndFz) {
   EXPECT_EQ(sg1, Cutter("2.5", "3", "62.83", "0.038"));
 }
 
-// Backwards from a typed speed or feed: the Part's example and the others.
+// Backwards from a typed speed or feed: the worked example and the others.
 TEST(ReverseFromFeeds, SpeedOrFeedAdjustsTheInputsThenRecomputes) {
   struct Case {
     int row;
