@@ -1,4 +1,5 @@
 #include "loader.h"
+#include "atomicfile.h"
 
 #include "comppath.h"
 #include "garray.h"
@@ -7,9 +8,6 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -72,45 +70,6 @@ class TLoadGuard {
 
 }  // namespace
 
-std::optional<TFileBytes> ReadProgramFile(const QString& path) {
-  // Sized from fstat and read straight into an uninitialised buffer: a
-  // program of tens of megabytes is touched once, by the read itself.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  auto readSome = [fd](char* to, std::size_t count) {
-    ssize_t n;
-    do {
-      n = ::read(fd, to, count);
-    } while (n < 0 && errno == EINTR);
-    return n;
-  };
-  TFileBytes file;
-  struct stat st {};
-  std::size_t capacity = 0;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size);
-  // One byte more than expected, so that a file which has not grown since
-  // fstat is known to be whole without a second buffer.
-  capacity += 1;
-  file.Data.reset(new char[capacity]);
-  ssize_t n = 1;
-  for (;;) {
-    if (file.Size == capacity) {
-      // Grown since fstat, or a file without a size: room for more.
-      const std::size_t bigger = capacity * 2;
-      std::unique_ptr<char[]> grown(new char[bigger]);
-      std::memcpy(grown.get(), file.Data.get(), file.Size);
-      file.Data = std::move(grown);
-      capacity = bigger;
-    }
-    n = readSome(file.Data.get() + file.Size, capacity - file.Size);
-    if (n <= 0) break;
-    file.Size += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (n < 0) return std::nullopt;  // a folder, or a read error part way
-  return file;
-}
-
 // One memchr for the next LF, reused until it is passed, and one for a CR
 // inside the current line only: every byte is looked at about twice, with
 // no branch per byte. A CR directly followed by an LF ends one line.
@@ -169,12 +128,12 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   cnc::CurrentCmd.Units = 21;
   std::vector<std::string> lines;
   {
-    std::optional<TFileBytes> bytes = ReadProgramFile(path);
+    const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());
     if (!bytes) {
       Call(host.ShowNotice, Text(loadtext::kFileNotFound) + path);
       return kLoadReadFailed;
     }
-    lines = SplitProgramLines(bytes->View());
+    lines = SplitProgramLines(*bytes);
   }  // the file's bytes are not kept: the lines hold the text
   Call(host.SetToolDialogCaption, Text(loadtext::kFilePrefix) + name);
 

@@ -76,16 +76,6 @@ struct TLoadHost {
 int32_t LoadGcodeFile(const QString& path, const TLoadHost& host);
 
 // The bytes of a whole file.
-struct TFileBytes {
-  std::unique_ptr<char[]> Data;
-  std::size_t Size = 0;
-  std::string_view View() const { return {Data.get(), Size}; }
-};
-
-// The whole file, or nullopt when it cannot be opened or read (a folder, a
-// read error part way).
-std::optional<TFileBytes> ReadProgramFile(const QString& path);
-
 // The lines of a program file without their line ends: LF, CR LF or a lone
 // CR. A last line without a line end counts; a line end at the very end
 // starts no further line, so an empty file has no lines.

@@ -1,4 +1,5 @@
 // Line splitting of program files as they come from different systems.
+#include "atomicfile.h"
 #include "loader.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +41,11 @@ TEST(ProgramLines, SplitsAtEveryKindOfLineEnd) {
 
 TEST(ProgramLines, FilesWithoutASizeAreReadWhole) {
   // Files of /proc report a size of 0 and are read on to their end.
-  const auto bytes = cncctl::ReadProgramFile(QStringLiteral("/proc/self/status"));
+  const auto bytes = cnc::ReadWholeFile("/proc/self/status");
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_GT(bytes->Size, 100u);
-  EXPECT_EQ(bytes->View().substr(0, 5), "Name:");
-  EXPECT_EQ(bytes->View().back(), '\n');
+  EXPECT_GT(bytes->size(), 100u);
+  EXPECT_EQ(bytes->substr(0, 5), "Name:");
+  EXPECT_EQ(bytes->back(), '\n');
 }
 
 }  // namespace
