@@ -7,6 +7,7 @@
 #include "numtext.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -150,9 +151,17 @@ TForm33::TForm33(const QString& programDir, QWidget* parent) : QWidget(parent) {
   BuildUpperPanel(upper);
   layout->addWidget(upper);
   BuildTablePanel();
-  layout->addWidget(Panel1, 1);
-  // With the table hidden the lower part stays as empty space.
-  layout->addStretch(0);
+  // The reference picture lies behind the table panel, in the same place,
+  // and shows whenever the table is hidden.
+  auto* lower = new QWidget(this);
+  auto* stack = new QGridLayout(lower);
+  stack->setContentsMargins(0, 0, 0, 0);
+  imCutData = new TRefPicture(lower);
+  stack->addWidget(imCutData, 0, 0);
+  stack->addWidget(Panel1, 0, 0);
+  Panel1->setAutoFillBackground(true);
+  Panel1->raise();
+  layout->addWidget(lower, 1);
   resize(900, 620);
   focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &TForm33::FocusChanged);
   FormCreate(programDir);
