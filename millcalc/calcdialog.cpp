@@ -1,6 +1,6 @@
 #include "calcdialog.h"
 
-#include "numtext.h"
+#include "qnumtext.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
