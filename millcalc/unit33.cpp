@@ -4,7 +4,7 @@
 #include "calctexts.h"
 #include "filter.h"
 #include "msgbox.h"
-#include "numtext.h"
+#include "qnumtext.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "calcdialog.h"
 
 #include "msgbox.h"
-#include "numtext.h"
+#include "qnumtext.h"
 #include "qtctexts.h"
 
 #include <QDialogButtonBox>

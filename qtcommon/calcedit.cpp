@@ -1,7 +1,7 @@
 #include "calcedit.h"
 
 #include "msgbox.h"
-#include "numtext.h"
+#include "qnumtext.h"
 #include "qtctexts.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace qtc {
+namespace numtext {
 namespace {
 
 constexpr int kGeneralDigits = 15;
@@ -97,8 +97,6 @@ std::string FormatGeneral(double v) {
   return out;
 }
 
-QString FormatGeneralQ(double v) { return QString::fromStdString(FormatGeneral(v)); }
-
 std::string FormatFixed(double v, int decimals) {
   if (!std::isfinite(v)) return NonFinite(v);
   if (decimals < 0) decimals = 0;
@@ -109,10 +107,6 @@ std::string FormatFixed(double v, int decimals) {
   std::string out(buf.data(), r.ptr);
   if (out.front() == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
   return out;
-}
-
-QString FormatFixedQ(double v, int decimals) {
-  return QString::fromStdString(FormatFixed(v, decimals));
 }
 
 std::optional<double> ParseFloat(std::string_view text) {
@@ -126,8 +120,6 @@ std::optional<double> ParseFloat(std::string_view text) {
   return v;
 }
 
-std::optional<double> ParseFloat(const QString& text) { return ParseFloat(text.toStdString()); }
-
 std::optional<int32_t> ParseInt32(std::string_view text) {
   const auto body = NumberBody(text);
   if (!body) return std::nullopt;
@@ -137,6 +129,4 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
   return v;
 }
 
-std::optional<int32_t> ParseInt32(const QString& text) { return ParseInt32(text.toStdString()); }
-
-}  // namespace qtc
+}  // namespace numtext
