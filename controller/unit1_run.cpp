@@ -97,7 +97,9 @@ TRunView TForm1::RunView() {
   v.SelectLine = [this](int32_t line, bool scroll) { SelectListLine(lb2, line, scroll); };
   v.ShowStatusLine = [this](const QString& t) { Edit4->setText(t); };
   v.ShowFeed = [this](const QString& t) { lFill->setText(t); };
-  v.ShowBlock = [this](const cnc::TGCommand& block) { WriteBlockToGrid(sgXYZ, block); };
+  v.ShowBlock = [this](const cnc::TGCommand& block) {
+    EditAsGrid(sgXYZ, [&](cnc::TGridTable& g) { WriteBlockToGrid(g, block); });
+  };
   v.ShowComp = [this](int32_t comp) {
     ImG40->setVisible(comp == 40);
     ImG41->setVisible(comp == 41);

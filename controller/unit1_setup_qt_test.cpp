@@ -169,7 +169,7 @@ void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
   TForm1& f = *s.form;
   SetCell(f.sgUst, 1, cncctl::kRowAccel, QStringLiteral("250"));
   SetCell(f.sgInput, 1, 1, QStringLiteral("1"));
-  QVERIFY(cncctl::ApplySettings({f.sgUst, f.sgSpindel, f.sgSignals, f.sgInput, f.udSP, f.tbSpeed}));
+  QVERIFY(f.ApplySetupTables());
   f.bCancel->click();
   QCOMPARE(Cell(f.sgUst, 1, cncctl::kRowAccel), QStringLiteral("100"));
   QCOMPARE(Cell(f.sgInput, 1, 1), QStringLiteral("0"));

@@ -21,6 +21,10 @@ constexpr int kHeightPx = 191;
 }  // namespace
 
 Tform3::Tform3(QWidget* parent) : QDialog(parent) {
+  // The message list shows in the one instance, whichever it is now.
+  SetMessageWindow([] {
+    if (form3 != nullptr) form3->ShowList();
+  });
   setObjectName("form3");
   setModal(true);
   resize(kWidthPx, kHeightPx);
