@@ -44,8 +44,6 @@ constexpr int kSpindleRows = 3;   // speed, PWM, spin-up time
 constexpr int kInputRows = 7;
 constexpr int kStepDirRows = 6;   // rows 1..6 of sgSignals
 constexpr int kLastSignalRow = 12;
-// Bit of the board's input byte for each row 1..7 of sgInput.
-constexpr std::array<int, kInputRows> kInputBitOfRow = {7, 6, 5, 4, 1, 0, 2};
 // Bit 3 of the input byte is not wired; it never counts as idle-high.
 constexpr uint8_t kUnusedInputBit = 0x08;
 

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -51,6 +52,9 @@ inline constexpr int kRowAccel = 5;
 inline constexpr int kRowBacklash = 6;
 inline constexpr int kRowFirstFix = 7;  // FIX points 1..4 in rows 7..10
 inline constexpr int kRowSavedPos = 11;
+
+// The bit of the board's input byte that each row 1..7 of sgInput sets.
+inline constexpr std::array<int, 7> kInputBitOfRow = {7, 6, 5, 4, 1, 0, 2};
 
 // UstDir + "reserve/".
 QString ReserveDir();
