@@ -2,6 +2,7 @@
 #include "atomicfile.h"
 
 #include "comppath.h"
+#include "ctltexts.h"
 #include "garray.h"
 #include "gcode.h"
 #include "qnumtext.h"
@@ -40,8 +41,8 @@ double ProposedDiameter(int32_t tool) {
 }
 
 QString LimitWarning(const char* what, double programZ, double limitZ) {
-  return Text(what) + qtc::FormatFixedQ(programZ, 3) + Text(loadtext::kAboveSetting) +
-         qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(loadtext::kCorrectSettings);
+  return Text(what) + qtc::FormatFixedQ(programZ, 3) + Text(texts::kAboveSetting) +
+         qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(texts::kCorrectSettings);
 }
 
 // Puts the interpreter's record and the radius table back unless the load
@@ -129,12 +130,12 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   {
     const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());
     if (!bytes) {
-      Call(host.ShowNotice, Text(loadtext::kFileNotFound) + path);
+      Call(host.ShowNotice, Text(texts::kFileNotFound) + path);
       return kLoadReadFailed;
     }
     lines = SplitProgramLines(*bytes);
   }  // the file's bytes are not kept: the lines hold the text
-  Call(host.SetToolDialogCaption, Text(loadtext::kFilePrefix) + name);
+  Call(host.SetToolDialogCaption, Text(texts::kFilePrefix) + name);
 
   cnc::TGCommand& cmd = cnc::CurrentCmd;
   cmd.Target = cnc::TPosition{};
@@ -144,7 +145,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     const auto lineNo = static_cast<int32_t>(i);
     cmd.Start = cmd.Target;
     if (cnc::ParseGcodeLine(lines[i]) == -1) {
-      Call(host.ShowNotice, Text(loadtext::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
+      Call(host.ShowNotice, Text(texts::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
     }
     // Every line from the first G41/G42 on is compensated, T word or not.
@@ -153,7 +154,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
       if (tool < 0 || tool >= cnc::kToolCount) {
         // No radius can be asked or kept for it, and cutting a compensated
         // contour with radius 0 would size the part wrong by the radius.
-        Call(host.ShowNotice, Text(loadtext::kToolOutOfTable) + qtc::FormatIntQ(lineNo + 1));
+        Call(host.ShowNotice, Text(texts::kToolOutOfTable) + qtc::FormatIntQ(lineNo + 1));
         return lineNo;
       }
       auto& r = cnc::ToolRadius[static_cast<std::size_t>(tool)];
@@ -181,7 +182,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     cnc::SegmentAngles(block);
     block.LineNo = lineNo;
     if (const int32_t bad = fitCheck.Add(block); bad >= 0) {
-      Call(host.ShowNotice, Text(loadtext::kToolTooLarge) + qtc::FormatIntQ(bad + 1));
+      Call(host.ShowNotice, Text(texts::kToolTooLarge) + qtc::FormatIntQ(bad + 1));
       return bad;
     }
   }
@@ -192,11 +193,11 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
 
   Call(host.SetZMeterRange, box.MaxZ, box.MinZ);
   if (box.MinZ < cnc::Ust.TableMin.Z) {
-    Call(host.ShowMessage, LimitWarning(loadtext::kDepth, box.MinZ, cnc::Ust.TableMin.Z));
+    Call(host.ShowMessage, LimitWarning(texts::kDepth, box.MinZ, cnc::Ust.TableMin.Z));
     cnc::Ust.TableMin.Z = box.MinZ;
   }
   if (box.MaxZ > cnc::Ust.TableMax.Z) {
-    Call(host.ShowMessage, LimitWarning(loadtext::kLift, box.MaxZ, cnc::Ust.TableMax.Z));
+    Call(host.ShowMessage, LimitWarning(texts::kLift, box.MaxZ, cnc::Ust.TableMax.Z));
     cnc::Ust.TableMax.Z = box.MaxZ;
   }
   // The lines change together with the listings that show them: no event
@@ -204,9 +205,9 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   cnc::ProgramLines = std::move(lines);
   Call(host.SetListings, &cnc::ProgramLines);
   TotalMin = totalMin + 1.0;
-  Call(host.SetEstimate, qtc::FormatIntQ(cnc::Round(totalMin)) + Text(loadtext::kMinutes));
+  Call(host.SetEstimate, qtc::FormatIntQ(cnc::Round(totalMin)) + Text(texts::kMinutes));
   Call(host.FitView);
-  Call(host.SetCaption, Text(loadtext::kCaption) + name);
+  Call(host.SetCaption, Text(texts::kCaption) + name);
   return kLoadOk;
 }
 

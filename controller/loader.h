@@ -86,21 +86,4 @@ std::vector<std::string> SplitProgramLines(std::string_view bytes);
 // move counted 1.5 times (an arc is estimated from its chord).
 double BlockTime(const cnc::TGCommand& block);
 
-// The texts the loader shows, exactly as the operator sees them.
-namespace loadtext {
-inline constexpr char kFileNotFound[] = "File not found  \r\n";
-inline constexpr char kUnknownFormat[] = "Uncnown file format : line ";
-inline constexpr char kToolOutOfTable[] = "Tool number outside 0..1023 under G41/G42 : line ";
-inline constexpr char kToolTooLarge[] = "Tool too large for the inside corner or arc : line ";
-inline constexpr char kFilePrefix[] = "Файл ";
-inline constexpr char kToolPrompt[] = "Введите диаметр \r\nинструмента № ";
-inline constexpr char kDepth[] = "Глубина реза ";
-inline constexpr char kLift[] = "Подъем шпинделя ";
-inline constexpr char kAboveSetting[] = " больше уставки ";
-inline constexpr char kCorrectSettings[] = "Скорректируйте уставки или ноль детали W ! ";
-inline constexpr char kMinutes[] = " min";
-inline constexpr char kCaption[] = "CNC-Morvik  Ver. 1.L_64 | G-code: ";
-inline constexpr char kNotANumber[] = "Должно быть число\r\nс десятичной точкой!";
-}  // namespace loadtext
-
 }  // namespace cncctl

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "board.h"
+#include "ctltexts.h"
 #include "notices.h"
 #include "qnumtext.h"
 #include "run.h"
@@ -24,13 +25,15 @@ void Call(const Fn& fn, Args&&... args) {
   if (fn) fn(std::forward<Args>(args)...);
 }
 
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
 bool RemindersOff(const TMCodeView& view) { return view.RemindersOff && view.RemindersOff(); }
 
 bool Automatic() { return cnc::Ust.SpinUpTime.Max > 0; }
 
 void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
   const int32_t m = block.SpindleM;
-  Call(view.ShowSpinPanel, true, m == 5 ? mtext::kRunDown : mtext::kSpinUp);
+  Call(view.ShowSpinPanel, true, m == 5 ? Text(texts::kRunDown) : Text(texts::kSpinUp));
   cnc::Hooks.ProcessMessages();
   if (Rs485Spindle) {
     if (m != 5) {
@@ -53,11 +56,11 @@ void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
 
 void SpindleReminder(const cnc::TGCommand& block, const TMCodeView& view) {
   if (RemindersOff(view)) return;
-  const QString tail = qtc::FormatIntQ(block.S) + mtext::kRpm + " (" + qtc::FormatIntQ(block.S / 60) + "hz)";
+  const QString tail = qtc::FormatIntQ(block.S) + Text(texts::kRpm) + Text(texts::kHzHead) + qtc::FormatIntQ(block.S / 60) + Text(texts::kHzTail);
   switch (block.SpindleM) {
-    case 3: AppendMessage(mtext::kSpindleOnCw + tail); break;
-    case 4: AppendMessage(mtext::kSpindleOnCcw + tail); break;
-    case 5: AppendMessage(mtext::kSpindleOff); break;
+    case 3: AppendMessage(Text(texts::kSpindleOnCw) + tail); break;
+    case 4: AppendMessage(Text(texts::kSpindleOnCcw) + tail); break;
+    case 5: AppendMessage(Text(texts::kSpindleOff)); break;
     default: break;
   }
 }
@@ -71,7 +74,7 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
   if (block.LineNo < StopLine || block.WordFlags == 0) return;
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordToolChange)) {
-    AppendMessage(mtext::kToolChange + qtc::FormatIntQ(block.T));
+    AppendMessage(Text(texts::kToolChange) + qtc::FormatIntQ(block.T));
     ShowMessagesModal();
   }
 
@@ -79,8 +82,8 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
     const int32_t c = block.CoolantM;
     Call(view.SetCoolantLabel, "M" + qtc::FormatIntQ(c));
     if (!RemindersOff(view)) {
-      if (c == 8) AppendMessage(mtext::kPumpOn);
-      if (c == 9) AppendMessage(mtext::kPumpOff);
+      if (c == 8) AppendMessage(Text(texts::kPumpOn));
+      if (c == 9) AppendMessage(Text(texts::kPumpOff));
     }
     // The coolant flag makes the board command carry the coolant code.
     cnc::SendMCode(block);
@@ -94,7 +97,7 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
     }
   }
 
-  if (cnc::BitTest(block.WordFlags, cnc::kWordProgramStop)) AppendMessage(mtext::kProgramEnd);
+  if (cnc::BitTest(block.WordFlags, cnc::kWordProgramStop)) AppendMessage(Text(texts::kProgramEnd));
 
   if (!Messages().isEmpty()) ShowMessagesModal();
 

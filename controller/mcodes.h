@@ -19,20 +19,6 @@
 
 namespace cncctl {
 
-// The operator's texts of the M codes, byte for byte.
-namespace mtext {
-inline const QString kPumpOn = QStringLiteral("Включите насос");
-inline const QString kPumpOff = QStringLiteral("Выключите насос");
-inline const QString kSpindleOnCw = QStringLiteral("Включите шпиндель!\r\nпо часовой ");
-inline const QString kSpindleOnCcw = QStringLiteral("Включите шпиндель!\r\nпротив часовой ");
-inline const QString kSpindleOff = QStringLiteral("Выключите шпиндель!");
-inline const QString kRpm = QStringLiteral(" об/мин");
-inline const QString kToolChange = QStringLiteral("Закрепите фрезу № ");
-inline const QString kProgramEnd = QStringLiteral("Программа завершена");
-inline const QString kSpinUp = QStringLiteral("Разгон шпинделя");
-inline const QString kRunDown = QStringLiteral("Останов шпинделя");
-}  // namespace mtext
-
 // The Work tab's controls that show the spindle, feed and coolant state, and
 // the options the M codes read. Unset members do nothing (or read false/100).
 struct TMCodeView {

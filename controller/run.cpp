@@ -5,6 +5,7 @@
 
 #include "board.h"
 #include "comppath.h"
+#include "ctltexts.h"
 #include "garray.h"
 #include "gcode.h"
 #include "notices.h"
@@ -120,8 +121,8 @@ TTimeTexts TimeTexts(int64_t seconds, double totalMin) {
   const int64_t secs = seconds % 60;
   TTimeTexts t;
   t.Elapsed = qtc::FormatIntQ(minutes) + ":" + (secs < 10 ? "0" : "") + qtc::FormatIntQ(secs);
-  t.Remaining = qtc::FormatIntQ(cnc::Round(totalMin - static_cast<double>(minutes))) + " min";
-  t.Estimate = qtc::FormatIntQ(cnc::Round(totalMin)) + " min";
+  t.Remaining = qtc::FormatIntQ(cnc::Round(totalMin - static_cast<double>(minutes))) + QString::fromUtf8(texts::kMinutes);
+  t.Estimate = qtc::FormatIntQ(cnc::Round(totalMin)) + QString::fromUtf8(texts::kMinutes);
   return t;
 }
 

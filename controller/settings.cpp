@@ -20,11 +20,11 @@
 #include "planner.h"
 #include "qnumtext.h"
 #include "savefile.h"
-#include "setuptexts.h"
+#include "ctltexts.h"
 
 namespace cncctl {
 
-namespace tx = setuptexts;
+namespace tx = texts;
 
 namespace {
 
@@ -94,7 +94,7 @@ bool LoadColumns(cnc::TGridTable& grid, const QString& name, const QString& dir,
     const QString path = dir + ColumnFileBase(name, c);
     std::optional<QStringList> lines = ReadLines(path);
     if (!lines) {
-      Say(Q(tx::kCannotRead) + path);
+      Say(Q(tx::kTableCannotRead) + path);
       return false;
     }
     if (c > 0 && lines->size() < rows) {
@@ -120,7 +120,7 @@ bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString
     }
     const QString path = dir + ColumnFileBase(name, c);
     if (const std::optional<QString> error = qtc::SaveFileAtomically(path, data)) {
-      Say(Q(tx::kCannotWrite) + path + "\r\n" + *error);
+      Say(Q(tx::kTableCannotWrite) + path + "\r\n" + *error);
       return false;
     }
   }

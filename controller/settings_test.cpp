@@ -19,13 +19,13 @@
 #include "cncglobals.h"
 #include "ctlglobals.h"
 #include "planner.h"
-#include "setuptexts.h"
+#include "ctltexts.h"
 #include "usblink.h"
 
 namespace cncctl {
 namespace {
 
-namespace tx = setuptexts;
+namespace tx = texts;
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -213,7 +213,7 @@ TEST_F(SettingsTest, MissingShortOrEmptyTableFileIsReportedAndChangesNothing) {
     const bool loaded = c.reserve ? LoadTableReserve(sgUst_, "sgUst") : LoadTable(sgUst_, "sgUst");
     EXPECT_FALSE(loaded);
     const bool missing = !QFile::exists(path);
-    const QString expected = missing ? Q(tx::kCannotRead) + path : shortMsg(path, lines[i], 12);
+    const QString expected = missing ? Q(tx::kTableCannotRead) + path : shortMsg(path, lines[i], 12);
     EXPECT_EQ(messages_.Texts(), QStringList{expected});
     EXPECT_EQ(AllCells(sgUst_), QStringList(48, "before"));
     EXPECT_EQ(Snapshot(UstDir), files);
@@ -233,7 +233,7 @@ TEST_F(SettingsTest, FailedWriteIsReportedAndKeepsTheFilesAlreadyWritten) {
   ASSERT_TRUE(QDir().mkdir(UstDir + "sgUst.2"));
   EXPECT_FALSE(SaveTable(sgUst_, "sgUst"));
   ASSERT_EQ(messages_.Texts().size(), 1);
-  EXPECT_TRUE(messages_.Texts()[0].startsWith(Q(tx::kCannotWrite) + UstDir + "sgUst.2\r\n"))
+  EXPECT_TRUE(messages_.Texts()[0].startsWith(Q(tx::kTableCannotWrite) + UstDir + "sgUst.2\r\n"))
       << messages_.Texts()[0].toStdString();
   EXPECT_TRUE(ReadBytes(UstDir + "sgUst.1").contains("\n3\n"));
   EXPECT_EQ(ReadBytes(UstDir + "sgUst.3"), oldZ);  // the save stopped at the failure

@@ -768,10 +768,9 @@ void TForm1::CreateHiddenTab() {
   // The spindle command table's design content: titles and a sample M3 frame.
   sg1 = Make<QTableWidget>(TabSheet1, "sg1");
   SetupGrid(sg1, 6, 21, 1, 1);
-  const char* const titles[] = {"M-command", "M3 FOR", "M4 REV", "M5 STOP", "SPEED", "Опрос"};
-  for (int c = 0; c < 6; ++c) SetCell(sg1, c, 0, U(titles[c]));
-  SetCell(sg1, 0, 1, U("Разрешено"));
-  for (int r = 2; r <= 17; ++r) SetCell(sg1, 0, r, U("(hex) Байт ") + QString::number(r - 1));
+  for (int c = 0; c < 6; ++c) SetCell(sg1, c, 0, U(texts::kSpindleGridTitles[c]));
+  SetCell(sg1, 0, 1, U(texts::kSpindleGridEnabled));
+  for (int r = 2; r <= 17; ++r) SetCell(sg1, 0, r, U(texts::kSpindleGridByte) + QString::number(r - 1));
   const char* const sample[] = {"1", "3A", "1", "3", "1", "3", "CRCL", "CRCH"};
   for (int k = 0; k < 8; ++k) SetCell(sg1, 1, 1 + k, QString::fromLatin1(sample[k]));
 

@@ -18,6 +18,7 @@
 #include "canvaspanel.h"
 #include "captions.h"
 #include "ctlglobals.h"
+#include "ctltexts.h"
 #include "gridadapter.h"
 #include "gridcells.h"
 #include "notices.h"
@@ -32,8 +33,8 @@ namespace {
 // The run's own message when the planner refuses a move: the machine stands
 // at the end of the line before, and the operator must know the run ended.
 QString MoveRefusedText(int32_t line) {
-  return QStringLiteral("Строка ") + qtc::FormatIntQ(int64_t{line} + 1) +
-         QStringLiteral(": ход не выполним (нет подачи F или центра дуги), работа остановлена");
+  return QString::fromUtf8(texts::kMoveRefusedHead) + qtc::FormatIntQ(int64_t{line} + 1) +
+         QString::fromUtf8(texts::kMoveRefusedTail);
 }
 
 // Rows above the current line when the listing follows a run.

@@ -22,12 +22,12 @@
 #include "msgbox.h"
 #include "planner.h"
 #include "settings.h"
-#include "setuptexts.h"
+#include "ctltexts.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
 
 using cncctl::TForm1;
-namespace tx = cncctl::setuptexts;
+namespace tx = cncctl::texts;
 
 class Unit1SetupTest : public QObject {
   Q_OBJECT

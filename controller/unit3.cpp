@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ctltexts.h"
 #include "notices.h"
 
 namespace cncctl {
@@ -58,8 +59,8 @@ Tform3::Tform3(QWidget* parent) : QDialog(parent) {
 }
 
 void Tform3::FormCreate() {
-  setWindowTitle("Внимание!");
-  BitBtn1->setText("Готово");
+  setWindowTitle(QString::fromUtf8(texts::kAttention));
+  BitBtn1->setText(QString::fromUtf8(texts::kReady));
 }
 
 void Tform3::ShowList() {

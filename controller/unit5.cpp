@@ -1,5 +1,6 @@
 #include "unit5.h"
 
+#include "ctltexts.h"
 #include "loader.h"
 #include "msgbox.h"
 #include "qnumtext.h"
@@ -64,7 +65,7 @@ TForm5::TForm5(QWidget* parent)
 void TForm5::BitBtn1Click() {
   const std::optional<double> mm = qtc::ParseFloat(edit1->text());
   if (!mm) {
-    qtc::ShowMessage(this, QString::fromUtf8(loadtext::kNotANumber), qtc::TMsgKind::Warning);
+    qtc::ShowMessage(this, QString::fromUtf8(texts::kNotANumber), qtc::TMsgKind::Warning);
     return;  // stays open, ToolDiameter unchanged
   }
   ToolDiameter = *mm;
@@ -83,7 +84,7 @@ void TForm5::Step(double deltaMm) {
 
 void TForm5::AskToolDiameter(int32_t tool) {
   edit1->setText(qtc::FormatFixedQ(ToolDiameter, 2));
-  Label1->setText(QString::fromUtf8(loadtext::kToolPrompt) + QString::number(tool));
+  Label1->setText(QString::fromUtf8(texts::kToolPrompt) + QString::number(tool));
   if (isVisible()) return;
   edit1->setFocus();
   edit1->selectAll();
