@@ -20,20 +20,13 @@ namespace {
 constexpr int32_t kBeforeSpeedFrameMs = 100;
 constexpr int32_t kBeforeRunFrameMs = 1000;
 
-template <typename Fn, typename... Args>
-void Call(const Fn& fn, Args&&... args) {
-  if (fn) fn(std::forward<Args>(args)...);
-}
-
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-bool RemindersOff(const TMCodeView& view) { return view.RemindersOff && view.RemindersOff(); }
 
 bool Automatic() { return cnc::Ust.SpinUpTime.Max > 0; }
 
 void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
   const int32_t m = block.SpindleM;
-  Call(view.ShowSpinPanel, true, m == 5 ? Text(texts::kRunDown) : Text(texts::kSpinUp));
+  view.ShowSpinPanel(true, m == 5 ? Text(texts::kRunDown) : Text(texts::kSpinUp));
   cnc::Hooks.ProcessMessages();
   if (Rs485Spindle) {
     if (m != 5) {
@@ -50,12 +43,12 @@ void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
   cnc::TGCommand spindleOnly = block;
   spindleOnly.WordFlags = 0;
   cnc::SendMCode(spindleOnly);
-  Call(view.ShowSpinPanel, false, QString());
+  view.ShowSpinPanel(false, QString());
   cnc::Hooks.ProcessMessages();
 }
 
 void SpindleReminder(const cnc::TGCommand& block, const TMCodeView& view) {
-  if (RemindersOff(view)) return;
+  if (view.RemindersOff()) return;
   const QString tail = qtc::FormatIntQ(block.S) + Text(texts::kRpm) + Text(texts::kHzHead) + qtc::FormatIntQ(block.S / 60) + Text(texts::kHzTail);
   switch (block.SpindleM) {
     case 3: AppendMessage(Text(texts::kSpindleOnCw) + tail); break;
@@ -80,8 +73,8 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordCoolant)) {
     const int32_t c = block.CoolantM;
-    Call(view.SetCoolantLabel, "M" + qtc::FormatIntQ(c));
-    if (!RemindersOff(view)) {
+    view.SetCoolantLabel("M" + qtc::FormatIntQ(c));
+    if (!view.RemindersOff()) {
       if (c == 8) AppendMessage(Text(texts::kPumpOn));
       if (c == 9) AppendMessage(Text(texts::kPumpOff));
     }
@@ -106,20 +99,20 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
 }
 
 void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view) {
-  if (!view.WorkTabActive || !view.WorkTabActive()) return;
-  const int32_t percent = view.FeedOverridePercent ? view.FeedOverridePercent() : 100;
-  Call(view.SetSpindleLabel, "S" + qtc::FormatIntQ(speedRpm));
-  Call(view.SetFeedLabel, "F" + qtc::FormatIntQ(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
+  if (!view.WorkTabActive()) return;
+  const int32_t percent = view.FeedOverridePercent();
+  view.SetSpindleLabel("S" + qtc::FormatIntQ(speedRpm));
+  view.SetFeedLabel("F" + qtc::FormatIntQ(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
   int32_t icon = 0;
   if (spindleM == 0 || spindleM == 5) icon = 5;
   if (spindleM == 3 || spindleM == 4) icon = spindleM;
-  Call(view.SetCoolantIcon, false);
-  Call(view.SetSpindleIcon, icon);
+  view.SetCoolantIcon(false);
+  view.SetSpindleIcon(icon);
 }
 
 void ShowCoolant(int32_t coolantM, const TMCodeView& view) {
-  if (coolantM == 8) Call(view.SetCoolantIcon, true);
-  if (coolantM == 9) Call(view.SetCoolantIcon, false);
+  if (coolantM == 8) view.SetCoolantIcon(true);
+  if (coolantM == 9) view.SetCoolantIcon(false);
 }
 
 int32_t LoadSpindleModel(const QString& fileName, cnc::TGridTable& sg1) {

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 #include "cncglobals.h"
 #include "commonfuncs.h"
@@ -20,19 +19,20 @@
 namespace cncctl {
 
 // The Work tab's controls that show the spindle, feed and coolant state, and
-// the options the M codes read. Unset members do nothing (or read false/100).
+// the options the M codes read. Unbound members do nothing (or read false,
+// and 100 for the override).
 struct TMCodeView {
-  std::function<bool()> RemindersOff;       // chbspon ticked
-  std::function<bool()> WorkTabActive;      // tsWork is the active page
-  std::function<int32_t()> FeedOverridePercent;  // tbFors
-  std::function<void(const QString&)> SetCoolantLabel;  // lCool
-  std::function<void(const QString&)> SetSpindleLabel;  // lSpindel
-  std::function<void(const QString&)> SetFeedLabel;     // lFill
+  cnc::THook<bool()> RemindersOff;       // chbspon ticked
+  cnc::THook<bool()> WorkTabActive;      // tsWork is the active page
+  cnc::THook<int32_t()> FeedOverridePercent{100};  // tbFors, 10..400
+  cnc::THook<void(const QString&)> SetCoolantLabel;  // lCool
+  cnc::THook<void(const QString&)> SetSpindleLabel;  // lSpindel
+  cnc::THook<void(const QString&)> SetFeedLabel;     // lFill
   // PRazgon: shown with its caption, or hidden.
-  std::function<void(bool shown, const QString& caption)> ShowSpinPanel;
+  cnc::THook<void(bool shown, const QString& caption)> ShowSpinPanel;
   // imSP3, imSP4, imSP5: the one for this spindle code, or none for 0.
-  std::function<void(int32_t icon)> SetSpindleIcon;
-  std::function<void(bool shown)> SetCoolantIcon;  // ImCool
+  cnc::THook<void(int32_t icon)> SetSpindleIcon;
+  cnc::THook<void(bool shown)> SetCoolantIcon;  // ImCool
 };
 
 // Set when a spindle model was loaded with at least one command; never

@@ -103,7 +103,7 @@ struct TProgramRun {
     TMoveDone last;
     TRunView view;
     view.Lines = &lines;
-    view.FeedOverridePercent = [this] { return FeedOverridePercent; };
+    view.MCodes.FeedOverridePercent = [this] { return FeedOverridePercent; };
     view.MoveRefused = [this](int32_t line) { RefusedLine = line; };
     // The executor shows a block once the move before it has been run, and
     // the program's end once the last one has.

@@ -403,7 +403,7 @@ TEST_F(RunTest, RealProgramsRunToTheirEndPoint) {
     StopLine = 0;
     refusedLine_ = -1;
     TRunView v = View(lines);
-    v.FeedOverridePercent = [] { return 400; };
+    v.MCodes.FeedOverridePercent = [] { return 400; };
     RunProgram(v);
     Drain();
     ++ran;

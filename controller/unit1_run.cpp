@@ -111,7 +111,6 @@ TRunView TForm1::RunView() {
     SetCell(sgTime, 1, 1, estimate);
     SetCell(sgTime, 1, 2, elapsed);
   };
-  v.FeedOverridePercent = [this] { return static_cast<int32_t>(tbFors->value()); };
   v.ClearWork = [] {
     if (WorkBmp.isNull()) return;
     cnc::QPainterCanvas canvas(WorkBmp);
