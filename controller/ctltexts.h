@@ -234,4 +234,87 @@ inline constexpr const char* kSpindleGridTitles[] = {"M-command", "M3 FOR", "M4 
 inline constexpr char kSpindleGridEnabled[] = "Разрешено";
 inline constexpr char kSpindleGridByte[] = "(hex) Байт ";  // + byte number 1..16
 
+// ---- Designed captions: what the window shows until the built-in captions
+// replace them at start, or for good where there is none --------------------
+inline constexpr char kDesignTabPrev[] = "G-code";
+inline constexpr char kDesignTabWork[] = "Work";
+inline constexpr char kDesignTabJoy[] = "Joystick";
+inline constexpr char kDesignTabSetup[] = "Setup";
+inline constexpr char kDesignTabHidden[] = "TabSheet1";
+inline constexpr char kDesignLoad[] = "Load";
+inline constexpr char kDesignAnimate[] = "Animate";
+inline constexpr char kDesignStop0[] = "Stop";
+inline constexpr char kDesignRunTime[] = "Run time";
+inline constexpr char kDesignPosition[] = "Position";
+inline constexpr char kDesignGo[] = "Go";
+inline constexpr char kDesignPause[] = "Pause";
+inline constexpr char kCompG40[] = "G40";
+inline constexpr char kCompG41[] = "G41";
+inline constexpr char kCompG42[] = "G42";
+inline constexpr char kIconCw[] = "\xE2\x86\xBB";
+inline constexpr char kIconCcw[] = "\xE2\x86\xBA";
+inline constexpr char kIconStopped[] = "\xE2\x96\xA0";
+inline constexpr char kIconCoolant[] = "\xE2\x89\x88";
+inline constexpr char kSpindleLabel0[] = "S0";
+inline constexpr char kFeedLabel0[] = "F0";
+inline constexpr char kCoolantLabel0[] = "M9";
+inline constexpr char kDesignUp1mm[] = "Up 1mm";
+inline constexpr char kDesignResume[] = "Resume";
+inline constexpr char kOk[] = "OK";
+inline constexpr char kZeroMm[] = "0";
+inline constexpr char kForsPercent0[] = "100%";
+inline constexpr char kCloseOptions[] = "x";
+inline constexpr char kDesignWorkingTime[] = "Working time";
+inline constexpr char kDesignMousec[] = "Mouse";
+inline constexpr char kDesignReal[] = "Map";
+inline constexpr char kDesignCoarse[] = "Coarse";
+inline constexpr char kDesignFine[] = "Fine";
+inline constexpr char kDesignDigital[] = "Digital";
+inline constexpr char kDesignJoyHere[] = "Here";
+inline constexpr char kDesignJoyTarget[] = "Target";
+inline constexpr char kDesignPosIs[] = "Position is...";
+inline constexpr char kDesignOrigin[] = "Origin XY";
+inline constexpr char kLetterZ[] = "Z";
+inline constexpr char kDesignMax[] = "Max XY";
+inline constexpr char kDesignMin[] = "Min XY";
+inline constexpr char kDesignFix[] = "Fix No";
+inline constexpr char kJogXUp[] = "X \xE2\x86\x92";
+inline constexpr char kJogXDown[] = "\xE2\x86\x90 X";
+inline constexpr char kJogYUp[] = "Y \xE2\x86\x91";
+inline constexpr char kJogYDown[] = "Y \xE2\x86\x93";
+inline constexpr char kJogZUp[] = "Z \xE2\x86\x91";
+inline constexpr char kJogZDown[] = "Z \xE2\x86\x93";
+inline constexpr char kJogStop[] = "STOP";
+inline constexpr char kJogStepMm0[] = "1";
+inline constexpr char kDesignJoysp[] = "Spindle speed";
+inline constexpr char kSpindleM3[] = "M3";
+inline constexpr char kSpindleM4[] = "M4";
+inline constexpr char kSpindleM5[] = "M5";
+inline constexpr char kJogSpeed0[] = "1 mm/s";
+inline constexpr char kJogFeed0[] = "F60 ";
+inline constexpr char kDesignUstTitle[] = "Machine";
+inline constexpr char kDesignSpindelTitle[] = "Spindle";
+inline constexpr char kDesignSignalsTitle[] = "Signals";
+inline constexpr char kPolarityTitle[] = "Active";
+inline constexpr char kDesignApply[] = "Apply";
+inline constexpr char kDesignReserve[] = "Reserve";
+inline constexpr char kDesignSaveRes[] = "Save reserve";
+inline constexpr char kDesignLoadRes[] = "Load reserve";
+inline constexpr char kStateFile[] = "Fname,NS,Zsens";
+inline constexpr char kStateStartSess[] = "StartSess";
+inline constexpr char kStateForm[] = "Form H W";
+inline constexpr char kStateStartExe[] = "StartExe";
+inline constexpr char kLetterX[] = "X";
+inline constexpr char kLetterY[] = "Y";
+// The pause panel's corrections of X (a Cyrillic Х, as designed), Y and Z.
+inline constexpr char kCorrX[] = "Х+";
+inline constexpr char kCorrY[] = "Y+";
+inline constexpr char kCorrZ[] = "Z+";
+// Folders beside the executable.
+inline constexpr char kGcodeFolder[] = "gcode/";
+inline constexpr char kUstFolder[] = "ust/";
+// The tool dialog.
+inline constexpr char kToolDialogTitle[] = "G41-42";
+inline constexpr char kToolStep[] = "0.01";
+
 }  // namespace cncctl::texts

@@ -130,8 +130,8 @@ void TForm1::FormCreate() {
   QString dir = QDir::cleanPath(programDir_);
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   ProgramDir = dir;
-  GcodeDir = ProgramDir + QStringLiteral("gcode/");
-  UstDir = ProgramDir + QStringLiteral("ust/");
+  GcodeDir = ProgramDir + U(texts::kGcodeFolder);
+  UstDir = ProgramDir + U(texts::kUstFolder);
   OpenDialog1->setDirectory(GcodeDir);
 
   if (!SetCaptions()) return;

@@ -19,7 +19,7 @@ namespace {
 const QColor kStepCaptionColor(0x42, 0x42, 0xA5);
 
 QPushButton* StepButton(QWidget* parent, QStyle::StandardPixmap arrow) {
-  auto* b = new QPushButton(parent->style()->standardIcon(arrow), QStringLiteral("0.01"), parent);
+  auto* b = new QPushButton(parent->style()->standardIcon(arrow), QString::fromUtf8(texts::kToolStep), parent);
   QPalette pal = b->palette();
   pal.setColor(QPalette::ButtonText, kStepCaptionColor);
   b->setPalette(pal);
@@ -31,7 +31,7 @@ QPushButton* StepButton(QWidget* parent, QStyle::StandardPixmap arrow) {
 TForm5::TForm5(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("Form5"));
-  setWindowTitle(QStringLiteral("G41-42"));
+  setWindowTitle(QString::fromUtf8(texts::kToolDialogTitle));
   setFixedSize(223, 107);
   setModal(true);
 
@@ -52,7 +52,7 @@ TForm5::TForm5(QWidget* parent)
   Label1->setGeometry(114, 6, 104, 60);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-  BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+  BitBtn1 = new QPushButton(QString::fromUtf8(texts::kOk), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setGeometry(136, 74, 79, 26);
   BitBtn1->setDefault(true);
