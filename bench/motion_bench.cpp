@@ -1,6 +1,7 @@
 // G-code to packets: a generated surfacing program of a million lines
-// through the interpreter, the planner, pulse generation and the packet ring
-// into a board that takes every packet at once and discards it.
+// through the controller's run (the interpreter, the block executor, the
+// planner, pulse generation and the packet ring) into a board that takes
+// every packet at once and discards it.
 //
 // Prints the machine time the packets hold against the wall time it took to
 // make them, and the longest time between two packets leaving the ring while
@@ -11,7 +12,8 @@
 // the same packet twice.
 #include "board.h"
 #include "gen_program.h"
-#include "motion_driver.h"
+#include "motion_run_support.h"
+#include "motion_support.h"
 #include "planner.h"
 #include "portring.h"
 #include "usblink.h"
@@ -51,9 +53,11 @@ void BM_GcodeToPackets(benchmark::State& state) {
   // pace; this board takes a packet at once, so the pause is skipped.
   SetSleepFunction([](int32_t) {});
   ResetCoreGlobals();
-  testing::ApplyMotionMachine({{400, 400, 400}, {3000, 3000, 1200}, {500, 500, 200}, {0, 0, 0}});
   Ust.OutActive = 0x3F;
-  Ust.OutIdle = 0xC0;
+  if (!cncctl::testing::ApplyMotionMachine({{400, 400, 400}, {3000, 3000, 1200}, {500, 500, 200}, {0, 0, 0}})) {
+    state.SkipWithError("the machine was refused");
+    return;
+  }
   USBOpen();
   Clock::time_point lastPass;
   bool ringFull = false;
@@ -72,15 +76,10 @@ void BM_GcodeToPackets(benchmark::State& state) {
     const int64_t packetsBefore = board.Packets();
     ringFull = false;
     const Clock::time_point t0 = Clock::now();
-    testing::TProgramDriver driver;
-    driver.Begin({150, 150, 10});
-    for (const std::string& line : program) {
-      if (!driver.Line(line)) {
-        gFailure = driver.Failure();
-        break;
-      }
-    }
-    driver.Finish();
+    cncctl::testing::TProgramRun run;
+    run.StartMm = {150, 150, 10};
+    run.Run(program);
+    if (run.RefusedLine >= 0) gFailure = "line " + std::to_string(run.RefusedLine) + ": move refused";
     while (!RingIsEmpty()) WorkerPass();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     gPackets = board.Packets() - packetsBefore;

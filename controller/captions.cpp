@@ -1,10 +1,8 @@
 #include "captions.h"
 
 #include <QFile>
-#include <QTableWidget>
 
-#include "gridcells.h"
-#include "qnumtext.h"
+#include "numtext.h"
 
 namespace cncctl {
 
@@ -31,21 +29,21 @@ QByteArray LinesToText(const QStringList& lines) {
   return out;
 }
 
-void LinesToColumn(QTableWidget* grid, int col, const QStringList& lines) {
-  for (int r = 0; r < grid->rowCount(); ++r) SetCell(grid, col, r, r < lines.size() ? lines[r] : QString());
+void LinesToColumn(cnc::TGridTable& grid, int col, const QStringList& lines) {
+  for (int r = 0; r < grid.RowCount(); ++r) grid.SetCell(col, r, r < lines.size() ? lines[r].toStdString() : "");
 }
 
-void LinesToRow(QTableWidget* grid, int row, const QStringList& lines) {
-  for (int c = 0; c < grid->columnCount(); ++c) SetCell(grid, c, row, c < lines.size() ? lines[c] : QString());
+void LinesToRow(cnc::TGridTable& grid, int row, const QStringList& lines) {
+  for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, row, c < lines.size() ? lines[c].toStdString() : "");
 }
 
-void WritePosToGrid(QTableWidget* grid, int column, const cnc::TPosition& pos) {
-  SetCell(grid, column, 1, qtc::FormatFixedQ(pos.X, cnc::DisplayDigits));
-  SetCell(grid, column, 2, qtc::FormatFixedQ(pos.Y, cnc::DisplayDigits));
-  SetCell(grid, column, 3, qtc::FormatFixedQ(pos.Z, cnc::DisplayDigits));
+void WritePosToGrid(cnc::TGridTable& grid, int column, const cnc::TPosition& pos) {
+  grid.SetCell(column, 1, numtext::FormatFixed(pos.X, cnc::DisplayDigits));
+  grid.SetCell(column, 2, numtext::FormatFixed(pos.Y, cnc::DisplayDigits));
+  grid.SetCell(column, 3, numtext::FormatFixed(pos.Z, cnc::DisplayDigits));
 }
 
-void WriteBlockToGrid(QTableWidget* grid, const cnc::TGCommand& block) {
+void WriteBlockToGrid(cnc::TGridTable& grid, const cnc::TGCommand& block) {
   WritePosToGrid(grid, 1, block.Start);
   WritePosToGrid(grid, 2, block.Target);
   WritePosToGrid(grid, 3, block.Delta);

@@ -1,5 +1,6 @@
 // Texts the operator may change without a new program (the grid titles in
-// the title files) and the display of positions in the position grids.
+// the title files) and the display of positions in the position grids, on
+// the core's plain grids (the window converts its tables).
 //
 // Contract: GUI thread only. WritePosToGrid reads DisplayDigits.
 #pragma once
@@ -10,8 +11,7 @@
 #include <optional>
 
 #include "cncglobals.h"
-
-class QTableWidget;
+#include "commonfuncs.h"
 
 namespace cncctl {
 
@@ -25,12 +25,12 @@ QByteArray LinesToText(const QStringList& lines);
 
 // Line k goes to cell k from 0 on; lines beyond the grid are ignored, cells
 // without a line become empty.
-void LinesToColumn(QTableWidget* grid, int col, const QStringList& lines);
-void LinesToRow(QTableWidget* grid, int row, const QStringList& lines);
+void LinesToColumn(cnc::TGridTable& grid, int col, const QStringList& lines);
+void LinesToRow(cnc::TGridTable& grid, int row, const QStringList& lines);
 
 // Cells [column, 1..3] := X, Y, Z with DisplayDigits decimals.
-void WritePosToGrid(QTableWidget* grid, int column, const cnc::TPosition& pos);
+void WritePosToGrid(cnc::TGridTable& grid, int column, const cnc::TPosition& pos);
 // Columns 1, 2, 3 := the block's start, target and delta.
-void WriteBlockToGrid(QTableWidget* grid, const cnc::TGCommand& block);
+void WriteBlockToGrid(cnc::TGridTable& grid, const cnc::TGCommand& block);
 
 }  // namespace cncctl

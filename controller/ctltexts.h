@@ -1,7 +1,8 @@
-// Texts the controller's main window shows, byte for byte (UTF-8): the
-// built-in captions that replace the designed English ones at start, the
-// designed texts that stay, and the start-up and tab-switch messages.
-// Other units of the controller add their own texts below their heading.
+// Every text of the controller, byte for byte (UTF-8, trailing blanks and
+// "\r\n" included): the main window's built-in captions that replace the
+// designed English ones at start, the designed texts that stay, the start-up
+// and tab-switch messages, then the texts of the setup tables, the loader,
+// the run, its M codes and the dialogs, each below its heading.
 #pragma once
 
 namespace cncctl::texts {
@@ -110,5 +111,210 @@ inline constexpr char kForsBadge[] = "Форсаж ";  // + override + "%"
 inline constexpr char kCannotRead[] = "Не удалось прочитать файл \"%1\"";
 // A file the exit saves cannot be written; %1 is its path, %2 the reason.
 inline constexpr char kCannotWrite[] = "Не удалось записать файл \"%1\":\n%2";
+
+
+// ---- Setup tables: apply --------------------------------------------------------------------
+
+// + row number + " " + the cell's text.
+inline constexpr char kBadMachineCell[] = "Ошибка в таблице! строка ";
+// + the title of the spindle row (its column-0 cell).
+inline constexpr char kBadSpindleCell[] = "Ошибка в таблице Шпиндель строка ";
+inline constexpr char kRpmMaxBelowMin[] = "Макс. скорость шпинделя должна быть больше Мин.";
+inline constexpr char kSpinUpMaxBelowMin[] = "Макс. время разгона шпинделя должно быть больше Мин.";
+// kFeedTooHighHead + axis letter + kFeedTooHighTail.
+inline constexpr char kFeedTooHighHead[] = "Подача по ";
+inline constexpr char kFeedTooHighTail[] = " запредельна!\r\nМожно ли уменьшить микрошаг?";
+// A table that would divide by zero in the planner is not applied at all:
+// head + axis letter + tail.
+inline constexpr char kZeroStepsHead[] = "Шагов на мм по ";
+inline constexpr char kZeroStepsTail[] = " должно быть больше 0!\r\nУставки не применены.";
+inline constexpr char kZeroFeedHead[] = "Макс. подача по ";
+inline constexpr char kZeroFeedTail[] = " должна быть больше 0!\r\nУставки не применены.";
+
+// ---- Setup tables: files ----------------------------------------------------------------
+
+// + file name.
+inline constexpr char kTableCannotRead[] = "Не удалось прочитать файл ";
+// kShortFileHead + file name + kShortFileLines + lines found + kShortFileOf +
+// rows needed + kShortFileTail.
+inline constexpr char kShortFileHead[] = "Файл уставок неполон: ";
+inline constexpr char kShortFileLines[] = "\r\nСтрок в файле: ";
+inline constexpr char kShortFileOf[] = ", нужно: ";
+inline constexpr char kShortFileTail[] = ".\r\nТаблица не загружена, файл не изменён.";
+// + file name + "\r\n" + the system's reason.
+inline constexpr char kTableCannotWrite[] = "Не удалось записать файл ";
+// + folder name + "\r\n" + the system's reason.
+inline constexpr char kCannotCreateFolder[] = "Не удалось создать папку ";
+
+// ---- Hints of the Setup tab ---------------------------------------------------------
+
+// Machine table, rows 1 to 11.
+inline constexpr char kHintTableMax[] = "Правый дальний верхний угол рабочего поля";
+inline constexpr char kHintTableMin[] = "Левый ближний нижний угол рабочего поля";
+inline constexpr char kHintStepsPerMm[] =
+    " [Шагов на оборот ШД] x [режим деления шагов контроллера] / [Шаг ходового винта]";
+inline constexpr char kHintMaxFeed[] = "Указано в мануале станка";
+inline constexpr char kHintAccel[] = "Зависит от массы подвижных частей и мощности ШД";
+inline constexpr char kHintBacklash[] = "Используйте целые значения ";
+inline constexpr char kHintFixPoint[] =
+    "Виртуальные позиции для отображение на экране особых точек. Устанавливаются на вкладке Джойстик";
+inline constexpr char kHintSavedPos[] =
+    "Используется для сохранения текущих координат при выходе из программы. Не редактируйте";
+
+// Spindle table: rows 1 to 3, columns 1 (minimum) and 2 (maximum).
+inline constexpr char kHintRpmMin[] = "Указана на шильдике шпинделя. Обычно не менее 6000 (100гц)";
+inline constexpr char kHintRpmMax[] = "Указана на шильдике шпинделя.Обычно не более 24000 (400гц)";
+inline constexpr char kHintPwmMin[] =
+    "Скважность на управляющем входе скорости на минимальных оборотах (64)";
+inline constexpr char kHintPwmMax[] =
+    "Скважность на управляющем входе скорости на максимальных оборотах (255)";
+inline constexpr char kHintSpinUpMin[] = "Время разгона шпинделя до минимальных оборотов ";
+inline constexpr char kHintSpinUpMax[] =
+    "Время разгона шпинделя до максимума. Если 0-Шпиндель не управляется из программы "
+    "(включается вручную). ";
+
+// Output polarities, rows 1 to 12.
+inline constexpr char kHintStepLines[] = "От схемотехники. 0 это +5 вольт на разъеме ";
+inline constexpr char kHintDirLines[] =
+    "От схемотехники и подключения обмоток ШД Проверьте на вкладке Джойстик";
+inline constexpr char kHintRelayLines[] =
+    "От схемотехники. 0 это +5 вольт на разъеме. Проверьте на вкладке Джойстик";
+inline constexpr char kHintSpindleCw[] =
+    "Вращение шпинделя по часовой. 1 соответствует замыканию ключа на землю";
+inline constexpr char kHintSpindleCcw[] =
+    "Вращение шпинделя против часовой. 1 соответствует замыканию ключа на землю";
+inline constexpr char kHintCooling[] = "Включение охдаждения. 1 соответствует замыканию ключа на землю";
+
+// Input polarities, every cell.
+inline constexpr char kHintInputs[] =
+    "Для нормально замкнутых датчиков Active=1 разомкнутых или неподключенных  Active=0 ";
+
+// ---- Loading a program ---------------------------------------------------------
+inline constexpr char kFileNotFound[] = "File not found  \r\n";
+inline constexpr char kUnknownFormat[] = "Uncnown file format : line ";
+inline constexpr char kToolOutOfTable[] = "Tool number outside 0..1023 under G41/G42 : line ";
+inline constexpr char kToolTooLarge[] = "Tool too large for the inside corner or arc : line ";
+inline constexpr char kFilePrefix[] = "Файл ";
+inline constexpr char kToolPrompt[] = "Введите диаметр \r\nинструмента № ";
+inline constexpr char kDepth[] = "Глубина реза ";
+inline constexpr char kLift[] = "Подъем шпинделя ";
+inline constexpr char kAboveSetting[] = " больше уставки ";
+inline constexpr char kCorrectSettings[] = "Скорректируйте уставки или ноль детали W ! ";
+inline constexpr char kMinutes[] = " min";  // after the estimate, and the times of a run
+inline constexpr char kCaption[] = "CNC-Morvik  Ver. 1.L_64 | G-code: ";
+inline constexpr char kNotANumber[] = "Должно быть число\r\nс десятичной точкой!";
+
+// ---- A run ------------------------------------------------------------------------
+// kMoveRefusedHead + line number (1-based) + kMoveRefusedTail.
+inline constexpr char kMoveRefusedHead[] = "Строка ";
+inline constexpr char kMoveRefusedTail[] = ": ход не выполним (нет подачи F или центра дуги), работа остановлена";
+
+// ---- M codes of a run -----------------------------------------------------------
+inline constexpr char kPumpOn[] = "Включите насос";
+inline constexpr char kPumpOff[] = "Выключите насос";
+inline constexpr char kSpindleOnCw[] = "Включите шпиндель!\r\nпо часовой ";
+inline constexpr char kSpindleOnCcw[] = "Включите шпиндель!\r\nпротив часовой ";
+inline constexpr char kSpindleOff[] = "Выключите шпиндель!";
+// kSpindleOnCw/Ccw + rpm + kRpm + kHzHead + rpm / 60 + kHzTail.
+inline constexpr char kRpm[] = " об/мин";
+inline constexpr char kHzHead[] = " (";
+inline constexpr char kHzTail[] = "hz)";
+inline constexpr char kToolChange[] = "Закрепите фрезу № ";
+inline constexpr char kProgramEnd[] = "Программа завершена";
+inline constexpr char kSpinUp[] = "Разгон шпинделя";
+inline constexpr char kRunDown[] = "Останов шпинделя";
+
+// ---- Dialogs ---------------------------------------------------------------------
+inline constexpr char kAttention[] = "Внимание!";  // the message and alarm windows
+inline constexpr char kReady[] = "Готово";
+inline constexpr char kZSearchTitle[] = "Поиск 0 по Z";
+
+// ---- The spindle command table (hidden): its design content -------------------
+inline constexpr const char* kSpindleGridTitles[] = {"M-command", "M3 FOR", "M4 REV", "M5 STOP", "SPEED", "Опрос"};
+inline constexpr char kSpindleGridEnabled[] = "Разрешено";
+inline constexpr char kSpindleGridByte[] = "(hex) Байт ";  // + byte number 1..16
+
+// ---- Designed captions: what the window shows until the built-in captions
+// replace them at start, or for good where there is none --------------------
+inline constexpr char kDesignTabPrev[] = "G-code";
+inline constexpr char kDesignTabWork[] = "Work";
+inline constexpr char kDesignTabJoy[] = "Joystick";
+inline constexpr char kDesignTabSetup[] = "Setup";
+inline constexpr char kDesignTabHidden[] = "TabSheet1";
+inline constexpr char kDesignLoad[] = "Load";
+inline constexpr char kDesignAnimate[] = "Animate";
+inline constexpr char kDesignStop0[] = "Stop";
+inline constexpr char kDesignRunTime[] = "Run time";
+inline constexpr char kDesignPosition[] = "Position";
+inline constexpr char kDesignGo[] = "Go";
+inline constexpr char kDesignPause[] = "Pause";
+inline constexpr char kCompG40[] = "G40";
+inline constexpr char kCompG41[] = "G41";
+inline constexpr char kCompG42[] = "G42";
+inline constexpr char kIconCw[] = "\xE2\x86\xBB";
+inline constexpr char kIconCcw[] = "\xE2\x86\xBA";
+inline constexpr char kIconStopped[] = "\xE2\x96\xA0";
+inline constexpr char kIconCoolant[] = "\xE2\x89\x88";
+inline constexpr char kSpindleLabel0[] = "S0";
+inline constexpr char kFeedLabel0[] = "F0";
+inline constexpr char kCoolantLabel0[] = "M9";
+inline constexpr char kDesignUp1mm[] = "Up 1mm";
+inline constexpr char kDesignResume[] = "Resume";
+inline constexpr char kOk[] = "OK";
+inline constexpr char kZeroMm[] = "0";
+inline constexpr char kForsPercent0[] = "100%";
+inline constexpr char kCloseOptions[] = "x";
+inline constexpr char kDesignWorkingTime[] = "Working time";
+inline constexpr char kDesignMousec[] = "Mouse";
+inline constexpr char kDesignReal[] = "Map";
+inline constexpr char kDesignCoarse[] = "Coarse";
+inline constexpr char kDesignFine[] = "Fine";
+inline constexpr char kDesignDigital[] = "Digital";
+inline constexpr char kDesignJoyHere[] = "Here";
+inline constexpr char kDesignJoyTarget[] = "Target";
+inline constexpr char kDesignPosIs[] = "Position is...";
+inline constexpr char kDesignOrigin[] = "Origin XY";
+inline constexpr char kLetterZ[] = "Z";
+inline constexpr char kDesignMax[] = "Max XY";
+inline constexpr char kDesignMin[] = "Min XY";
+inline constexpr char kDesignFix[] = "Fix No";
+inline constexpr char kJogXUp[] = "X \xE2\x86\x92";
+inline constexpr char kJogXDown[] = "\xE2\x86\x90 X";
+inline constexpr char kJogYUp[] = "Y \xE2\x86\x91";
+inline constexpr char kJogYDown[] = "Y \xE2\x86\x93";
+inline constexpr char kJogZUp[] = "Z \xE2\x86\x91";
+inline constexpr char kJogZDown[] = "Z \xE2\x86\x93";
+inline constexpr char kJogStop[] = "STOP";
+inline constexpr char kJogStepMm0[] = "1";
+inline constexpr char kDesignJoysp[] = "Spindle speed";
+inline constexpr char kSpindleM3[] = "M3";
+inline constexpr char kSpindleM4[] = "M4";
+inline constexpr char kSpindleM5[] = "M5";
+inline constexpr char kJogSpeed0[] = "1 mm/s";
+inline constexpr char kJogFeed0[] = "F60 ";
+inline constexpr char kDesignUstTitle[] = "Machine";
+inline constexpr char kDesignSpindelTitle[] = "Spindle";
+inline constexpr char kDesignSignalsTitle[] = "Signals";
+inline constexpr char kPolarityTitle[] = "Active";
+inline constexpr char kDesignApply[] = "Apply";
+inline constexpr char kDesignReserve[] = "Reserve";
+inline constexpr char kDesignSaveRes[] = "Save reserve";
+inline constexpr char kDesignLoadRes[] = "Load reserve";
+inline constexpr char kStateFile[] = "Fname,NS,Zsens";
+inline constexpr char kStateStartSess[] = "StartSess";
+inline constexpr char kStateForm[] = "Form H W";
+inline constexpr char kStateStartExe[] = "StartExe";
+inline constexpr char kLetterX[] = "X";
+inline constexpr char kLetterY[] = "Y";
+// The pause panel's corrections of X (a Cyrillic Х, as designed), Y and Z.
+inline constexpr char kCorrX[] = "Х+";
+inline constexpr char kCorrY[] = "Y+";
+inline constexpr char kCorrZ[] = "Z+";
+// Folders beside the executable.
+inline constexpr char kGcodeFolder[] = "gcode/";
+inline constexpr char kUstFolder[] = "ust/";
+// The tool dialog.
+inline constexpr char kToolDialogTitle[] = "G41-42";
+inline constexpr char kToolStep[] = "0.01";
 
 }  // namespace cncctl::texts

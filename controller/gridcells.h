@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <utility>
+
+#include "gridadapter.h"
+
 class QTableWidget;
 
 namespace cncctl {
@@ -21,5 +25,14 @@ void SetCell(QTableWidget* grid, int col, int row, const QString& text);
 // and `fixedRows` rows as title cells, and hides Qt's own headers (the
 // titles are cells of the grid, as the table files store them).
 void SetupGrid(QTableWidget* grid, int cols, int rows, int fixedCols, int fixedRows);
+
+// Lets a logic routine that works on the core's plain grid edit the table:
+// the table's texts go in, the changed ones come back.
+template <typename Fn>
+void EditAsGrid(QTableWidget* table, Fn&& edit) {
+  cnc::TGridTable grid = cnc::TableToGrid(*table);
+  std::forward<Fn>(edit)(grid);
+  cnc::GridToTable(grid, *table);
+}
 
 }  // namespace cncctl

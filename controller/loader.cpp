@@ -2,9 +2,11 @@
 #include "atomicfile.h"
 
 #include "comppath.h"
+#include "ctltexts.h"
 #include "garray.h"
 #include "gcode.h"
 #include "qnumtext.h"
+#include "run.h"
 
 #include <QFile>
 
@@ -19,15 +21,9 @@
 
 namespace cncctl {
 
-// TotalMin is kept with the run state (run.cpp), which shows it.
 double ToolDiameter = 0.0;
 
 namespace {
-
-template <typename Fn, typename... Args>
-void Call(const Fn& fn, Args&&... args) {
-  if (fn) fn(std::forward<Args>(args)...);
-}
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -40,8 +36,8 @@ double ProposedDiameter(int32_t tool) {
 }
 
 QString LimitWarning(const char* what, double programZ, double limitZ) {
-  return Text(what) + qtc::FormatFixedQ(programZ, 3) + Text(loadtext::kAboveSetting) +
-         qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(loadtext::kCorrectSettings);
+  return Text(what) + qtc::FormatFixedQ(programZ, 3) + Text(texts::kAboveSetting) +
+         qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(texts::kCorrectSettings);
 }
 
 // Puts the interpreter's record and the radius table back unless the load
@@ -129,12 +125,12 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   {
     const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());
     if (!bytes) {
-      Call(host.ShowNotice, Text(loadtext::kFileNotFound) + path);
+      host.ShowNotice(Text(texts::kFileNotFound) + path);
       return kLoadReadFailed;
     }
     lines = SplitProgramLines(*bytes);
   }  // the file's bytes are not kept: the lines hold the text
-  Call(host.SetToolDialogCaption, Text(loadtext::kFilePrefix) + name);
+  host.SetToolDialogCaption(Text(texts::kFilePrefix) + name);
 
   cnc::TGCommand& cmd = cnc::CurrentCmd;
   cmd.Target = cnc::TPosition{};
@@ -144,7 +140,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     const auto lineNo = static_cast<int32_t>(i);
     cmd.Start = cmd.Target;
     if (cnc::ParseGcodeLine(lines[i]) == -1) {
-      Call(host.ShowNotice, Text(loadtext::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
+      host.ShowNotice(Text(texts::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
     }
     // Every line from the first G41/G42 on is compensated, T word or not.
@@ -153,7 +149,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
       if (tool < 0 || tool >= cnc::kToolCount) {
         // No radius can be asked or kept for it, and cutting a compensated
         // contour with radius 0 would size the part wrong by the radius.
-        Call(host.ShowNotice, Text(loadtext::kToolOutOfTable) + qtc::FormatIntQ(lineNo + 1));
+        host.ShowNotice(Text(texts::kToolOutOfTable) + qtc::FormatIntQ(lineNo + 1));
         return lineNo;
       }
       auto& r = cnc::ToolRadius[static_cast<std::size_t>(tool)];
@@ -162,7 +158,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
         // The dialog's event loop may run a preview redraw, which interprets
         // the listing through the same record.
         const cnc::TGCommand interpreted = cmd;
-        Call(host.AskToolDiameter, tool);
+        host.AskToolDiameter(tool);
         cmd = interpreted;
         r = ToolDiameter / 2.0;
       }
@@ -181,7 +177,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     cnc::SegmentAngles(block);
     block.LineNo = lineNo;
     if (const int32_t bad = fitCheck.Add(block); bad >= 0) {
-      Call(host.ShowNotice, Text(loadtext::kToolTooLarge) + qtc::FormatIntQ(bad + 1));
+      host.ShowNotice(Text(texts::kToolTooLarge) + qtc::FormatIntQ(bad + 1));
       return bad;
     }
   }
@@ -190,23 +186,23 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   guard.Commit();
   cnc::ProgramBox = box;
 
-  Call(host.SetZMeterRange, box.MaxZ, box.MinZ);
+  host.SetZMeterRange(box.MaxZ, box.MinZ);
   if (box.MinZ < cnc::Ust.TableMin.Z) {
-    Call(host.ShowMessage, LimitWarning(loadtext::kDepth, box.MinZ, cnc::Ust.TableMin.Z));
+    host.ShowMessage(LimitWarning(texts::kDepth, box.MinZ, cnc::Ust.TableMin.Z));
     cnc::Ust.TableMin.Z = box.MinZ;
   }
   if (box.MaxZ > cnc::Ust.TableMax.Z) {
-    Call(host.ShowMessage, LimitWarning(loadtext::kLift, box.MaxZ, cnc::Ust.TableMax.Z));
+    host.ShowMessage(LimitWarning(texts::kLift, box.MaxZ, cnc::Ust.TableMax.Z));
     cnc::Ust.TableMax.Z = box.MaxZ;
   }
   // The lines change together with the listings that show them: no event
   // runs in between.
   cnc::ProgramLines = std::move(lines);
-  Call(host.SetListings, &cnc::ProgramLines);
+  host.SetListings(&cnc::ProgramLines);
   TotalMin = totalMin + 1.0;
-  Call(host.SetEstimate, qtc::FormatIntQ(cnc::Round(totalMin)) + Text(loadtext::kMinutes));
-  Call(host.FitView);
-  Call(host.SetCaption, Text(loadtext::kCaption) + name);
+  host.SetEstimate(qtc::FormatIntQ(cnc::Round(totalMin)) + Text(texts::kMinutes));
+  host.FitView();
+  host.SetCaption(Text(texts::kCaption) + name);
   return kLoadOk;
 }
 

@@ -9,7 +9,7 @@
 //
 // Contract: GUI thread only. LoadGcodeFile reads and writes the core's
 // CurrentCmd (interpreting), and on success writes ProgramLines, ToolRadius,
-// ProgramBox, Ust.TableMin.Z, Ust.TableMax.Z and TotalMin; it reads
+// ProgramBox, Ust.TableMin.Z, Ust.TableMax.Z and TotalMin (run.h); it reads
 // Ust.MaxFeed.X. The window answers what it needs through TLoadHost.
 #pragma once
 
@@ -27,10 +27,6 @@
 
 namespace cncctl {
 
-// The estimated running time of the loaded program plus one minute, shown
-// during a run and by the animation.
-extern double TotalMin;
-
 // The tool-diameter dialog's value in mm: the loader puts the proposal in it
 // before the dialog opens, the dialog's buttons overwrite it.
 extern double ToolDiameter;
@@ -41,30 +37,30 @@ inline constexpr int32_t kLoadOk = -1;
 // otherwise it is the 0-based index of the line that was refused).
 inline constexpr int32_t kLoadReadFailed = -2;
 
-// What the loader asks of the window. An empty member is skipped, so a test
-// binds only what it looks at.
+// What the loader asks of the window. An unbound member is skipped, so a
+// test binds only what it looks at.
 struct TLoadHost {
   // A refusal, in the run's message window.
-  std::function<void(const QString& text)> ShowNotice;
+  cnc::THook<void(const QString& text)> ShowNotice;
   // A modal message box (the Z-limit warnings).
-  std::function<void(const QString& text)> ShowMessage;
+  cnc::THook<void(const QString& text)> ShowMessage;
   // The tool dialog's caption: "Файл " and the file's name.
-  std::function<void(const QString& caption)> SetToolDialogCaption;
+  cnc::THook<void(const QString& caption)> SetToolDialogCaption;
   // Asks the diameter of `tool` modally, unless the dialog is already
   // showing. ToolDiameter holds the proposal on entry and the answer on
   // return.
-  std::function<void(int32_t tool)> AskToolDiameter;
+  cnc::THook<void(int32_t tool)> AskToolDiameter;
   // The Z gauge's range.
-  std::function<void(double maxZ, double minZ)> SetZMeterRange;
+  cnc::THook<void(double maxZ, double minZ)> SetZMeterRange;
   // The listings of both tabs, to show these lines (the core's
   // ProgramLines, just replaced).
-  std::function<void(const std::vector<std::string>* lines)> SetListings;
+  cnc::THook<void(const std::vector<std::string>* lines)> SetListings;
   // The estimate cell of the G-code tab's time grid.
-  std::function<void(const QString& text)> SetEstimate;
+  cnc::THook<void(const QString& text)> SetEstimate;
   // Fits the preview to the new ProgramBox.
-  std::function<void()> FitView;
+  cnc::THook<void()> FitView;
   // The main window's caption.
-  std::function<void(const QString& caption)> SetCaption;
+  cnc::THook<void(const QString& caption)> SetCaption;
 };
 
 // Loads the program at `path` (see the file comment). Returns kLoadOk, or
@@ -85,22 +81,5 @@ std::vector<std::string> SplitProgramLines(std::string_view bytes);
 // other block at its F (600 mm/min when F is 0), arcs and blocks that do not
 // move counted 1.5 times (an arc is estimated from its chord).
 double BlockTime(const cnc::TGCommand& block);
-
-// The texts the loader shows, exactly as the operator sees them.
-namespace loadtext {
-inline constexpr char kFileNotFound[] = "File not found  \r\n";
-inline constexpr char kUnknownFormat[] = "Uncnown file format : line ";
-inline constexpr char kToolOutOfTable[] = "Tool number outside 0..1023 under G41/G42 : line ";
-inline constexpr char kToolTooLarge[] = "Tool too large for the inside corner or arc : line ";
-inline constexpr char kFilePrefix[] = "Файл ";
-inline constexpr char kToolPrompt[] = "Введите диаметр \r\nинструмента № ";
-inline constexpr char kDepth[] = "Глубина реза ";
-inline constexpr char kLift[] = "Подъем шпинделя ";
-inline constexpr char kAboveSetting[] = " больше уставки ";
-inline constexpr char kCorrectSettings[] = "Скорректируйте уставки или ноль детали W ! ";
-inline constexpr char kMinutes[] = " min";
-inline constexpr char kCaption[] = "CNC-Morvik  Ver. 1.L_64 | G-code: ";
-inline constexpr char kNotANumber[] = "Должно быть число\r\nс десятичной точкой!";
-}  // namespace loadtext
 
 }  // namespace cncctl

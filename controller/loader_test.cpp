@@ -1,6 +1,7 @@
 // The loader without a window: what it refuses and says, what it measures,
 // whom it asks, and that a refused file leaves the loaded program alone.
 #include "loader.h"
+#include "run.h"
 
 #include "cncglobals.h"
 #include "corpus_files.h"

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "board.h"
+#include "ctltexts.h"
 #include "notices.h"
 #include "qnumtext.h"
 #include "run.h"
@@ -19,18 +20,13 @@ namespace {
 constexpr int32_t kBeforeSpeedFrameMs = 100;
 constexpr int32_t kBeforeRunFrameMs = 1000;
 
-template <typename Fn, typename... Args>
-void Call(const Fn& fn, Args&&... args) {
-  if (fn) fn(std::forward<Args>(args)...);
-}
-
-bool RemindersOff(const TMCodeView& view) { return view.RemindersOff && view.RemindersOff(); }
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 bool Automatic() { return cnc::Ust.SpinUpTime.Max > 0; }
 
 void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
   const int32_t m = block.SpindleM;
-  Call(view.ShowSpinPanel, true, m == 5 ? mtext::kRunDown : mtext::kSpinUp);
+  view.ShowSpinPanel(true, m == 5 ? Text(texts::kRunDown) : Text(texts::kSpinUp));
   cnc::Hooks.ProcessMessages();
   if (Rs485Spindle) {
     if (m != 5) {
@@ -47,17 +43,17 @@ void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
   cnc::TGCommand spindleOnly = block;
   spindleOnly.WordFlags = 0;
   cnc::SendMCode(spindleOnly);
-  Call(view.ShowSpinPanel, false, QString());
+  view.ShowSpinPanel(false, QString());
   cnc::Hooks.ProcessMessages();
 }
 
 void SpindleReminder(const cnc::TGCommand& block, const TMCodeView& view) {
-  if (RemindersOff(view)) return;
-  const QString tail = qtc::FormatIntQ(block.S) + mtext::kRpm + " (" + qtc::FormatIntQ(block.S / 60) + "hz)";
+  if (view.RemindersOff()) return;
+  const QString tail = qtc::FormatIntQ(block.S) + Text(texts::kRpm) + Text(texts::kHzHead) + qtc::FormatIntQ(block.S / 60) + Text(texts::kHzTail);
   switch (block.SpindleM) {
-    case 3: AppendMessage(mtext::kSpindleOnCw + tail); break;
-    case 4: AppendMessage(mtext::kSpindleOnCcw + tail); break;
-    case 5: AppendMessage(mtext::kSpindleOff); break;
+    case 3: AppendMessage(Text(texts::kSpindleOnCw) + tail); break;
+    case 4: AppendMessage(Text(texts::kSpindleOnCcw) + tail); break;
+    case 5: AppendMessage(Text(texts::kSpindleOff)); break;
     default: break;
   }
 }
@@ -71,16 +67,16 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
   if (block.LineNo < StopLine || block.WordFlags == 0) return;
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordToolChange)) {
-    AppendMessage(mtext::kToolChange + qtc::FormatIntQ(block.T));
+    AppendMessage(Text(texts::kToolChange) + qtc::FormatIntQ(block.T));
     ShowMessagesModal();
   }
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordCoolant)) {
     const int32_t c = block.CoolantM;
-    Call(view.SetCoolantLabel, "M" + qtc::FormatIntQ(c));
-    if (!RemindersOff(view)) {
-      if (c == 8) AppendMessage(mtext::kPumpOn);
-      if (c == 9) AppendMessage(mtext::kPumpOff);
+    view.SetCoolantLabel("M" + qtc::FormatIntQ(c));
+    if (!view.RemindersOff()) {
+      if (c == 8) AppendMessage(Text(texts::kPumpOn));
+      if (c == 9) AppendMessage(Text(texts::kPumpOff));
     }
     // The coolant flag makes the board command carry the coolant code.
     cnc::SendMCode(block);
@@ -94,7 +90,7 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
     }
   }
 
-  if (cnc::BitTest(block.WordFlags, cnc::kWordProgramStop)) AppendMessage(mtext::kProgramEnd);
+  if (cnc::BitTest(block.WordFlags, cnc::kWordProgramStop)) AppendMessage(Text(texts::kProgramEnd));
 
   if (!Messages().isEmpty()) ShowMessagesModal();
 
@@ -103,20 +99,20 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
 }
 
 void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view) {
-  if (!view.WorkTabActive || !view.WorkTabActive()) return;
-  const int32_t percent = view.FeedOverridePercent ? view.FeedOverridePercent() : 100;
-  Call(view.SetSpindleLabel, "S" + qtc::FormatIntQ(speedRpm));
-  Call(view.SetFeedLabel, "F" + qtc::FormatIntQ(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
+  if (!view.WorkTabActive()) return;
+  const int32_t percent = view.FeedOverridePercent();
+  view.SetSpindleLabel("S" + qtc::FormatIntQ(speedRpm));
+  view.SetFeedLabel("F" + qtc::FormatIntQ(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
   int32_t icon = 0;
   if (spindleM == 0 || spindleM == 5) icon = 5;
   if (spindleM == 3 || spindleM == 4) icon = spindleM;
-  Call(view.SetCoolantIcon, false);
-  Call(view.SetSpindleIcon, icon);
+  view.SetCoolantIcon(false);
+  view.SetSpindleIcon(icon);
 }
 
 void ShowCoolant(int32_t coolantM, const TMCodeView& view) {
-  if (coolantM == 8) Call(view.SetCoolantIcon, true);
-  if (coolantM == 9) Call(view.SetCoolantIcon, false);
+  if (coolantM == 8) view.SetCoolantIcon(true);
+  if (coolantM == 9) view.SetCoolantIcon(false);
 }
 
 int32_t LoadSpindleModel(const QString& fileName, cnc::TGridTable& sg1) {

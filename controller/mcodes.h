@@ -12,41 +12,27 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 #include "cncglobals.h"
 #include "commonfuncs.h"
 
 namespace cncctl {
 
-// The operator's texts of the M codes, byte for byte.
-namespace mtext {
-inline const QString kPumpOn = QStringLiteral("Включите насос");
-inline const QString kPumpOff = QStringLiteral("Выключите насос");
-inline const QString kSpindleOnCw = QStringLiteral("Включите шпиндель!\r\nпо часовой ");
-inline const QString kSpindleOnCcw = QStringLiteral("Включите шпиндель!\r\nпротив часовой ");
-inline const QString kSpindleOff = QStringLiteral("Выключите шпиндель!");
-inline const QString kRpm = QStringLiteral(" об/мин");
-inline const QString kToolChange = QStringLiteral("Закрепите фрезу № ");
-inline const QString kProgramEnd = QStringLiteral("Программа завершена");
-inline const QString kSpinUp = QStringLiteral("Разгон шпинделя");
-inline const QString kRunDown = QStringLiteral("Останов шпинделя");
-}  // namespace mtext
-
 // The Work tab's controls that show the spindle, feed and coolant state, and
-// the options the M codes read. Unset members do nothing (or read false/100).
+// the options the M codes read. Unbound members do nothing (or read false,
+// and 100 for the override).
 struct TMCodeView {
-  std::function<bool()> RemindersOff;       // chbspon ticked
-  std::function<bool()> WorkTabActive;      // tsWork is the active page
-  std::function<int32_t()> FeedOverridePercent;  // tbFors
-  std::function<void(const QString&)> SetCoolantLabel;  // lCool
-  std::function<void(const QString&)> SetSpindleLabel;  // lSpindel
-  std::function<void(const QString&)> SetFeedLabel;     // lFill
+  cnc::THook<bool()> RemindersOff;       // chbspon ticked
+  cnc::THook<bool()> WorkTabActive;      // tsWork is the active page
+  cnc::THook<int32_t()> FeedOverridePercent{100};  // tbFors, 10..400
+  cnc::THook<void(const QString&)> SetCoolantLabel;  // lCool
+  cnc::THook<void(const QString&)> SetSpindleLabel;  // lSpindel
+  cnc::THook<void(const QString&)> SetFeedLabel;     // lFill
   // PRazgon: shown with its caption, or hidden.
-  std::function<void(bool shown, const QString& caption)> ShowSpinPanel;
+  cnc::THook<void(bool shown, const QString& caption)> ShowSpinPanel;
   // imSP3, imSP4, imSP5: the one for this spindle code, or none for 0.
-  std::function<void(int32_t icon)> SetSpindleIcon;
-  std::function<void(bool shown)> SetCoolantIcon;  // ImCool
+  cnc::THook<void(int32_t icon)> SetSpindleIcon;
+  cnc::THook<void(bool shown)> SetCoolantIcon;  // ImCool
 };
 
 // Set when a spindle model was loaded with at least one command; never

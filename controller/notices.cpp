@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "unit3.h"
+#include "cncglobals.h"
 
 namespace cncctl {
 
@@ -11,6 +11,7 @@ namespace {
 std::function<bool()> g_gcodeTabShowing;
 QStringList g_messages;
 TModalHandler g_modalHandler;
+cnc::THook<void()> g_messageWindow;
 
 }  // namespace
 
@@ -38,11 +39,10 @@ void ShowMessagesModal() {
     if (g_modalHandler(g_messages)) g_messages.clear();
     return;
   }
-  // Without a window (a unit run headless) there is no one to confirm: the
-  // lines stay, as after a close through the frame.
-  if (form3 == nullptr) return;
-  form3->ShowList();
+  g_messageWindow();
 }
+
+void SetMessageWindow(std::function<void()> showList) { g_messageWindow = std::move(showList); }
 
 TModalHandler SetModalHandler(TModalHandler handler) {
   TModalHandler previous = std::move(g_modalHandler);

@@ -36,6 +36,11 @@ const QStringList& Messages();
 // closed ("Готово" empties the list; the frame's close box keeps it).
 void ShowMessagesModal();
 
+// The program's message window: shows the list modally and returns when it
+// is closed. Unbound (a unit run headless), no one can confirm: the lines
+// stay, as after a close through the frame.
+void SetMessageWindow(std::function<void()> showList);
+
 // Stands in for the modal window in tests: gets the lines as the window
 // would show them and answers true for "Готово" (the list is emptied) or
 // false for a close through the frame. An empty handler restores the window.

@@ -5,6 +5,7 @@
 
 #include "board.h"
 #include "comppath.h"
+#include "ctltexts.h"
 #include "garray.h"
 #include "gcode.h"
 #include "notices.h"
@@ -38,17 +39,12 @@ constexpr cnc::TColor kLineLinkColor = 0x0000FF;
 // run's waits (a resumed job) ends this one: both walk CmdArray.
 uint64_t g_runGeneration = 0;
 
-template <typename Fn, typename... Args>
-void Call(const Fn& fn, Args&&... args) {
-  if (fn) fn(std::forward<Args>(args)...);
-}
-
 const std::vector<std::string>& LinesOf(const TRunView& view) {
   return view.Lines != nullptr ? *view.Lines : cnc::ProgramLines;
 }
 
 int64_t NowMs(const TRunView& view) {
-  if (view.NowMs) return view.NowMs();
+  if (view.NowMs.Bound()) return view.NowMs();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -85,10 +81,6 @@ void DrainPending() {
   cnc::WaitIdle();
 }
 
-void Draw(const TRunView& view, const cnc::TGCommand& block, cnc::TColor color) {
-  if (view.DrawBlock) view.DrawBlock(block, color);
-}
-
 void ShowTime(const TRunView& view, int64_t startMs, int64_t& shownSecond) {
   const int64_t s = (NowMs(view) - startMs) / 1000;
   ElapsedMin = static_cast<double>(s / 60);
@@ -97,7 +89,7 @@ void ShowTime(const TRunView& view, int64_t startMs, int64_t& shownSecond) {
   if (s == shownSecond) return;
   shownSecond = s;
   const TTimeTexts t = TimeTexts(s, TotalMin);
-  Call(view.ShowTimes, t.Remaining, t.Estimate, t.Elapsed);
+  view.ShowTimes(t.Remaining, t.Estimate, t.Elapsed);
 }
 
 // A completed run, or one ended by a refused move: the last move is run,
@@ -108,9 +100,51 @@ void FinishRun(const TRunView& view, bool completed) {
     cnc::CmdArray.clear();
     StopLine = -1;
   }
-  Call(view.EndRun);
-  Call(view.ShowBlock, cnc::CurrentCmd);
+  view.EndRun();
+  view.ShowBlock(cnc::CurrentCmd);
   cnc::PanY -= kRunPanYPx;
+}
+
+// The moves of one line: a Z-only block as it stands, an XY block on the
+// offset path with the link to the next compensated block, each drawn and
+// executed. False when the planner refused one of them.
+bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, int32_t line, cnc::TGCommand& block,
+                  cnc::TGCommand& seg, cnc::TPosition& pathEnd) {
+  if (!cnc::HasXYWord(block) && cnc::HasZWord(block)) {
+    if (!ExecuteBlock(block, view)) return false;
+    pathEnd.Z = block.Target.Z;
+  }
+  if (cnc::HasXYWord(seg)) {
+    cnc::TCorner corner;
+    if (seg.Comp != 40) {
+      const int32_t j = cnc::FindNextXYBlock(line, lines);
+      if (j > 0) corner = cnc::JoinCorner(block, seg, cnc::CmdArray[static_cast<size_t>(j)]);
+    }
+    if (seg.Motion != 0) view.DrawBlock(seg, kOffsetPathColor);
+    if (!ExecuteBlock(seg, view)) return false;
+    pathEnd = seg.Target;
+    view.PresentWork();
+    if (corner.Kind != cnc::TCornerKind::None && corner.Kind != cnc::TCornerKind::Trimmed) {
+      cnc::TGCommand& link = corner.Link;
+      view.DrawBlock(link, corner.Kind == cnc::TCornerKind::Arc ? kArcLinkColor : kLineLinkColor);
+      // A link too short to move is not made: the tool stays where it
+      // is, and so does the path end, or every later move would be off
+      // by the link.
+      if (cnc::PosLength(link.Delta) > cnc::kMinLinkMm) {
+        // The link belongs to its line, whose move starts at the offset
+        // block's start: a resume from this line must go there, not to
+        // the link's start, or every move after it is shifted by the
+        // block.
+        const cnc::TGCommand ownBlock = LastBlock;
+        const bool linked = ExecuteBlock(link, view);
+        LastBlock = ownBlock;
+        if (!linked) return false;
+        pathEnd = link.Target;
+      }
+    }
+  }
+  if (block.Motion != 0) view.DrawBlock(block, 0);
+  return true;
 }
 
 }  // namespace
@@ -120,8 +154,8 @@ TTimeTexts TimeTexts(int64_t seconds, double totalMin) {
   const int64_t secs = seconds % 60;
   TTimeTexts t;
   t.Elapsed = qtc::FormatIntQ(minutes) + ":" + (secs < 10 ? "0" : "") + qtc::FormatIntQ(secs);
-  t.Remaining = qtc::FormatIntQ(cnc::Round(totalMin - static_cast<double>(minutes))) + " min";
-  t.Estimate = qtc::FormatIntQ(cnc::Round(totalMin)) + " min";
+  t.Remaining = qtc::FormatIntQ(cnc::Round(totalMin - static_cast<double>(minutes))) + QString::fromUtf8(texts::kMinutes);
+  t.Estimate = qtc::FormatIntQ(cnc::Round(totalMin)) + QString::fromUtf8(texts::kMinutes);
   return t;
 }
 
@@ -144,8 +178,7 @@ bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
   rec.Delta = cnc::f3g{{block.Delta.X, block.Delta.Y, block.Delta.Z}};
   rec.IJK = cnc::f3g{{block.IJK.X, block.IJK.Y, block.IJK.Z}};
   rec.Motion = block.Motion;
-  const int32_t percent = view.FeedOverridePercent ? view.FeedOverridePercent() : 100;
-  rec.Feed = block.F * (percent / 100.0) / 60.0;
+  rec.Feed = block.F * (view.MCodes.FeedOverridePercent() / 100.0) / 60.0;
   const bool moves = rec.Motion >= 0 && rec.Motion <= 3;
   // A refused move cannot be skipped: every later move is relative to it.
   if (!cnc::PlanMove(rec) && moves) return false;
@@ -157,20 +190,20 @@ bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
 
   StopPoint = LastBlock.Start;
   StopLine = LastBlock.LineNo;
-  Call(view.ShowFeed, "F" + qtc::FormatIntQ(cnc::Round(cnc::PendingMove.Feed * 60.0)));
+  view.ShowFeed("F" + qtc::FormatIntQ(cnc::Round(cnc::PendingMove.Feed * 60.0)));
   cnc::RunMove(cnc::PendingMove);
   cnc::PendingMove = rec;
   if (cnc::HasXYWord(block)) LastBlock = block;
 
-  Call(view.ShowBlock, block);
-  Call(view.SelectLine, block.LineNo, true);
-  if (view.ShowStatusLine) {
+  view.ShowBlock(block);
+  view.SelectLine(block.LineNo, true);
+  if (view.ShowStatusLine.Bound()) {
     const std::vector<std::string>& lines = LinesOf(view);
     const auto at = static_cast<size_t>(block.LineNo);
     const QString text = at < lines.size() ? QString::fromStdString(lines[at]) : QString();
     view.ShowStatusLine(qtc::FormatIntQ(block.LineNo) + " " + text);
   }
-  Call(view.ShowComp, block.Comp);
+  view.ShowComp(block.Comp);
   return true;
 }
 
@@ -180,14 +213,14 @@ void RunProgram(const TRunView& view) {
 
   ElapsedMin = 0.0;
   ClearMessages();
-  Call(view.BeginRun);
+  view.BeginRun();
   cnc::PanY += kRunPanYPx;
   cnc::Hooks.ProcessMessages();
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
   ElapsedMin = 0.0;
   const int64_t startMs = NowMs(view);
-  Call(view.ClearWork);
+  view.ClearWork();
   cnc::InitArcTrackParam(cnc::MoveRecord);
   if (StopLine <= 0) StartPoint = cnc::CurPos;
   cnc::CurrentCmd.Start = StartPoint;
@@ -227,60 +260,19 @@ void RunProgram(const TRunView& view) {
     cnc::TGCommand seg = cnc::PlaceOffsetSegment(block, pathEnd);
 
     if (IsSyncPoint(seg)) {
-      Call(view.SelectLine, line - 1, false);
+      view.SelectLine(line - 1, false);
       DrainPending();
-      Call(view.SelectLine, line, false);
+      view.SelectLine(line, false);
     }
 
     DoMCodes(seg, view.MCodes);
 
-    if (cnc::IsFlagSet(seg)) {
-      if (!cnc::HasXYWord(block) && cnc::HasZWord(block)) {
-        if (!ExecuteBlock(block, view)) {
-          FinishRun(view, false);
-          Call(view.MoveRefused, line);
-          return;
-        }
-        pathEnd.Z = block.Target.Z;
-      }
-      if (cnc::HasXYWord(seg)) {
-        cnc::TCorner corner;
-        if (seg.Comp != 40) {
-          const int32_t j = cnc::FindNextXYBlock(line, lines);
-          if (j > 0) corner = cnc::JoinCorner(block, seg, cnc::CmdArray[static_cast<size_t>(j)]);
-        }
-        if (seg.Motion != 0) Draw(view, seg, kOffsetPathColor);
-        if (!ExecuteBlock(seg, view)) {
-          FinishRun(view, false);
-          Call(view.MoveRefused, line);
-          return;
-        }
-        pathEnd = seg.Target;
-        Call(view.PresentWork);
-        if (corner.Kind != cnc::TCornerKind::None && corner.Kind != cnc::TCornerKind::Trimmed) {
-          cnc::TGCommand& link = corner.Link;
-          Draw(view, link, corner.Kind == cnc::TCornerKind::Arc ? kArcLinkColor : kLineLinkColor);
-          // A link too short to move is not made: the tool stays where it
-          // is, and so does the path end, or every later move would be off
-          // by the link.
-          if (cnc::PosLength(link.Delta) > cnc::kMinLinkMm) {
-            // The link belongs to its line, whose move starts at the offset
-            // block's start: a resume from this line must go there, not to
-            // the link's start, or every move after it is shifted by the
-            // block.
-            const cnc::TGCommand ownBlock = LastBlock;
-            const bool linked = ExecuteBlock(link, view);
-            LastBlock = ownBlock;
-            if (!linked) {
-              FinishRun(view, false);
-              Call(view.MoveRefused, line);
-              return;
-            }
-            pathEnd = link.Target;
-          }
-        }
-      }
-      if (block.Motion != 0) Draw(view, block, 0);
+    if (cnc::IsFlagSet(seg) && !RunLineMoves(view, lines, line, block, seg, pathEnd)) {
+      // A refused move cannot be skipped, every later move being relative
+      // to it: the run ends where the machine stands.
+      FinishRun(view, false);
+      view.MoveRefused(line);
+      return;
     }
     ShowTime(view, startMs, shownSecond);
   }

@@ -19,7 +19,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,36 +46,36 @@ extern double ElapsedMin;
 // The load-time estimate plus 1 (minutes), written by the loader.
 extern double TotalMin;
 
-// What a run shows and reads in the main window. Unset members do nothing.
+// What a run shows and reads in the main window. Unbound members do nothing.
 struct TRunView {
   // The program's lines as the Work listing shows them; nullptr: ProgramLines.
   const std::vector<std::string>* Lines = nullptr;
   // The run's controls: tab bar and Go hidden, the run panel shown.
-  std::function<void()> BeginRun;
+  cnc::THook<void()> BeginRun;
   // The idle controls back: pause hidden, Go and options shown, tab bar
   // shown, the delayed redraw started.
-  std::function<void()> EndRun;
+  cnc::THook<void()> EndRun;
   // lb2 selects the line; with scroll, a line past the fifth is brought to
   // the fifth row from the top.
-  std::function<void(int32_t line, bool scroll)> SelectLine;
-  std::function<void(const QString&)> ShowStatusLine;  // Edit4
-  std::function<void(const QString&)> ShowFeed;        // lFill
-  std::function<void(const cnc::TGCommand&)> ShowBlock;  // sgXYZ
-  std::function<void(int32_t comp)> ShowComp;           // ImG40, ImG41, imG42
+  cnc::THook<void(int32_t line, bool scroll)> SelectLine;
+  cnc::THook<void(const QString&)> ShowStatusLine;  // Edit4
+  cnc::THook<void(const QString&)> ShowFeed;        // lFill
+  cnc::THook<void(const cnc::TGCommand&)> ShowBlock;  // sgXYZ
+  cnc::THook<void(int32_t comp)> ShowComp;           // ImG40, ImG41, imG42
   // sgTime column 1: remaining, estimate, elapsed.
-  std::function<void(const QString& remaining, const QString& estimate, const QString& elapsed)> ShowTimes;
-  std::function<int32_t()> FeedOverridePercent;  // tbFors, 10..400
+  cnc::THook<void(const QString& remaining, const QString& estimate, const QString& elapsed)> ShowTimes;
   // WorkBmp: cleared at the start, and one block drawn (colour 0: its
   // depth colour). The image may be replaced between two calls (a redraw
   // nested in a wait), so nothing holds a painter on it across them.
-  std::function<void()> ClearWork;
-  std::function<void(const cnc::TGCommand& block, cnc::TColor color)> DrawBlock;
-  std::function<void()> PresentWork;             // WorkBmp onto P2
-  // Milliseconds of a monotonic clock; unset: the steady clock.
-  std::function<int64_t()> NowMs;
+  cnc::THook<void()> ClearWork;
+  cnc::THook<void(const cnc::TGCommand& block, cnc::TColor color)> DrawBlock;
+  cnc::THook<void()> PresentWork;             // WorkBmp onto P2
+  // Milliseconds of a monotonic clock; unbound: the steady clock.
+  cnc::THook<int64_t()> NowMs;
   // The planner refused the move of this line (no feed, an arc without a
   // centre, a move beyond the step counters): the run has ended there.
-  std::function<void(int32_t line)> MoveRefused;
+  cnc::THook<void(int32_t line)> MoveRefused;
+  // The M codes' controls; the feed override read by the moves too.
   TMCodeView MCodes;
 };
 

@@ -25,7 +25,8 @@
 #include "usbforward.h"
 #include "gcode.h"
 #include "gen_program.h"
-#include "motion_driver.h"
+#include "motion_run_support.h"
+#include "motion_support.h"
 #include "notices.h"
 #include "portring.h"
 #include "preview.h"
@@ -131,7 +132,7 @@ TEST(RunRealTime, TheRingNeverRunsEmptyWhileTheWindowRedraws) {
   cnc::SetUsbApi(&paced);
   cnc::SetSleepFunction(nullptr);  // real pauses: the board runs on the clock
   cnc::testing::UseTestMachineSettings();
-  cnc::testing::ApplyMotionMachine({{400, 400, 400}, {3000, 3000, 1200}, {500, 500, 300}, {0, 0, 0}});
+  ASSERT_TRUE(cncctl::testing::ApplyMotionMachine({{400, 400, 400}, {3000, 3000, 1200}, {500, 500, 300}, {0, 0, 0}}));
   ASSERT_TRUE(cnc::USBOpen());
   cnc::SendSettings();
   cnc::Hooks.ProcessMessages = [] { DoEvents(); };

@@ -373,7 +373,7 @@ TEST_F(RunTest, ARefusedMoveEndsTheRunWhereTheMachineStands) {
 // interprets), each cut to its first lines to keep the test short: the run
 // ends at the program's end point, or where a move was refused.
 TEST_F(RunTest, RealProgramsRunToTheirEndPoint) {
-  cnc::testing::ApplyMotionMachine({{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}});
+  ASSERT_TRUE(cncctl::testing::ApplyMotionMachine({{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}}));
   cnc::Ust.SpinUpTime = cnc::TLimits{0, 0};  // the spindle left to the operator
   std::vector<std::filesystem::path> files = cnc::testing::ProgramsIn(cnc::testing::CheckedInCorpusDir());
   if (auto shared = cnc::testing::SharedCorpusDir()) {
@@ -403,7 +403,7 @@ TEST_F(RunTest, RealProgramsRunToTheirEndPoint) {
     StopLine = 0;
     refusedLine_ = -1;
     TRunView v = View(lines);
-    v.FeedOverridePercent = [] { return 400; };
+    v.MCodes.FeedOverridePercent = [] { return 400; };
     RunProgram(v);
     Drain();
     ++ran;

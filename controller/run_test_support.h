@@ -18,7 +18,8 @@
 #include "usbforward.h"
 #include "cncglobals.h"
 #include "garray.h"
-#include "motion_driver.h"
+#include "motion_run_support.h"
+#include "motion_support.h"
 #include "notices.h"
 #include "planner.h"
 #include "portring.h"
@@ -85,7 +86,7 @@ class TRunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     cnc::testing::UseTestMachineSettings();
-    cnc::testing::ApplyMotionMachine(machine_);
+    ASSERT_TRUE(cncctl::testing::ApplyMotionMachine(machine_));
     cnc::SetUsbApi(&usb_);
     cnc::SetSleepFunction(LoggingSleep);
     g_events = &events_;
@@ -142,7 +143,7 @@ class TRunFixture : public ::testing::Test {
     return out;
   }
 
-  cnc::testing::TMotionMachine machine_{{400, 400, 400}, {3000, 3000, 1200}, {500, 500, 300}, {0, 0, 0}};
+  cncctl::testing::TMotionMachine machine_{{400, 400, 400}, {3000, 3000, 1200}, {500, 500, 300}, {0, 0, 0}};
   cnc::testing::TSimulatedBoardScope scope_;
   cnc::testing::TBoardSimulator& sim_ = scope_.Board();
   TLoggingUsb usb_{sim_};

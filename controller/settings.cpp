@@ -3,10 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSlider>
-#include <QSpinBox>
 #include <QStringList>
-#include <QTableWidget>
 
 #include <algorithm>
 #include <array>
@@ -19,15 +16,15 @@
 #include "board.h"
 #include "cncglobals.h"
 #include "ctlglobals.h"
-#include "msgbox.h"
-#include "qnumtext.h"
+#include "numtext.h"
 #include "planner.h"
+#include "qnumtext.h"
 #include "savefile.h"
-#include "setuptexts.h"
+#include "ctltexts.h"
 
 namespace cncctl {
 
-namespace tx = setuptexts;
+namespace tx = texts;
 
 namespace {
 
@@ -47,8 +44,6 @@ constexpr int kSpindleRows = 3;   // speed, PWM, spin-up time
 constexpr int kInputRows = 7;
 constexpr int kStepDirRows = 6;   // rows 1..6 of sgSignals
 constexpr int kLastSignalRow = 12;
-// Bit of the board's input byte for each row 1..7 of sgInput.
-constexpr std::array<int, kInputRows> kInputBitOfRow = {7, 6, 5, 4, 1, 0, 2};
 // Bit 3 of the input byte is not wired; it never counts as idle-high.
 constexpr uint8_t kUnusedInputBit = 0x08;
 
@@ -56,21 +51,10 @@ const char kAxisLetters[] = {'X', 'Y', 'Z'};
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void Say(const QString& text) { qtc::ShowMessage(nullptr, text); }
+void Say(const QString& text) { cnc::Hooks.ShowMessage(text.toStdString()); }
 
-QString CellText(const QTableWidget* grid, int col, int row) {
-  if (col < 0 || row < 0 || col >= grid->columnCount() || row >= grid->rowCount()) return {};
-  const QTableWidgetItem* item = grid->item(row, col);
-  return item ? item->text() : QString();
-}
-
-void SetCellText(QTableWidget* grid, int col, int row, const QString& text) {
-  if (col < 0 || row < 0 || col >= grid->columnCount() || row >= grid->rowCount()) return;
-  if (QTableWidgetItem* item = grid->item(row, col)) {
-    item->setText(text);
-  } else {
-    grid->setItem(row, col, new QTableWidgetItem(text));
-  }
+QString CellText(const cnc::TGridTable& grid, int col, int row) {
+  return QString::fromStdString(grid.Cell(col, row));
 }
 
 // The file's lines, a last line without its line feed included, each
@@ -103,15 +87,14 @@ QString ColumnFileBase(const QString& gridName, int col) {
 // files and half from before. A column file shorter than the grid would
 // leave empty cells that the apply reads as zeros (and the next save would
 // write back), so it is refused as a damaged table; the file stays as it is.
-bool LoadColumns(QTableWidget* grid, const QString& dir, int firstCol) {
-  const QString name = grid->objectName();
-  const int rows = grid->rowCount();
+bool LoadColumns(cnc::TGridTable& grid, const QString& name, const QString& dir, int firstCol) {
+  const int rows = grid.RowCount();
   std::vector<std::pair<int, QStringList>> columns;
-  for (int c = firstCol; c < grid->columnCount(); ++c) {
+  for (int c = firstCol; c < grid.ColCount(); ++c) {
     const QString path = dir + ColumnFileBase(name, c);
     std::optional<QStringList> lines = ReadLines(path);
     if (!lines) {
-      Say(Q(tx::kCannotRead) + path);
+      Say(Q(tx::kTableCannotRead) + path);
       return false;
     }
     if (c > 0 && lines->size() < rows) {
@@ -123,22 +106,21 @@ bool LoadColumns(QTableWidget* grid, const QString& dir, int firstCol) {
     columns.emplace_back(c, std::move(*lines));
   }
   for (const auto& [c, lines] : columns) {
-    for (int r = 0; r < rows; ++r) SetCellText(grid, c, r, r < lines.size() ? lines[r] : QString());
+    for (int r = 0; r < rows; ++r) grid.SetCell(c, r, r < lines.size() ? lines[r].toStdString() : std::string());
   }
   return true;
 }
 
-bool SaveColumns(QTableWidget* grid, const QString& dir) {
-  const QString name = grid->objectName();
-  for (int c = 1; c < grid->columnCount(); ++c) {
+bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString& dir) {
+  for (int c = 1; c < grid.ColCount(); ++c) {
     QByteArray data;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-      data += CellText(grid, c, r).toUtf8();
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      data += grid.Cell(c, r);
       data += '\n';
     }
     const QString path = dir + ColumnFileBase(name, c);
     if (const std::optional<QString> error = qtc::SaveFileAtomically(path, data)) {
-      Say(Q(tx::kCannotWrite) + path + "\r\n" + *error);
+      Say(Q(tx::kTableCannotWrite) + path + "\r\n" + *error);
       return false;
     }
   }
@@ -160,10 +142,9 @@ double LimitedFeedMmMin(double stepsPerMm) {
 
 // A polarity cell: anything but empty or exactly "0" is active. The cell is
 // rewritten as "1" or "0".
-bool NormalisePolarity(QTableWidget* grid, int row) {
-  const QString text = CellText(grid, 1, row);
-  const bool active = !text.isEmpty() && text != "0";
-  SetCellText(grid, 1, row, active ? "1" : "0");
+bool NormalisePolarity(cnc::TGridTable& grid, int row) {
+  const bool active = !grid.Cell(1, row).empty() && grid.Cell(1, row) != "0";
+  grid.SetCell(1, row, active ? "1" : "0");
   return active;
 }
 
@@ -183,19 +164,21 @@ QString ReserveFileName(const QString& gridName, int col) {
   return ReserveDir() + ColumnFileBase(gridName, col);
 }
 
-bool LoadTable(QTableWidget* grid) { return LoadColumns(grid, UstDir, 0); }
+bool LoadTable(cnc::TGridTable& grid, const QString& gridName) { return LoadColumns(grid, gridName, UstDir, 0); }
 
-bool LoadTableReserve(QTableWidget* grid) { return LoadColumns(grid, ReserveDir(), 1); }
+bool LoadTableReserve(cnc::TGridTable& grid, const QString& gridName) {
+  return LoadColumns(grid, gridName, ReserveDir(), 1);
+}
 
-bool SaveTable(QTableWidget* grid) { return SaveColumns(grid, UstDir); }
+bool SaveTable(const cnc::TGridTable& grid, const QString& gridName) { return SaveColumns(grid, gridName, UstDir); }
 
-bool SaveTableReserve(QTableWidget* grid) {
+bool SaveTableReserve(const cnc::TGridTable& grid, const QString& gridName) {
   const QString dir = ReserveDir();
   if (!QDir().mkpath(dir)) {
     Say(Q(tx::kCannotCreateFolder) + dir);
     return false;
   }
-  return SaveColumns(grid, dir);
+  return SaveColumns(grid, gridName, dir);
 }
 
 // The apply reads every table in a fixed order and fills the record as it
@@ -206,18 +189,19 @@ bool SaveTableReserve(QTableWidget* grid) {
 // feed would divide by zero in every move, so such a table changes nothing.
 //
 // Reads the grids; writes Ust, FixPoints, AxisStepsPerMm/AxisAccel/
-// AxisRapidSpeed, TickUs, byte 3 of StatusBlock, udSP and tbSpeed. GUI thread.
-bool ApplySettings(const TSetupControls& k) {
+// AxisRapidSpeed, TickUs, byte 3 of StatusBlock. GUI thread.
+std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
   using cnc::Ust;
+  TAppliedControls controls;
 
   // 1. Machine table: every bad cell is reported and counts as 0.
   std::array<cnc::TPosition, kRowSavedPos + 1> rowValues{};
   for (int r = 1; r <= kRowSavedPos; ++r) {
     for (int axis = 1; axis <= 3; ++axis) {
-      QString text = CellText(k.sgUst, axis, r);
-      if (text.isEmpty()) text = "0";
-      const std::optional<double> v = qtc::ParseFloat(text);
-      if (!v) Say(Q(tx::kBadMachineCell) + qtc::FormatIntQ(r) + " " + text);
+      std::string text = k.sgUst.Cell(axis, r);
+      if (text.empty()) text = "0";
+      const std::optional<double> v = numtext::ParseFloat(text);
+      if (!v) Say(Q(tx::kBadMachineCell) + qtc::FormatIntQ(r) + " " + QString::fromStdString(text));
       AxisOf(rowValues[static_cast<size_t>(r)], axis) = v.value_or(0.0);
     }
   }
@@ -229,12 +213,12 @@ bool ApplySettings(const TSetupControls& k) {
     const double feedMmMin = AxisOf(feeds, axis);
     if (!(stepsPerMm > 0.0)) {
       Say(Q(tx::kZeroStepsHead) + letter + Q(tx::kZeroStepsTail));
-      return false;
+      return std::nullopt;
     }
     const double feedInForce = OverFeedLimit(feedMmMin, stepsPerMm) ? LimitedFeedMmMin(stepsPerMm) : feedMmMin;
     if (!(feedInForce > 0.0)) {
       Say(Q(tx::kZeroFeedHead) + letter + Q(tx::kZeroFeedTail));
-      return false;
+      return std::nullopt;
     }
   }
 
@@ -274,12 +258,12 @@ bool ApplySettings(const TSetupControls& k) {
   const std::array<cnc::TLimits*, kSpindleRows> spindleRows = {&Ust.Rpm, &Ust.Pwm, &Ust.SpinUpTime};
   for (int r = 1; r <= kSpindleRows; ++r) {
     for (int c = 1; c <= 2; ++c) {
-      QString text = CellText(k.sgSpindel, c, r);
-      if (text.isEmpty()) text = "0";
-      const std::optional<int32_t> v = qtc::ParseInt32(text);
+      std::string text = k.sgSpindel.Cell(c, r);
+      if (text.empty()) text = "0";
+      const std::optional<int32_t> v = numtext::ParseInt32(text);
       if (!v) {
         Say(Q(tx::kBadSpindleCell) + CellText(k.sgSpindel, 0, r));
-        return false;
+        return std::nullopt;
       }
       cnc::TLimits& limits = *spindleRows[static_cast<size_t>(r - 1)];
       (c == 1 ? limits.Min : limits.Max) = *v;
@@ -288,24 +272,23 @@ bool ApplySettings(const TSetupControls& k) {
   // 6, 7. Equal limits pass; the PWM pair is not checked.
   if (Ust.Rpm.Max < Ust.Rpm.Min) {
     Say(Q(tx::kRpmMaxBelowMin));
-    return false;
+    return std::nullopt;
   }
   if (Ust.SpinUpTime.Max < Ust.SpinUpTime.Min) {
     Say(Q(tx::kSpinUpMaxBelowMin));
-    return false;
+    return std::nullopt;
   }
 
-  // 8. PWM slope and the spindle speed control of the Joystick tab. The
-  // range goes first so that the position is not clamped to the old range.
+  // 8. PWM slope and the spindle speed control of the Joystick tab (the
+  // window sets the range before the value, so that the value is not
+  // clamped to the old range).
   Ust.PwmSlope = 0.0;
   if (Ust.Rpm.Max != Ust.Rpm.Min) {
     Ust.PwmSlope = static_cast<double>(Ust.Pwm.Max - Ust.Pwm.Min) /
                    (static_cast<double>(Ust.Rpm.Max) - static_cast<double>(Ust.Rpm.Min));
   }
-  if (k.udSP) {
-    k.udSP->setRange(Ust.Rpm.Min, Ust.Rpm.Max);
-    k.udSP->setValue(Ust.Rpm.Min);
-  }
+  controls.SpindleMinRpm = Ust.Rpm.Min;
+  controls.SpindleMaxRpm = Ust.Rpm.Max;
 
   // 9. A feed whose step rate would exceed one step per tick is lowered and
   // written back, so that the next apply accepts it.
@@ -315,7 +298,7 @@ bool ApplySettings(const TSetupControls& k) {
     if (!OverFeedLimit(feedMmMin, stepsPerMm)) continue;
     Say(Q(tx::kFeedTooHighHead) + QChar(kAxisLetters[axis - 1]) + Q(tx::kFeedTooHighTail));
     feedMmMin = LimitedFeedMmMin(stepsPerMm);
-    SetCellText(k.sgUst, axis, kRowMaxFeed, qtc::FormatFixedQ(feedMmMin, 0));
+    k.sgUst.SetCell(axis, kRowMaxFeed, numtext::FormatFixed(feedMmMin, 0));
   }
 
   // 10, 11. Planner tables: rapid speed from the feed in force, acceleration
@@ -328,7 +311,7 @@ bool ApplySettings(const TSetupControls& k) {
 
   // 12. Tick and jog slider.
   cnc::TickUs = kTickUs;
-  if (k.tbSpeed) k.tbSpeed->setMaximum(TruncToInt(Ust.MaxFeed.Z / 60.0));
+  controls.JogSpeedMax = TruncToInt(Ust.MaxFeed.Z / 60.0);
 
   // 13, 14. Board periods: the first step from standstill at the axis's
   // acceleration (t = sqrt(2 s / a) for one step s = 1 / stepsPerMm), and
@@ -341,38 +324,46 @@ bool ApplySettings(const TSetupControls& k) {
     AxisOf(Ust.MinStepPeriod, axis) = cnc::Round(kHalfMicrosecondsPerSecond / (feedMmS * stepsPerMm));
     Ust.MmPerStep[axis] = 1.0 / stepsPerMm;
   }
-  return true;
+  return controls;
 }
 
-bool ApplyAndSaveTables(const TSetupControls& k) {
-  if (!ApplySettings(k)) return false;
+void WriteSavedPos(cnc::TGridTable& sgUst, const cnc::TPosition& pos) {
+  sgUst.SetCell(1, kRowSavedPos, numtext::FormatFixed(pos.X, 3));
+  sgUst.SetCell(2, kRowSavedPos, numtext::FormatFixed(pos.Y, 3));
+  sgUst.SetCell(3, kRowSavedPos, numtext::FormatFixed(pos.Z, 3));
+}
+
+bool ApplyAndSaveTables(TSetupGrids& k, std::optional<TAppliedControls>& applied) {
+  applied = ApplySettings(k);
+  if (!applied) return false;
   cnc::Ust.SavedPos = cnc::CurPos;
-  if (!SaveTable(k.sgSignals) || !SaveTable(k.sgSpindel) || !SaveTable(k.sgInput)) return false;
-  SetCellText(k.sgUst, 1, kRowSavedPos, qtc::FormatFixedQ(cnc::CurPos.X, 3));
-  SetCellText(k.sgUst, 2, kRowSavedPos, qtc::FormatFixedQ(cnc::CurPos.Y, 3));
-  SetCellText(k.sgUst, 3, kRowSavedPos, qtc::FormatFixedQ(cnc::CurPos.Z, 3));
-  if (!SaveTable(k.sgUst)) return false;
-  ApplySettings(k);
+  if (!SaveTable(k.sgSignals, "sgSignals") || !SaveTable(k.sgSpindel, "sgSpindel") ||
+      !SaveTable(k.sgInput, "sgInput")) {
+    return false;
+  }
+  WriteSavedPos(k.sgUst, cnc::CurPos);
+  if (!SaveTable(k.sgUst, "sgUst")) return false;
+  if (auto again = ApplySettings(k)) applied = again;
   cnc::SendSettings();
   return true;
 }
 
-bool ReloadTables(const TSetupControls& k) {
-  return LoadTable(k.sgUst) && LoadTable(k.sgSignals) && LoadTable(k.sgSpindel) && LoadTable(k.sgInput);
+bool ReloadTables(TSetupGrids& k) {
+  return LoadTable(k.sgUst, "sgUst") && LoadTable(k.sgSignals, "sgSignals") && LoadTable(k.sgSpindel, "sgSpindel") &&
+         LoadTable(k.sgInput, "sgInput");
 }
 
-bool SaveReserveTables(const TSetupControls& k) {
-  return SaveTableReserve(k.sgSignals) && SaveTableReserve(k.sgInput) && SaveTableReserve(k.sgSpindel) &&
-         SaveTableReserve(k.sgUst);
+bool SaveReserveTables(const TSetupGrids& k) {
+  return SaveTableReserve(k.sgSignals, "sgSignals") && SaveTableReserve(k.sgInput, "sgInput") &&
+         SaveTableReserve(k.sgSpindel, "sgSpindel") && SaveTableReserve(k.sgUst, "sgUst");
 }
 
-bool LoadReserveTables(const TSetupControls& k) {
-  return LoadTableReserve(k.sgSignals) && LoadTableReserve(k.sgInput) && LoadTableReserve(k.sgSpindel) &&
-         LoadTableReserve(k.sgUst);
+bool LoadReserveTables(TSetupGrids& k) {
+  return LoadTableReserve(k.sgSignals, "sgSignals") && LoadTableReserve(k.sgInput, "sgInput") &&
+         LoadTableReserve(k.sgSpindel, "sgSpindel") && LoadTableReserve(k.sgUst, "sgUst");
 }
 
-QString SetupHint(const QTableWidget* grid, int col, int row) {
-  const QString name = grid->objectName();
+QString SetupHint(const QString& name, int col, int row) {
   const char* hint = "";
   if (name == "sgUst") {
     switch (row) {

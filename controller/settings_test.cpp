@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QSlider>
-#include <QSpinBox>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -22,25 +18,35 @@
 #include "boardsim.h"
 #include "cncglobals.h"
 #include "ctlglobals.h"
-#include "msgbox.h"
 #include "planner.h"
-#include "setuptexts.h"
+#include "ctltexts.h"
 #include "usblink.h"
 
 namespace cncctl {
 namespace {
 
-namespace tx = setuptexts;
+namespace tx = texts;
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "settings_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-  return *static_cast<QApplication*>(QApplication::instance());
-}
+// The messages the tables give, through the core's message hook as the
+// window receives them.
+class TMessages {
+ public:
+  TMessages() = default;
+  ~TMessages() { cnc::Hooks.ShowMessage.Unbind(); }
+  // Again after every reset of the core's globals, which unbinds the hooks.
+  void Bind() {
+    cnc::Hooks.ShowMessage = [this](const std::string& text) { texts_ << QString::fromStdString(text); };
+  }
+  TMessages(const TMessages&) = delete;
+  TMessages& operator=(const TMessages&) = delete;
+  const QStringList& Texts() const { return texts_; }
+  void Clear() { texts_.clear(); }
+
+ private:
+  QStringList texts_;
+};
 
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
@@ -65,15 +71,15 @@ std::map<QString, QByteArray> Snapshot(const QString& dir) {
   return files;
 }
 
-QStringList Column(const QTableWidget& g, int col) {
+QStringList Column(const cnc::TGridTable& g, int col) {
   QStringList texts;
-  for (int r = 0; r < g.rowCount(); ++r) texts << (g.item(r, col) ? g.item(r, col)->text() : QString());
+  for (int r = 0; r < g.RowCount(); ++r) texts << QString::fromStdString(g.Cell(col, r));
   return texts;
 }
 
-QStringList AllCells(const QTableWidget& g) {
+QStringList AllCells(const cnc::TGridTable& g) {
   QStringList texts;
-  for (int c = 0; c < g.columnCount(); ++c) texts << Column(g, c);
+  for (int c = 0; c < g.ColCount(); ++c) texts << Column(g, c);
   return texts;
 }
 
@@ -82,7 +88,6 @@ QStringList AllCells(const QTableWidget& g) {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
     ASSERT_TRUE(tmp_.isValid());
     UstDir = tmp_.path() + "/ust/";
     ASSERT_TRUE(QDir(UstDir).removeRecursively());
@@ -93,48 +98,46 @@ class SettingsTest : public ::testing::Test {
         ASSERT_TRUE(QFile::copy(src + sub + f, UstDir + sub + f)) << f.toStdString();
       }
     }
-    Make(sgUst_, "sgUst", 4, 12);
-    Make(sgSpindel_, "sgSpindel", 3, 4);
-    Make(sgSignals_, "sgSignals", 2, 13);
-    Make(sgInput_, "sgInput", 2, 8);
-    k_ = {&sgUst_, &sgSpindel_, &sgSignals_, &sgInput_, &udSP_, &tbSpeed_};
+    k_ = TSetupGrids{};
     cnc::ResetCoreGlobals();
+    messages_.Bind();
     cnc::ResetPlannerState();
     cnc::StatusBlock.Reset();
   }
 
-  static void Make(QTableWidget& g, const char* name, int cols, int rows) {
-    g.clearContents();
-    g.setObjectName(name);
-    g.setColumnCount(cols);
-    g.setRowCount(rows);
-  }
-
   void LoadAll() {
-    ASSERT_TRUE(LoadTable(&sgUst_));
-    ASSERT_TRUE(LoadTable(&sgSpindel_));
-    ASSERT_TRUE(LoadTable(&sgSignals_));
-    ASSERT_TRUE(LoadTable(&sgInput_));
+    ASSERT_TRUE(LoadTable(sgUst_, "sgUst"));
+    ASSERT_TRUE(LoadTable(sgSpindel_, "sgSpindel"));
+    ASSERT_TRUE(LoadTable(sgSignals_, "sgSignals"));
+    ASSERT_TRUE(LoadTable(sgInput_, "sgInput"));
   }
 
-  static void Set(QTableWidget& g, int col, int row, const QString& text) {
-    if (!g.item(row, col)) g.setItem(row, col, new QTableWidgetItem);
-    g.item(row, col)->setText(text);
+  // An apply, and what it hands back taken into the controls as the window
+  // does: only when the apply went through.
+  bool Apply() {
+    const std::optional<TAppliedControls> applied = ApplySettings(k_);
+    if (applied) controls_ = *applied;
+    return applied.has_value();
   }
-  static QString Cell(const QTableWidget& g, int col, int row) {
-    return g.item(row, col) ? g.item(row, col)->text() : QString();
+  bool ApplyAndSave() {
+    std::optional<TAppliedControls> applied;
+    const bool ok = ApplyAndSaveTables(k_, applied);
+    if (applied) controls_ = *applied;
+    return ok;
   }
 
-  // Widgets need the application object before they are built.
-  struct TAppFirst {
-    TAppFirst() { App(); }
-  } appFirst_;
+  static void Set(cnc::TGridTable& g, int col, int row, const QString& text) { g.SetCell(col, row, text.toStdString()); }
+  static QString Cell(const cnc::TGridTable& g, int col, int row) { return QString::fromStdString(g.Cell(col, row)); }
+
   QTemporaryDir tmp_;
-  QTableWidget sgUst_, sgSpindel_, sgSignals_, sgInput_;
-  QSpinBox udSP_;
-  QSlider tbSpeed_;
-  TSetupControls k_;
-  qtc::TMessageCapture messages_;
+  TSetupGrids k_;
+  cnc::TGridTable& sgUst_ = k_.sgUst;
+  cnc::TGridTable& sgSpindel_ = k_.sgSpindel;
+  cnc::TGridTable& sgSignals_ = k_.sgSignals;
+  cnc::TGridTable& sgInput_ = k_.sgInput;
+  // udSP and tbSpeed as an apply left them.
+  TAppliedControls controls_;
+  TMessages messages_;
 };
 
 // ---- Files ---------------------------------------------------------------------------
@@ -148,15 +151,18 @@ TEST_F(SettingsTest, ShippedTablesLoadAndSaveBackByteForByte) {
   EXPECT_EQ(Cell(sgUst_, 1, kRowStepsPerMm), "400");
   // Titles are never written, even when a grid's title cell was edited.
   Set(sgUst_, 0, 1, "edited title");
-  for (QTableWidget* g : {&sgUst_, &sgSpindel_, &sgSignals_, &sgInput_}) ASSERT_TRUE(SaveTable(g));
+  ASSERT_TRUE(SaveTable(sgUst_, "sgUst"));
+  ASSERT_TRUE(SaveTable(sgSpindel_, "sgSpindel"));
+  ASSERT_TRUE(SaveTable(sgSignals_, "sgSignals"));
+  ASSERT_TRUE(SaveTable(sgInput_, "sgInput"));
   EXPECT_EQ(Snapshot(UstDir), before);  // also: no temporary file is left behind
 }
 
 TEST_F(SettingsTest, SavedColumnIsOneLinePerRowFromTheTitleRow) {
   LoadAll();
   Set(sgSpindel_, 2, 3, "7");
-  delete sgSpindel_.takeItem(2, 2);  // a cell without an item is an empty line
-  ASSERT_TRUE(SaveTable(&sgSpindel_));
+  Set(sgSpindel_, 2, 2, "");  // an empty cell is an empty line
+  ASSERT_TRUE(SaveTable(sgSpindel_, "sgSpindel"));
   EXPECT_EQ(ReadBytes(UstDir + "sgSpindel.2"), QByteArray("Макс.\n24000\n\n7\n"));
   EXPECT_EQ(ReadBytes(UstDir + "sgSpindel.1"), QByteArray("Мин.\n6000\n64\n2\n"));
 }
@@ -165,7 +171,7 @@ TEST_F(SettingsTest, ReadingTakesLineEndsAsTheyComeAndIgnoresExtraLines) {
   WriteBytes(UstDir + "sgSpindel.1", "Min\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
   WriteBytes(UstDir + "sgSpindel.2", "Max\n10\n20\n30");  // last line without its line feed
   WriteBytes(UstDir + "sgSpindelR.0", "T\nRpm\n");         // short titles: the rest are empty
-  ASSERT_TRUE(LoadTable(&sgSpindel_));
+  ASSERT_TRUE(LoadTable(sgSpindel_, "sgSpindel"));
   EXPECT_EQ(Column(sgSpindel_, 0), QStringList({"T", "Rpm", "", ""}));
   EXPECT_EQ(Column(sgSpindel_, 1), QStringList({"Min", "1", "2", "3"}));
   EXPECT_EQ(Column(sgSpindel_, 2), QStringList({"Max", "10", "20", "30"}));
@@ -204,10 +210,10 @@ TEST_F(SettingsTest, MissingShortOrEmptyTableFileIsReportedAndChangesNothing) {
     const QString path = (c.reserve ? ReserveDir() : UstDir) + c.file;
     c.damage(path);
     const auto files = Snapshot(UstDir);
-    const bool loaded = c.reserve ? LoadTableReserve(&sgUst_) : LoadTable(&sgUst_);
+    const bool loaded = c.reserve ? LoadTableReserve(sgUst_, "sgUst") : LoadTable(sgUst_, "sgUst");
     EXPECT_FALSE(loaded);
     const bool missing = !QFile::exists(path);
-    const QString expected = missing ? Q(tx::kCannotRead) + path : shortMsg(path, lines[i], 12);
+    const QString expected = missing ? Q(tx::kTableCannotRead) + path : shortMsg(path, lines[i], 12);
     EXPECT_EQ(messages_.Texts(), QStringList{expected});
     EXPECT_EQ(AllCells(sgUst_), QStringList(48, "before"));
     EXPECT_EQ(Snapshot(UstDir), files);
@@ -225,9 +231,9 @@ TEST_F(SettingsTest, FailedWriteIsReportedAndKeepsTheFilesAlreadyWritten) {
   // A folder where the second column's file should be makes its rename fail.
   ASSERT_TRUE(QFile::remove(UstDir + "sgUst.2"));
   ASSERT_TRUE(QDir().mkdir(UstDir + "sgUst.2"));
-  EXPECT_FALSE(SaveTable(&sgUst_));
+  EXPECT_FALSE(SaveTable(sgUst_, "sgUst"));
   ASSERT_EQ(messages_.Texts().size(), 1);
-  EXPECT_TRUE(messages_.Texts()[0].startsWith(Q(tx::kCannotWrite) + UstDir + "sgUst.2\r\n"))
+  EXPECT_TRUE(messages_.Texts()[0].startsWith(Q(tx::kTableCannotWrite) + UstDir + "sgUst.2\r\n"))
       << messages_.Texts()[0].toStdString();
   EXPECT_TRUE(ReadBytes(UstDir + "sgUst.1").contains("\n3\n"));
   EXPECT_EQ(ReadBytes(UstDir + "sgUst.3"), oldZ);  // the save stopped at the failure
@@ -269,7 +275,7 @@ TEST_F(SettingsTest, ReserveFolderThatCannotBeMadeIsReported) {
   LoadAll();
   ASSERT_TRUE(QDir(ReserveDir()).removeRecursively());
   WriteBytes(UstDir + "reserve", "a file in the way");
-  EXPECT_FALSE(SaveTableReserve(&sgSignals_));
+  EXPECT_FALSE(SaveTableReserve(sgSignals_, "sgSignals"));
   EXPECT_EQ(messages_.Texts(), QStringList{Q(tx::kCannotCreateFolder) + ReserveDir()});
 }
 
@@ -278,7 +284,7 @@ TEST_F(SettingsTest, ReserveFolderThatCannotBeMadeIsReported) {
 TEST_F(SettingsTest, ShippedTablesApplyToTheDesignMachine) {
   LoadAll();
   cnc::TickUs = 0;
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join("|").toStdString();
   const cnc::TUst& u = cnc::Ust;
   EXPECT_EQ(u.TableMax, cnc::MakePos(300, 200, 0));
@@ -303,10 +309,10 @@ TEST_F(SettingsTest, ShippedTablesApplyToTheDesignMachine) {
   EXPECT_EQ(cnc::AxisStepsPerMm, (cnc::f3g{{400, 400, 400}}));
   EXPECT_EQ(cnc::AxisAccel, (cnc::f3g{{100, 100, 50}}));
   EXPECT_EQ(cnc::AxisRapidSpeed, (cnc::f3g{{50, 50, 1000.0 / 60.0}}));
-  EXPECT_EQ(tbSpeed_.maximum(), 16);
-  EXPECT_EQ(udSP_.minimum(), 6000);
-  EXPECT_EQ(udSP_.maximum(), 24000);
-  EXPECT_EQ(udSP_.value(), 6000);
+  EXPECT_EQ(controls_.JogSpeedMax, 16);
+  EXPECT_EQ(controls_.SpindleMinRpm, 6000);
+  EXPECT_EQ(controls_.SpindleMaxRpm, 24000);
+  EXPECT_EQ(controls_.SpindleMinRpm, 6000);
 }
 
 TEST_F(SettingsTest, MachineTableRowsFillTheirFields) {
@@ -317,7 +323,7 @@ TEST_F(SettingsTest, MachineTableRowsFillTheirFields) {
     const QStringList v = QString(rows[r]).split(' ');
     for (int c = 1; c <= 3; ++c) Set(sgUst_, c, r, v[c - 1]);
   }
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   const cnc::TUst& u = cnc::Ust;
   EXPECT_EQ(u.TableMax, cnc::MakePos(290, 195, 60));
   EXPECT_EQ(u.TableMin, cnc::MakePos(-10, -5, -40));
@@ -331,7 +337,7 @@ TEST_F(SettingsTest, MachineTableRowsFillTheirFields) {
   EXPECT_EQ(cnc::FixPoints[3], cnc::MakePos(10, 11, 12));
   EXPECT_EQ(u.SavedPos, cnc::MakePos(12.346, -7.5, -3.25));
   EXPECT_EQ(u.MmPerStep, (cnc::f3g{{1.0 / 400, 1.0 / 800, 1.0 / 1600}}));
-  EXPECT_EQ(tbSpeed_.maximum(), 10);
+  EXPECT_EQ(controls_.JogSpeedMax, 10);
   EXPECT_EQ(cnc::AxisRapidSpeed[2], 2000.0 / 60.0);
 }
 
@@ -340,7 +346,7 @@ TEST_F(SettingsTest, WorkedExampleOfTheBoardPeriods) {
   Set(sgUst_, 2, kRowStepsPerMm, "400");
   Set(sgUst_, 2, kRowAccel, "100");
   Set(sgUst_, 2, kRowMaxFeed, "3000");
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   EXPECT_EQ(cnc::Ust.RampTicks.Y, 14142);
   EXPECT_EQ(cnc::Ust.MinStepPeriod.Y, 100);
   EXPECT_EQ(cnc::AxisRapidSpeed[2], 50.0);
@@ -351,7 +357,7 @@ TEST_F(SettingsTest, BadMachineCellIsReportedAndCountsAsZero) {
   Set(sgUst_, 1, kRowTableMax, "1,5");
   Set(sgUst_, 3, kRowFirstFix, "");  // empty: 0 without a message
   Set(sgUst_, 2, kRowBacklash, "x");
-  EXPECT_TRUE(ApplySettings(k_));
+  EXPECT_TRUE(Apply());
   EXPECT_EQ(messages_.Texts(), QStringList({Q(tx::kBadMachineCell) + "1 1,5", Q(tx::kBadMachineCell) + "6 x"}));
   EXPECT_EQ(cnc::Ust.TableMax.X, 0.0);
   EXPECT_EQ(cnc::FixPoints[0].Z, 0.0);
@@ -383,13 +389,13 @@ TEST_F(SettingsTest, ApplyThatWouldLeaveZeroStepsOrFeedIsRefused) {
     SCOPED_TRACE(c.text);
     SetUp();
     LoadAll();
-    ASSERT_TRUE(ApplySettings(k_));
+    ASSERT_TRUE(Apply());
     const cnc::TUst applied = cnc::Ust;
     const cnc::f3g steps = cnc::AxisStepsPerMm;
     Set(sgUst_, c.col, c.row, c.text);
     Set(sgUst_, 1, kRowTableMax, "123");
     Set(sgSignals_, 1, 1, "0");
-    EXPECT_FALSE(ApplySettings(k_));
+    EXPECT_FALSE(Apply());
     EXPECT_EQ(messages_.Texts(), c.messages);
     EXPECT_EQ(cnc::Ust, applied);
     EXPECT_EQ(cnc::AxisStepsPerMm, steps);
@@ -402,14 +408,14 @@ TEST_F(SettingsTest, FeedBeyondOneStepPerTickIsLoweredAndWrittenBack) {
   Set(sgUst_, 2, kRowStepsPerMm, "320");
   Set(sgUst_, 2, kRowMaxFeed, "6000");
   Set(sgUst_, 1, kRowMaxFeed, "4687.5");  // 400 steps/mm: exactly at the limit passes
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   EXPECT_EQ(messages_.Texts(), QStringList{Q(tx::kFeedTooHighHead) + "Y" + Q(tx::kFeedTooHighTail)});
   EXPECT_EQ(cnc::Ust.MaxFeed.Y, 5849.375);
   EXPECT_EQ(cnc::Ust.MaxFeed.X, 4687.5);
   EXPECT_EQ(cnc::AxisRapidSpeed[2], 5849.375 / 60.0);
   EXPECT_EQ(Cell(sgUst_, 2, kRowMaxFeed), "5849");
   messages_.Clear();
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   EXPECT_TRUE(messages_.Texts().isEmpty());
   EXPECT_EQ(cnc::Ust.MaxFeed.Y, 5849.0);
 }
@@ -437,7 +443,7 @@ TEST_F(SettingsTest, PolarityCellsAreNormalisedAndMappedToTheBoardBits) {
     SCOPED_TRACE(c.name);
     for (int r = 1; r <= 7; ++r) Set(sgInput_, 1, r, c.inputs[static_cast<size_t>(r - 1)]);
     for (int r = 1; r <= 12; ++r) Set(sgSignals_, 1, r, c.outputs[static_cast<size_t>(r - 1)]);
-    ASSERT_TRUE(ApplySettings(k_));
+    ASSERT_TRUE(Apply());
     EXPECT_EQ(cnc::Ust.InActive, c.inActive);
     EXPECT_EQ(cnc::Ust.InIdle, c.inIdle);
     EXPECT_EQ(cnc::StatusBlock.Load().Inputs(), c.inIdle);
@@ -453,7 +459,7 @@ TEST_F(SettingsTest, PolarityCellsAreNormalisedAndMappedToTheBoardBits) {
     Set(sgInput_, 1, i + 1, texts[i]);
     Set(sgSignals_, 1, i + 7, texts[i]);
   }
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(Cell(sgInput_, 1, i + 1), normalised[i]) << texts[i];
     EXPECT_EQ(Cell(sgSignals_, 1, i + 7), normalised[i]) << texts[i];
@@ -487,13 +493,13 @@ TEST_F(SettingsTest, SpindleTableChecksAndSlope) {
       Set(sgSpindel_, 1, r, c.rows[static_cast<size_t>(r - 1)].first);
       Set(sgSpindel_, 2, r, c.rows[static_cast<size_t>(r - 1)].second);
     }
-    EXPECT_EQ(ApplySettings(k_), c.applied);
+    EXPECT_EQ(Apply(), c.applied);
     EXPECT_EQ(messages_.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
     if (c.applied) {
       EXPECT_DOUBLE_EQ(cnc::Ust.PwmSlope, c.slope);
-      EXPECT_EQ(udSP_.value(), cnc::Ust.Rpm.Min);
-      EXPECT_EQ(udSP_.minimum(), cnc::Ust.Rpm.Min);
-      EXPECT_EQ(udSP_.maximum(), cnc::Ust.Rpm.Max);
+      EXPECT_EQ(controls_.SpindleMinRpm, cnc::Ust.Rpm.Min);
+      EXPECT_EQ(controls_.SpindleMinRpm, cnc::Ust.Rpm.Min);
+      EXPECT_EQ(controls_.SpindleMaxRpm, cnc::Ust.Rpm.Max);
     }
     messages_.Clear();
   }
@@ -504,7 +510,7 @@ TEST_F(SettingsTest, SpindleTableChecksAndSlope) {
 // spindle checks keeps its previous values.
 TEST_F(SettingsTest, RejectedSpindleRowKeepsWhatWasReadBeforeIt) {
   LoadAll();
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   const cnc::TUst before = cnc::Ust;
   Set(sgUst_, 1, kRowStepsPerMm, "800");
   Set(sgUst_, 1, kRowMaxFeed, "1200");
@@ -514,7 +520,7 @@ TEST_F(SettingsTest, RejectedSpindleRowKeepsWhatWasReadBeforeIt) {
   Set(sgSpindel_, 1, 2, "10");
   Set(sgSpindel_, 2, 2, "2.5");
   cnc::TickUs = 0;
-  EXPECT_FALSE(ApplySettings(k_));
+  EXPECT_FALSE(Apply());
   EXPECT_EQ(messages_.Texts(), QStringList{Q(tx::kBadSpindleCell) + Q("ШИМ, 0..255")});
   const cnc::TUst& u = cnc::Ust;
   EXPECT_EQ(u.StepsPerMm.X, 800);
@@ -528,13 +534,14 @@ TEST_F(SettingsTest, RejectedSpindleRowKeepsWhatWasReadBeforeIt) {
   EXPECT_EQ(u.MmPerStep, before.MmPerStep);
   EXPECT_EQ(cnc::AxisRapidSpeed[1], 50.0);
   EXPECT_EQ(cnc::TickUs, 0);
-  EXPECT_EQ(udSP_.maximum(), 24000);
+  EXPECT_EQ(controls_.SpindleMaxRpm, 24000);
 }
 
 // ---- Buttons ----------------------------------------------------------------------------
 
 TEST_F(SettingsTest, ApplyButtonSavesTheTablesWithThePositionAndSendsTheSettings) {
   cnc::testing::TSimulatedBoardScope board;
+  messages_.Bind();  // the board's scope starts from fresh globals
   ASSERT_TRUE(cnc::USBOpen());
   LoadAll();
   Set(sgSignals_, 1, 4, "2");
@@ -542,7 +549,7 @@ TEST_F(SettingsTest, ApplyButtonSavesTheTablesWithThePositionAndSendsTheSettings
   Set(sgInput_, 1, 2, "1");
   Set(sgUst_, 3, kRowMaxFeed, "1200");
   cnc::CurPos = cnc::MakePos(12.3456, -7.5, -3.25);
-  ASSERT_TRUE(ApplyAndSaveTables(k_));
+  ASSERT_TRUE(ApplyAndSave());
   EXPECT_TRUE(messages_.Texts().isEmpty());
   EXPECT_EQ(ReadBytes(UstDir + "sgSignals.1"), "Active\n1\n1\n1\n1\n0\n0\n1\n1\n1\n0\n0\n0\n");
   EXPECT_EQ(ReadBytes(UstDir + "sgSpindel.2"), QByteArray("Макс.\n18000\n255\n5\n"));
@@ -562,13 +569,14 @@ TEST_F(SettingsTest, ApplyButtonSavesTheTablesWithThePositionAndSendsTheSettings
 
 TEST_F(SettingsTest, RefusedApplyButtonSavesAndSendsNothing) {
   cnc::testing::TSimulatedBoardScope board;
+  messages_.Bind();  // the board's scope starts from fresh globals
   ASSERT_TRUE(cnc::USBOpen());
   LoadAll();
   const auto files = Snapshot(UstDir);
   Set(sgUst_, 1, kRowTableMax, "250");
   Set(sgSpindel_, 1, 3, "9");  // spin-up minimum above its maximum
   cnc::CurPos = cnc::MakePos(1, 2, 3);
-  EXPECT_FALSE(ApplyAndSaveTables(k_));
+  EXPECT_FALSE(ApplyAndSave());
   EXPECT_EQ(messages_.Texts(), QStringList{Q(tx::kSpinUpMaxBelowMin)});
   EXPECT_EQ(Snapshot(UstDir), files);
   EXPECT_TRUE(board.Board().Commands().empty());
@@ -577,7 +585,7 @@ TEST_F(SettingsTest, RefusedApplyButtonSavesAndSendsNothing) {
 TEST_F(SettingsTest, CancelBringsBackTheFilesAndKeepsTheAppliedSettings) {
   LoadAll();
   Set(sgUst_, 1, kRowStepsPerMm, "800");
-  ASSERT_TRUE(ApplySettings(k_));
+  ASSERT_TRUE(Apply());
   Set(sgUst_, 2, kRowTableMax, "99");
   ASSERT_TRUE(ReloadTables(k_));
   EXPECT_EQ(Cell(sgUst_, 1, kRowStepsPerMm), "400");
@@ -589,32 +597,31 @@ TEST_F(SettingsTest, CancelBringsBackTheFilesAndKeepsTheAppliedSettings) {
 
 TEST_F(SettingsTest, HintOfEachCell) {
   struct Case {
-    QTableWidget* grid;
+    const char* grid;
     int col, row;
     const char* hint;
   };
   const std::vector<Case> cases = {
-      {&sgUst_, 1, 1, tx::kHintTableMax},     {&sgUst_, 3, 2, tx::kHintTableMin},
-      {&sgUst_, 2, 3, tx::kHintStepsPerMm},   {&sgUst_, 1, 4, tx::kHintMaxFeed},
-      {&sgUst_, 1, 5, tx::kHintAccel},        {&sgUst_, 1, 6, tx::kHintBacklash},
-      {&sgUst_, 1, 7, tx::kHintFixPoint},     {&sgUst_, 3, 10, tx::kHintFixPoint},
-      {&sgUst_, 2, 11, tx::kHintSavedPos},    {&sgUst_, 1, 0, ""},
-      {&sgUst_, 1, 12, ""},                   {&sgSpindel_, 1, 1, tx::kHintRpmMin},
-      {&sgSpindel_, 2, 1, tx::kHintRpmMax},   {&sgSpindel_, 1, 2, tx::kHintPwmMin},
-      {&sgSpindel_, 2, 2, tx::kHintPwmMax},   {&sgSpindel_, 1, 3, tx::kHintSpinUpMin},
-      {&sgSpindel_, 2, 3, tx::kHintSpinUpMax}, {&sgSpindel_, 0, 1, ""},
-      {&sgSpindel_, 1, 0, ""},                {&sgSpindel_, 1, 4, ""},
-      {&sgSignals_, 1, 1, tx::kHintStepLines}, {&sgSignals_, 1, 3, tx::kHintStepLines},
-      {&sgSignals_, 1, 4, tx::kHintDirLines}, {&sgSignals_, 1, 6, tx::kHintDirLines},
-      {&sgSignals_, 1, 7, tx::kHintRelayLines}, {&sgSignals_, 1, 9, tx::kHintRelayLines},
-      {&sgSignals_, 1, 10, tx::kHintSpindleCw}, {&sgSignals_, 1, 11, tx::kHintSpindleCcw},
-      {&sgSignals_, 1, 12, tx::kHintCooling}, {&sgSignals_, 1, 13, ""},
-      {&sgSignals_, 1, 0, ""},                {&sgInput_, 1, 1, tx::kHintInputs},
-      {&sgInput_, 1, 7, tx::kHintInputs},
+      {"sgUst", 1, 1, tx::kHintTableMax},     {"sgUst", 3, 2, tx::kHintTableMin},
+      {"sgUst", 2, 3, tx::kHintStepsPerMm},   {"sgUst", 1, 4, tx::kHintMaxFeed},
+      {"sgUst", 1, 5, tx::kHintAccel},        {"sgUst", 1, 6, tx::kHintBacklash},
+      {"sgUst", 1, 7, tx::kHintFixPoint},     {"sgUst", 3, 10, tx::kHintFixPoint},
+      {"sgUst", 2, 11, tx::kHintSavedPos},    {"sgUst", 1, 0, ""},
+      {"sgUst", 1, 12, ""},                   {"sgSpindel", 1, 1, tx::kHintRpmMin},
+      {"sgSpindel", 2, 1, tx::kHintRpmMax},   {"sgSpindel", 1, 2, tx::kHintPwmMin},
+      {"sgSpindel", 2, 2, tx::kHintPwmMax},   {"sgSpindel", 1, 3, tx::kHintSpinUpMin},
+      {"sgSpindel", 2, 3, tx::kHintSpinUpMax}, {"sgSpindel", 0, 1, ""},
+      {"sgSpindel", 1, 0, ""},                {"sgSpindel", 1, 4, ""},
+      {"sgSignals", 1, 1, tx::kHintStepLines}, {"sgSignals", 1, 3, tx::kHintStepLines},
+      {"sgSignals", 1, 4, tx::kHintDirLines}, {"sgSignals", 1, 6, tx::kHintDirLines},
+      {"sgSignals", 1, 7, tx::kHintRelayLines}, {"sgSignals", 1, 9, tx::kHintRelayLines},
+      {"sgSignals", 1, 10, tx::kHintSpindleCw}, {"sgSignals", 1, 11, tx::kHintSpindleCcw},
+      {"sgSignals", 1, 12, tx::kHintCooling}, {"sgSignals", 1, 13, ""},
+      {"sgSignals", 1, 0, ""},                {"sgInput", 1, 1, tx::kHintInputs},
+      {"sgInput", 1, 7, tx::kHintInputs},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SetupHint(c.grid, c.col, c.row), Q(c.hint))
-        << c.grid->objectName().toStdString() << " " << c.col << "," << c.row;
+    EXPECT_EQ(SetupHint(Q(c.grid), c.col, c.row), Q(c.hint)) << c.grid << " " << c.col << "," << c.row;
   }
 }
 

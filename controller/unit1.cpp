@@ -130,24 +130,27 @@ void TForm1::FormCreate() {
   QString dir = QDir::cleanPath(programDir_);
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   ProgramDir = dir;
-  GcodeDir = ProgramDir + QStringLiteral("gcode/");
-  UstDir = ProgramDir + QStringLiteral("ust/");
+  GcodeDir = ProgramDir + U(texts::kGcodeFolder);
+  UstDir = ProgramDir + U(texts::kUstFolder);
   OpenDialog1->setDirectory(GcodeDir);
 
   if (!SetCaptions()) return;
-  for (QTableWidget* grid : {sgUst, sgSpindel, sgSignals, sgInput})
-    if (!LoadTable(grid)) return;
+  for (QTableWidget* grid : {sgUst, sgSpindel, sgSignals, sgInput}) {
+    bool loaded = false;
+    EditAsGrid(grid, [&](cnc::TGridTable& g) { loaded = LoadTable(g, grid->objectName()); });
+    if (!loaded) return;
+  }
 
   setWindowTitle(windowTitle() + U(texts::kVersionSuffix));
 
-  ApplySettings(TSetupControls{sgUst, sgSpindel, sgSignals, sgInput, udSP, tbSpeed});
+  ApplySetupTables();
 
   cnc::CurPos = cnc::Ust.SavedPos;
   cnc::PosSteps = StepsOf(cnc::CurPos);
   cnc::CountedSteps = cnc::PosSteps;
   cnc::CurrentCmd.Start = cnc::CurPos;
   positionTaken_ = true;
-  WritePosToGrid(sgXYZ0, 1, cnc::CurPos);
+  EditAsGrid(sgXYZ0, [](cnc::TGridTable& g) { WritePosToGrid(g, 1, cnc::CurPos); });
 
   cnc::PanX = -20;
   cnc::PanY = -20;
@@ -202,10 +205,10 @@ bool TForm1::SetCaptions() {
   };
   const auto time0 = titles(texts::kTimeFile);
   if (!time0) return false;
-  LinesToColumn(sgTime0, 0, *time0);
+  EditAsGrid(sgTime0, [&](cnc::TGridTable& g) { LinesToColumn(g, 0, *time0); });
   const auto position0 = titles(texts::kPositionFile);
   if (!position0) return false;
-  LinesToRow(sgXYZ0, 0, *position0);
+  EditAsGrid(sgXYZ0, [&](cnc::TGridTable& g) { LinesToRow(g, 0, *position0); });
 
   bGo->setText(U(texts::kGo));
   bUp1mm->setText(U(texts::kUp1mm));
@@ -218,10 +221,10 @@ bool TForm1::SetCaptions() {
   bLoadRes->setText(U(texts::kLoadRes));
   const auto time = titles(texts::kTime1File);
   if (!time) return false;
-  LinesToColumn(sgTime, 0, *time);
+  EditAsGrid(sgTime, [&](cnc::TGridTable& g) { LinesToColumn(g, 0, *time); });
   const auto position = titles(texts::kPositionFile);
   if (!position) return false;
-  LinesToRow(sgXYZ, 0, *position);
+  EditAsGrid(sgXYZ, [&](cnc::TGridTable& g) { LinesToRow(g, 0, *position); });
 
   sbCoarse->setText(U(texts::kCoarse));
   sbFine->setText(U(texts::kFine));
@@ -284,10 +287,10 @@ void TForm1::FormDestroy() {
     // Leaving the program from Work or Joystick is leaving the tab: the
     // position kept for the next start is the one the board reached.
     if (activePage_ == tsWork || activePage_ == tsJoy) ReadIdlePosition();
-    SetCell(sgUst, 1, 11, qtc::FormatFixedQ(cnc::CurPos.X, 3));
-    SetCell(sgUst, 2, 11, qtc::FormatFixedQ(cnc::CurPos.Y, 3));
-    SetCell(sgUst, 3, 11, qtc::FormatFixedQ(cnc::CurPos.Z, 3));
-    saved = SaveTable(sgUst);
+    EditAsGrid(sgUst, [&](cnc::TGridTable& g) {
+      WriteSavedPos(g, cnc::CurPos);
+      saved = SaveTable(g, sgUst->objectName());
+    });
   }
   if (saved && SessionLoaded) saved = SaveStateFile();
 
@@ -398,7 +401,7 @@ void TForm1::TimerDelayTimer() {
   QWidget* page = pc1->currentWidget();
   if (page == tsPrev) {
     RedrawPreview(true);
-    WritePosToGrid(sgXYZ0, 1, cnc::CurPos);
+    EditAsGrid(sgXYZ0, [](cnc::TGridTable& g) { WritePosToGrid(g, 1, cnc::CurPos); });
   } else if (page == tsWork) {
     const int fors = tbFors->value();
     if (fors > 100) {

@@ -251,6 +251,9 @@ class TForm1 : public QWidget {
   // Sets the built-in captions and reads the three title files; false, after
   // a message naming the file, when a title file cannot be read.
   bool SetCaptions();
+  // Applies the four setup tables (the Setup tab's logic) and shows what
+  // the apply hands back; false when it was refused.
+  bool ApplySetupTables();
 
   // Where the start-up stopped: each flag says that its step ran, so the
   // shutdown writes back only what was read.

@@ -144,12 +144,12 @@ void TForm1::CreateControls() {
   CreateHelpTab();
   CreateHiddenTab();
 
-  pc1->addTab(tsPrev, QStringLiteral("G-code"));
-  pc1->addTab(tsWork, QStringLiteral("Work"));
-  pc1->addTab(tsJoy, QStringLiteral("Joystick"));
-  pc1->addTab(tsSetup, QStringLiteral("Setup"));
+  pc1->addTab(tsPrev, U(texts::kDesignTabPrev));
+  pc1->addTab(tsWork, U(texts::kDesignTabWork));
+  pc1->addTab(tsJoy, U(texts::kDesignTabJoy));
+  pc1->addTab(tsSetup, U(texts::kDesignTabSetup));
   pc1->addTab(tHelp, U(texts::kTabHelp));
-  pc1->addTab(TabSheet1, QStringLiteral("TabSheet1"));
+  pc1->addTab(TabSheet1, U(texts::kDesignTabHidden));
   pc1->setTabVisible(pc1->indexOf(TabSheet1), false);
   pc1->setCurrentWidget(tsPrev);
   activePage_ = tsPrev;
@@ -211,24 +211,24 @@ void TForm1::CreatePrevTab() {
     l->addWidget(pSession, 0, 0, Qt::AlignCenter);
   }
 
-  bLoad = Button(tsPrev, "bLoad", QStringLiteral("Load"));
-  bAnimate = Button(tsPrev, "bAnimate", QStringLiteral("Animate"));
+  bLoad = Button(tsPrev, "bLoad", U(texts::kDesignLoad));
+  bAnimate = Button(tsPrev, "bAnimate", U(texts::kDesignAnimate));
   bAnimate->hide();
-  bStop0 = Button(tsPrev, "bStop0", QStringLiteral("Stop"));
+  bStop0 = Button(tsPrev, "bStop0", U(texts::kDesignStop0));
   bStop0->hide();
 
   sgTime0 = Make<QTableWidget>(tsPrev, "sgTime0");
   SetupGrid(sgTime0, 2, 3, 1, 0);
   ColumnWidths(sgTime0, {120, 80});
   FitGrid(sgTime0);
-  GroupBox4 = Frame(tsPrev, "GroupBox4", QStringLiteral("Run time"), sgTime0);
+  GroupBox4 = Frame(tsPrev, "GroupBox4", U(texts::kDesignRunTime), sgTime0);
 
   sgXYZ0 = Make<QTableWidget>(tsPrev, "sgXYZ0");
   SetupGrid(sgXYZ0, 4, 4, 1, 1);
   ColumnWidths(sgXYZ0, {24, 68, 68, 68});
   FitGrid(sgXYZ0);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZ0, 0, r, QString(QChar(u"XYZ"[r - 1])));
-  GroupBox3 = Frame(tsPrev, "GroupBox3", QStringLiteral("Position"), sgXYZ0);
+  GroupBox3 = Frame(tsPrev, "GroupBox3", U(texts::kDesignPosition), sgXYZ0);
 
   auto* right = new QVBoxLayout();
   right->addWidget(bLoad);
@@ -246,9 +246,9 @@ void TForm1::CreatePrevTab() {
 }
 
 void TForm1::CreateWorkTab() {
-  bGo = Button(tsWork, "bGo", QStringLiteral("Go"));
+  bGo = Button(tsWork, "bGo", U(texts::kDesignGo));
   bGo->hide();
-  bPause = Button(tsWork, "bPause", QStringLiteral("Pause"));
+  bPause = Button(tsWork, "bPause", U(texts::kDesignPause));
   bPause->hide();
   bOption = Button(tsWork, "bOption", U(texts::kOption));
   const auto icon = [this](const char* name, const QString& text, bool shown) {
@@ -259,16 +259,16 @@ void TForm1::CreateWorkTab() {
     l->setVisible(shown);
     return l;
   };
-  ImG40 = icon("ImG40", QStringLiteral("G40"), true);
-  ImG41 = icon("ImG41", QStringLiteral("G41"), false);
-  imG42 = icon("imG42", QStringLiteral("G42"), false);
-  imSP3 = icon("imSP3", QString::fromUtf8("\xE2\x86\xBB"), false);  // clockwise arrow
-  imSP4 = icon("imSP4", QString::fromUtf8("\xE2\x86\xBA"), false);  // counter-clockwise
-  imSP5 = icon("imSP5", QString::fromUtf8("\xE2\x96\xA0"), true);   // stopped
-  ImCool = icon("ImCool", QString::fromUtf8("\xE2\x89\x88"), false);
-  lSpindel = Label(tsWork, "lSpindel", QStringLiteral("S0"));
-  lFill = Label(tsWork, "lFill", QStringLiteral("F0"));
-  lCool = Label(tsWork, "lCool", QStringLiteral("M9"));
+  ImG40 = icon("ImG40", U(texts::kCompG40), true);
+  ImG41 = icon("ImG41", U(texts::kCompG41), false);
+  imG42 = icon("imG42", U(texts::kCompG42), false);
+  imSP3 = icon("imSP3", U(texts::kIconCw), false);  // clockwise arrow
+  imSP4 = icon("imSP4", U(texts::kIconCcw), false);  // counter-clockwise
+  imSP5 = icon("imSP5", U(texts::kIconStopped), true);   // stopped
+  ImCool = icon("ImCool", U(texts::kIconCoolant), false);
+  lSpindel = Label(tsWork, "lSpindel", U(texts::kSpindleLabel0));
+  lFill = Label(tsWork, "lFill", U(texts::kFeedLabel0));
+  lCool = Label(tsWork, "lCool", U(texts::kCoolantLabel0));
   Edit1 = Make<QLineEdit>(tsWork, "Edit1");
   Edit2 = Make<QLineEdit>(tsWork, "Edit2");
   Edit6 = Make<QLineEdit>(tsWork, "Edit6");
@@ -300,9 +300,9 @@ void TForm1::CreateWorkTab() {
   // Pause panel: the four ways on from a pause and the small corrections.
   GbCorrZ = Panel<QFrame>(P2, "GbCorrZ");
   lCorrZTitle = Label(GbCorrZ, "lCorrZTitle", U(texts::kPauseTitle));
-  bUp1mm = Button(GbCorrZ, "bUp1mm", QStringLiteral("Up 1mm"));
+  bUp1mm = Button(GbCorrZ, "bUp1mm", U(texts::kDesignUp1mm));
   lUp1mm = Label(GbCorrZ, "lUp1mm", U(texts::kUp1mmLabel));
-  bResume = Button(GbCorrZ, "bResume", QStringLiteral("Resume"));
+  bResume = Button(GbCorrZ, "bResume", U(texts::kDesignResume));
   lResume = Label(GbCorrZ, "lResume", U(texts::kResumeLabel));
   bSession = Button(GbCorrZ, "bSession", U(texts::kSession));
   lSessionOut = Label(GbCorrZ, "lSessionOut", U(texts::kSessionLabel));
@@ -312,7 +312,7 @@ void TForm1::CreateWorkTab() {
   EX = Make<QLineEdit>(GbCorrZ, "EX");
   EY = Make<QLineEdit>(GbCorrZ, "EY");
   EZ = Make<QLineEdit>(GbCorrZ, "EZ");
-  bCorrCoord = Button(GbCorrZ, "bCorrCoord", QStringLiteral("OK"));
+  bCorrCoord = Button(GbCorrZ, "bCorrCoord", U(texts::kOk));
   {
     auto* l = new QGridLayout(GbCorrZ);
     l->addWidget(lCorrZTitle, 0, 0, 1, 4);
@@ -326,9 +326,9 @@ void TForm1::CreateWorkTab() {
     l->addWidget(lSession1, 4, 1, 1, 3);
     l->addWidget(lCorr, 5, 0, 1, 4);
     int c = 0;
-    for (auto [edit, name, text] : {std::tuple{EX, "lEX", "Х+"}, std::tuple{EY, "lEY", "Y+"},
-                                    std::tuple{EZ, "lEZ", "Z+"}}) {
-      edit->setText(QStringLiteral("0"));
+    for (auto [edit, name, text] : {std::tuple{EX, "lEX", texts::kCorrX}, std::tuple{EY, "lEY", texts::kCorrY},
+                                    std::tuple{EZ, "lEZ", texts::kCorrZ}}) {
+      edit->setText(U(texts::kZeroMm));
       edit->setMaximumWidth(60);
       auto* box = new QHBoxLayout();
       box->addWidget(Label(GbCorrZ, name, U(text)));
@@ -359,7 +359,7 @@ void TForm1::CreateWorkTab() {
   // Options: the feed override and the reminders.
   gbOptions = Panel<QFrame>(P2, "gbOptions");
   Panel11 = Panel<TCanvasPanel>(gbOptions, "Panel11");
-  Label11 = Label(Panel11, "Label11", QStringLiteral("100%"));
+  Label11 = Label(Panel11, "Label11", U(texts::kForsPercent0));
   Label12 = Label(Panel11, "Label12", U(texts::kFors));
   Label5 = Label(Panel11, "Label5", U(texts::kForsNorm));
   Label13 = Label(Panel11, "Label13", U(texts::kForsHint));
@@ -370,7 +370,7 @@ void TForm1::CreateWorkTab() {
     l->addWidget(Label5, 1, 0, 1, 2);
     l->addWidget(Label13, 2, 0, 1, 2);
   }
-  BitBtn1 = Button(gbOptions, "BitBtn1", QStringLiteral("x"));
+  BitBtn1 = Button(gbOptions, "BitBtn1", U(texts::kCloseOptions));
   BitBtn1->setFixedSize(20, 20);
   tbFors = Make<QSlider>(gbOptions, "tbFors");
   tbFors->setOrientation(Qt::Horizontal);
@@ -417,13 +417,13 @@ void TForm1::CreateWorkTab() {
   SetupGrid(sgTime, 2, 3, 1, 0);
   ColumnWidths(sgTime, {120, 80});
   FitGrid(sgTime);
-  GroupBox1 = Frame(tsWork, "GroupBox1", QStringLiteral("Working time"), sgTime);
+  GroupBox1 = Frame(tsWork, "GroupBox1", U(texts::kDesignWorkingTime), sgTime);
   sgXYZ = Make<QTableWidget>(tsWork, "sgXYZ");
   SetupGrid(sgXYZ, 4, 4, 1, 1);
   ColumnWidths(sgXYZ, {24, 68, 68, 68});
   FitGrid(sgXYZ);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZ, 0, r, QString(QChar(u"XYZ"[r - 1])));
-  GroupBox2 = Frame(tsWork, "GroupBox2", QStringLiteral("Position"), sgXYZ);
+  GroupBox2 = Frame(tsWork, "GroupBox2", U(texts::kDesignPosition), sgXYZ);
 
   auto* right = new QVBoxLayout();
   right->addWidget(GroupBox1);
@@ -442,7 +442,7 @@ void TForm1::CreateWorkTab() {
 }
 
 void TForm1::CreateJoyTab() {
-  lMousec = Label(tsJoy, "lMousec", QStringLiteral("Mouse"));
+  lMousec = Label(tsJoy, "lMousec", U(texts::kDesignMousec));
   const auto mode = [this](const char* name, const QString& text) {
     auto* b = Make<QToolButton>(tsJoy, name);
     b->setText(text);
@@ -452,10 +452,10 @@ void TForm1::CreateJoyTab() {
     b->setMinimumWidth(80);
     return b;
   };
-  sbReal = mode("sbReal", QStringLiteral("Map"));
-  sbCoarse = mode("sbCoarse", QStringLiteral("Coarse"));
-  sbFine = mode("sbFine", QStringLiteral("Fine"));
-  sbDigital = mode("sbDigital", QStringLiteral("Digital"));
+  sbReal = mode("sbReal", U(texts::kDesignReal));
+  sbCoarse = mode("sbCoarse", U(texts::kDesignCoarse));
+  sbFine = mode("sbFine", U(texts::kDesignFine));
+  sbDigital = mode("sbDigital", U(texts::kDesignDigital));
   sbReal->setChecked(true);
 
   sgXYZJoy = Make<QTableWidget>(tsJoy, "sgXYZJoy");
@@ -463,20 +463,20 @@ void TForm1::CreateJoyTab() {
   ColumnWidths(sgXYZJoy, {24, 72, 72});
   FitGrid(sgXYZJoy);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZJoy, 0, r, QString(QChar(u"XYZ"[r - 1])));
-  SetCell(sgXYZJoy, 1, 0, QStringLiteral("Here"));
-  SetCell(sgXYZJoy, 2, 0, QStringLiteral("Target"));
-  GroupBox15 = Frame(tsJoy, "GroupBox15", QStringLiteral("Position"), sgXYZJoy);
+  SetCell(sgXYZJoy, 1, 0, U(texts::kDesignJoyHere));
+  SetCell(sgXYZJoy, 2, 0, U(texts::kDesignJoyTarget));
+  GroupBox15 = Frame(tsJoy, "GroupBox15", U(texts::kDesignPosition), sgXYZJoy);
 
   // Reference points: zero, table corners, FIX points.
-  lPosIs = Label(tsJoy, "lPosIs", QStringLiteral("Position is..."));
+  lPosIs = Label(tsJoy, "lPosIs", U(texts::kDesignPosIs));
   Panel15 = Panel<QFrame>(tsJoy, "Panel15");
-  bOrigin = Button(Panel15, "bOrigin", QStringLiteral("Origin XY"));
-  bOriginZ = Button(Panel15, "bOriginZ", QStringLiteral("Z"));
-  bMax = Button(Panel15, "bMax", QStringLiteral("Max XY"));
-  bMax1 = Button(Panel15, "bMax1", QStringLiteral("Z"));
-  bMin = Button(Panel15, "bMin", QStringLiteral("Min XY"));
-  bMax2 = Button(Panel15, "bMax2", QStringLiteral("Z"));
-  bFix = Button(Panel15, "bFix", QStringLiteral("Fix No"));
+  bOrigin = Button(Panel15, "bOrigin", U(texts::kDesignOrigin));
+  bOriginZ = Button(Panel15, "bOriginZ", U(texts::kLetterZ));
+  bMax = Button(Panel15, "bMax", U(texts::kDesignMax));
+  bMax1 = Button(Panel15, "bMax1", U(texts::kLetterZ));
+  bMin = Button(Panel15, "bMin", U(texts::kDesignMin));
+  bMax2 = Button(Panel15, "bMax2", U(texts::kLetterZ));
+  bFix = Button(Panel15, "bFix", U(texts::kDesignFix));
   udFix = Make<QSpinBox>(Panel15, "udFix");
   udFix->setRange(1, 4);
   udFix->setValue(1);
@@ -545,14 +545,14 @@ void TForm1::CreateJoyTab() {
 
   // Arrow panel of the Digital mode.
   gbJoy = Panel<QFrame>(p3, "gbJoy");
-  bXup = Button(gbJoy, "bXup", QString::fromUtf8("X \xE2\x86\x92"));
-  bXDown = Button(gbJoy, "bXDown", QString::fromUtf8("\xE2\x86\x90 X"));
-  bYUp = Button(gbJoy, "bYUp", QString::fromUtf8("Y \xE2\x86\x91"));
-  bYdown = Button(gbJoy, "bYdown", QString::fromUtf8("Y \xE2\x86\x93"));
-  BzUp = Button(gbJoy, "BzUp", QString::fromUtf8("Z \xE2\x86\x91"));
-  bZdown = Button(gbJoy, "bZdown", QString::fromUtf8("Z \xE2\x86\x93"));
-  bYUp1 = Button(gbJoy, "bYUp1", QStringLiteral("STOP"));
-  bYUp3 = Button(gbJoy, "bYUp3", QStringLiteral("STOP"));
+  bXup = Button(gbJoy, "bXup", U(texts::kJogXUp));
+  bXDown = Button(gbJoy, "bXDown", U(texts::kJogXDown));
+  bYUp = Button(gbJoy, "bYUp", U(texts::kJogYUp));
+  bYdown = Button(gbJoy, "bYdown", U(texts::kJogYDown));
+  BzUp = Button(gbJoy, "BzUp", U(texts::kJogZUp));
+  bZdown = Button(gbJoy, "bZdown", U(texts::kJogZDown));
+  bYUp1 = Button(gbJoy, "bYUp1", U(texts::kJogStop));
+  bYUp3 = Button(gbJoy, "bYUp3", U(texts::kJogStop));
   for (QPushButton* b : {bXup, bXDown, bYUp, bYdown, BzUp, bZdown, bYUp1, bYUp3}) b->setFixedSize(56, 40);
   tb1 = Make<QSlider>(gbJoy, "tb1");
   tb1->setOrientation(Qt::Vertical);
@@ -565,13 +565,13 @@ void TForm1::CreateJoyTab() {
   tb001->setValue(0);
   tb001->setPageStep(10);
   eS = Make<QLineEdit>(gbJoy, "eS");
-  eS->setText(QStringLiteral("1"));
+  eS->setText(U(texts::kJogStepMm0));
   eS->setMaximumWidth(70);
   lArrStep1 = Label(gbJoy, "lArrStep1", U(texts::kArrStep1));
   lArrStep2 = Label(gbJoy, "lArrStep2", U(texts::kArrStep2));
 
   Panel8 = Panel<QFrame>(gbJoy, "Panel8");
-  lJoysp = Label(Panel8, "lJoysp", QStringLiteral("Spindle speed"));
+  lJoysp = Label(Panel8, "lJoysp", U(texts::kDesignJoysp));
   udSP = Make<QSpinBox>(Panel8, "udSP");
   udSP->setRange(0, 25000);
   udSP->setValue(6000);
@@ -579,9 +579,9 @@ void TForm1::CreateJoyTab() {
   udSP->setGroupSeparatorShown(false);
   Edit3 = udSP->findChild<QLineEdit*>();
   if (Edit3) Edit3->setObjectName(QStringLiteral("Edit3"));
-  bSetSP = Button(Panel8, "bSetSP", QStringLiteral("M3"));
-  bSetSP1 = Button(Panel8, "bSetSP1", QStringLiteral("M4"));
-  bSetSP3 = Button(Panel8, "bSetSP3", QStringLiteral("M5"));
+  bSetSP = Button(Panel8, "bSetSP", U(texts::kSpindleM3));
+  bSetSP1 = Button(Panel8, "bSetSP1", U(texts::kSpindleM4));
+  bSetSP3 = Button(Panel8, "bSetSP3", U(texts::kSpindleM5));
   {
     auto* l = new QGridLayout(Panel8);
     l->addWidget(lJoysp, 0, 0, 1, 3);
@@ -593,12 +593,12 @@ void TForm1::CreateJoyTab() {
 
   Panel13 = Panel<QFrame>(gbJoy, "Panel13");
   Panel13->setFixedWidth(90);
-  lmms = Label(Panel13, "lmms", QStringLiteral("1 mm/s"));
+  lmms = Label(Panel13, "lmms", U(texts::kJogSpeed0));
   tbSpeed = Make<QSlider>(Panel13, "tbSpeed");
   tbSpeed->setOrientation(Qt::Vertical);
   tbSpeed->setRange(1, 50);
   tbSpeed->setValue(1);
-  lmms1 = Label(Panel13, "lmms1", QStringLiteral("F60 "));
+  lmms1 = Label(Panel13, "lmms1", U(texts::kJogFeed0));
   {
     auto* l = new QVBoxLayout(Panel13);
     l->addWidget(lmms, 0, Qt::AlignHCenter);
@@ -655,7 +655,7 @@ void TForm1::CreateJoyTab() {
   imTargetZ = Make<TCanvasPanel>(pZ, "imTargetZ");
   imTargetZ->SetColor(QColor(0x20, 0x20, 0x40));
   imTargetZ->hide();
-  bJoyStop = Button(pZ, "bJoyStop", QStringLiteral("STOP"));
+  bJoyStop = Button(pZ, "bJoyStop", U(texts::kJogStop));
   {
     auto* pics = new QGridLayout();
     pics->addWidget(imReal, 0, 0);
@@ -682,13 +682,13 @@ void TForm1::CreateSetupTab() {
   Lhelp->setMinimumHeight(36);
   Lhelp->setFrameShape(QFrame::StyledPanel);
 
-  Label7 = Label(tsSetup, "Label7", QStringLiteral("Machine"));
+  Label7 = Label(tsSetup, "Label7", U(texts::kDesignUstTitle));
   sgUst = Make<QTableWidget>(tsSetup, "sgUst");
   SetupGrid(sgUst, 4, 12, 1, 1);
   ColumnWidths(sgUst, {166, 62, 62, 62});
   FitGrid(sgUst);
 
-  Label4 = Label(tsSetup, "Label4", QStringLiteral("Spindle"));
+  Label4 = Label(tsSetup, "Label4", U(texts::kDesignSpindelTitle));
   sgSpindel = Make<QTableWidget>(tsSetup, "sgSpindel");
   SetupGrid(sgSpindel, 3, 4, 1, 1);
   ColumnWidths(sgSpindel, {122, 58, 58});
@@ -697,12 +697,12 @@ void TForm1::CreateSetupTab() {
   for (const char* line : texts::kLabel14) note << U(line);
   Label14 = Label(tsSetup, "Label14", note.join(QLatin1Char('\n')));
 
-  Label15 = Label(tsSetup, "Label15", QStringLiteral("Signals"));
+  Label15 = Label(tsSetup, "Label15", U(texts::kDesignSignalsTitle));
   sgSignals = Make<QTableWidget>(tsSetup, "sgSignals");
   SetupGrid(sgSignals, 2, 13, 1, 1);
   ColumnWidths(sgSignals, {104, 46});
   FitGrid(sgSignals);
-  SetCell(sgSignals, 1, 0, QStringLiteral("Active"));
+  SetCell(sgSignals, 1, 0, U(texts::kPolarityTitle));
   const char* const signalTitles[] = {"Step X",     "Step Y",     "Step Z",  "Dir X", "Dir Y", "Dir Z",
                                       "Sp Forward", "Sp Reverse", "Cooling", "Max Y", "Max X", "Min X"};
   for (int r = 1; r <= 12; ++r) SetCell(sgSignals, 0, r, QString::fromLatin1(signalTitles[r - 1]));
@@ -710,14 +710,14 @@ void TForm1::CreateSetupTab() {
   SetupGrid(sgInput, 2, 8, 1, 1);
   ColumnWidths(sgInput, {96, 46});
   FitGrid(sgInput);
-  SetCell(sgInput, 1, 0, QStringLiteral("Active"));
+  SetCell(sgInput, 1, 0, U(texts::kPolarityTitle));
 
   lReserve1 = Label(tsSetup, "lReserve1", U(texts::kReserve1));
-  bApply = Button(tsSetup, "bApply", QStringLiteral("Apply"));
+  bApply = Button(tsSetup, "bApply", U(texts::kDesignApply));
   bCancel = Button(tsSetup, "bCancel", U(texts::kCancel));
-  lReserve = Label(tsSetup, "lReserve", QStringLiteral("Reserve"));
-  bsaveRes = Button(tsSetup, "bsaveRes", QStringLiteral("Save reserve"));
-  bLoadRes = Button(tsSetup, "bLoadRes", QStringLiteral("Load reserve"));
+  lReserve = Label(tsSetup, "lReserve", U(texts::kDesignReserve));
+  bsaveRes = Button(tsSetup, "bsaveRes", U(texts::kDesignSaveRes));
+  bLoadRes = Button(tsSetup, "bLoadRes", U(texts::kDesignLoadRes));
 
   auto* spindle = new QVBoxLayout();
   spindle->addWidget(Label4);
@@ -768,22 +768,21 @@ void TForm1::CreateHiddenTab() {
   // The spindle command table's design content: titles and a sample M3 frame.
   sg1 = Make<QTableWidget>(TabSheet1, "sg1");
   SetupGrid(sg1, 6, 21, 1, 1);
-  const char* const titles[] = {"M-command", "M3 FOR", "M4 REV", "M5 STOP", "SPEED", "Опрос"};
-  for (int c = 0; c < 6; ++c) SetCell(sg1, c, 0, U(titles[c]));
-  SetCell(sg1, 0, 1, U("Разрешено"));
-  for (int r = 2; r <= 17; ++r) SetCell(sg1, 0, r, U("(hex) Байт ") + QString::number(r - 1));
+  for (int c = 0; c < 6; ++c) SetCell(sg1, c, 0, U(texts::kSpindleGridTitles[c]));
+  SetCell(sg1, 0, 1, U(texts::kSpindleGridEnabled));
+  for (int r = 2; r <= 17; ++r) SetCell(sg1, 0, r, U(texts::kSpindleGridByte) + QString::number(r - 1));
   const char* const sample[] = {"1", "3A", "1", "3", "1", "3", "CRCL", "CRCH"};
   for (int k = 0; k < 8; ++k) SetCell(sg1, 1, 1 + k, QString::fromLatin1(sample[k]));
 
   sgState = Make<QTableWidget>(TabSheet1, "sgState");
   SetupGrid(sgState, 4, 12, 0, 0);
-  SetCell(sgState, 0, 1, QStringLiteral("Fname,NS,Zsens"));
-  SetCell(sgState, 0, 2, QStringLiteral("StartSess"));
-  SetCell(sgState, 0, 3, QStringLiteral("Form H W"));
-  SetCell(sgState, 0, 5, QStringLiteral("StartExe"));
-  SetCell(sgState, 1, 0, QStringLiteral("X"));
-  SetCell(sgState, 2, 0, QStringLiteral("Y"));
-  SetCell(sgState, 3, 0, QStringLiteral("Z"));
+  SetCell(sgState, 0, 1, U(texts::kStateFile));
+  SetCell(sgState, 0, 2, U(texts::kStateStartSess));
+  SetCell(sgState, 0, 3, U(texts::kStateForm));
+  SetCell(sgState, 0, 5, U(texts::kStateStartExe));
+  SetCell(sgState, 1, 0, U(texts::kLetterX));
+  SetCell(sgState, 2, 0, U(texts::kLetterY));
+  SetCell(sgState, 3, 0, U(texts::kLetterZ));
 
   auto* l = new QHBoxLayout(TabSheet1);
   l->addWidget(sg1);

@@ -282,7 +282,7 @@ void Unit1Test::positionsAreShownWithTheDisplayDigits() {
   QTableWidget grid;
   cncctl::SetupGrid(&grid, 4, 4, 1, 1);
   cnc::DisplayDigits = digits;
-  cncctl::WritePosToGrid(&grid, 2, cnc::MakePos(value, -value, 0.0));
+  cncctl::EditAsGrid(&grid, [&](cnc::TGridTable& g) { cncctl::WritePosToGrid(g, 2, cnc::MakePos(value, -value, 0.0)); });
   QCOMPARE(cncctl::Cell(&grid, 2, 1), shown);
   QCOMPARE(cncctl::Cell(&grid, 2, 3), QString(digits == 3 ? "0.000" : "0.00"));
   QCOMPARE(cncctl::Cell(&grid, 1, 1), QString());
@@ -291,7 +291,7 @@ void Unit1Test::positionsAreShownWithTheDisplayDigits() {
   block.Start = cnc::MakePos(1, 2, 3);
   block.Target = cnc::MakePos(value, 0, 0);
   block.Delta = cnc::MakePos(0, 0, -1);
-  cncctl::WriteBlockToGrid(&grid, block);
+  cncctl::EditAsGrid(&grid, [&](cnc::TGridTable& g) { cncctl::WriteBlockToGrid(g, block); });
   QCOMPARE(cncctl::Cell(&grid, 1, 3), QString(digits == 3 ? "3.000" : "3.00"));
   QCOMPARE(cncctl::Cell(&grid, 2, 1), shown);
   QCOMPARE(cncctl::Cell(&grid, 3, 3), QString(digits == 3 ? "-1.000" : "-1.00"));

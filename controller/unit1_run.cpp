@@ -18,6 +18,7 @@
 #include "canvaspanel.h"
 #include "captions.h"
 #include "ctlglobals.h"
+#include "ctltexts.h"
 #include "gridadapter.h"
 #include "gridcells.h"
 #include "notices.h"
@@ -32,8 +33,8 @@ namespace {
 // The run's own message when the planner refuses a move: the machine stands
 // at the end of the line before, and the operator must know the run ended.
 QString MoveRefusedText(int32_t line) {
-  return QStringLiteral("Строка ") + qtc::FormatIntQ(int64_t{line} + 1) +
-         QStringLiteral(": ход не выполним (нет подачи F или центра дуги), работа остановлена");
+  return QString::fromUtf8(texts::kMoveRefusedHead) + qtc::FormatIntQ(int64_t{line} + 1) +
+         QString::fromUtf8(texts::kMoveRefusedTail);
 }
 
 // Rows above the current line when the listing follows a run.
@@ -97,7 +98,9 @@ TRunView TForm1::RunView() {
   v.SelectLine = [this](int32_t line, bool scroll) { SelectListLine(lb2, line, scroll); };
   v.ShowStatusLine = [this](const QString& t) { Edit4->setText(t); };
   v.ShowFeed = [this](const QString& t) { lFill->setText(t); };
-  v.ShowBlock = [this](const cnc::TGCommand& block) { WriteBlockToGrid(sgXYZ, block); };
+  v.ShowBlock = [this](const cnc::TGCommand& block) {
+    EditAsGrid(sgXYZ, [&](cnc::TGridTable& g) { WriteBlockToGrid(g, block); });
+  };
   v.ShowComp = [this](int32_t comp) {
     ImG40->setVisible(comp == 40);
     ImG41->setVisible(comp == 41);
@@ -108,7 +111,6 @@ TRunView TForm1::RunView() {
     SetCell(sgTime, 1, 1, estimate);
     SetCell(sgTime, 1, 2, elapsed);
   };
-  v.FeedOverridePercent = [this] { return static_cast<int32_t>(tbFors->value()); };
   v.ClearWork = [] {
     if (WorkBmp.isNull()) return;
     cnc::QPainterCanvas canvas(WorkBmp);

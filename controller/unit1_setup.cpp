@@ -3,10 +3,15 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolTip>
 
+#include <optional>
+
+#include "gridadapter.h"
 #include "qnumtext.h"
 #include "settings.h"
 #include "unit1.h"
@@ -15,15 +20,29 @@ namespace cncctl {
 
 namespace {
 
-TSetupControls SetupControls(const TForm1& f) {
-  return TSetupControls{f.sgUst, f.sgSpindel, f.sgSignals, f.sgInput, f.udSP, f.tbSpeed};
+TSetupGrids SetupGrids(const TForm1& f) {
+  return TSetupGrids{cnc::TableToGrid(*f.sgUst), cnc::TableToGrid(*f.sgSpindel), cnc::TableToGrid(*f.sgSignals),
+                     cnc::TableToGrid(*f.sgInput)};
+}
+
+// The grids back into the tables, and what an apply hands back into the
+// spindle speed (its range before its value) and the jog speed controls.
+void ShowSetup(TForm1& f, const TSetupGrids& g, const std::optional<TAppliedControls>& applied) {
+  cnc::GridToTable(g.sgUst, *f.sgUst);
+  cnc::GridToTable(g.sgSpindel, *f.sgSpindel);
+  cnc::GridToTable(g.sgSignals, *f.sgSignals);
+  cnc::GridToTable(g.sgInput, *f.sgInput);
+  if (!applied) return;
+  f.udSP->setRange(applied->SpindleMinRpm, applied->SpindleMaxRpm);
+  f.udSP->setValue(applied->SpindleMinRpm);
+  f.tbSpeed->setMaximum(applied->JogSpeedMax);
 }
 
 // A cell's help text goes to Lhelp only while the Setup tab is showing, so
 // a grid changing its current cell behind another tab leaves the label alone.
 void ShowSetupHint(TForm1& f, const QTableWidget* grid, int col, int row) {
   if (f.pc1->currentWidget() != f.tsSetup) return;
-  f.Lhelp->setText(SetupHint(grid, col, row));
+  f.Lhelp->setText(SetupHint(grid->objectName(), col, row));
 }
 
 // Answers the tooltip of the input grid's cells from the window's handler.
@@ -56,13 +75,33 @@ void TForm1::WireSetupTab() {
   sgInput->viewport()->installEventFilter(new TInputCellHint(this, sgInput));
 }
 
-void TForm1::bApplyClick() { ApplyAndSaveTables(SetupControls(*this)); }
+bool TForm1::ApplySetupTables() {
+  TSetupGrids g = SetupGrids(*this);
+  const std::optional<TAppliedControls> applied = ApplySettings(g);
+  ShowSetup(*this, g, applied);
+  return applied.has_value();
+}
 
-void TForm1::bCancelClick() { ReloadTables(SetupControls(*this)); }
+void TForm1::bApplyClick() {
+  TSetupGrids g = SetupGrids(*this);
+  std::optional<TAppliedControls> applied;
+  ApplyAndSaveTables(g, applied);
+  ShowSetup(*this, g, applied);
+}
 
-void TForm1::bsaveResClick() { SaveReserveTables(SetupControls(*this)); }
+void TForm1::bCancelClick() {
+  TSetupGrids g = SetupGrids(*this);
+  ReloadTables(g);
+  ShowSetup(*this, g, std::nullopt);
+}
 
-void TForm1::bLoadResClick() { LoadReserveTables(SetupControls(*this)); }
+void TForm1::bsaveResClick() { SaveReserveTables(SetupGrids(*this)); }
+
+void TForm1::bLoadResClick() {
+  TSetupGrids g = SetupGrids(*this);
+  LoadReserveTables(g);
+  ShowSetup(*this, g, std::nullopt);
+}
 
 void TForm1::sgUstBeforeSelection(int aCol, int aRow) { ShowSetupHint(*this, sgUst, aCol, aRow); }
 

@@ -22,12 +22,12 @@
 #include "msgbox.h"
 #include "planner.h"
 #include "settings.h"
-#include "setuptexts.h"
+#include "ctltexts.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
 
 using cncctl::TForm1;
-namespace tx = cncctl::setuptexts;
+namespace tx = cncctl::texts;
 
 class Unit1SetupTest : public QObject {
   Q_OBJECT
@@ -169,7 +169,7 @@ void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
   TForm1& f = *s.form;
   SetCell(f.sgUst, 1, cncctl::kRowAccel, QStringLiteral("250"));
   SetCell(f.sgInput, 1, 1, QStringLiteral("1"));
-  QVERIFY(cncctl::ApplySettings({f.sgUst, f.sgSpindel, f.sgSignals, f.sgInput, f.udSP, f.tbSpeed}));
+  QVERIFY(f.ApplySetupTables());
   f.bCancel->click();
   QCOMPARE(Cell(f.sgUst, 1, cncctl::kRowAccel), QStringLiteral("100"));
   QCOMPARE(Cell(f.sgInput, 1, 1), QStringLiteral("0"));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ctltexts.h"
 #include "notices.h"
 
 namespace cncctl {
@@ -21,6 +22,10 @@ constexpr int kHeightPx = 191;
 }  // namespace
 
 Tform3::Tform3(QWidget* parent) : QDialog(parent) {
+  // The message list shows in the one instance, whichever it is now.
+  SetMessageWindow([] {
+    if (form3 != nullptr) form3->ShowList();
+  });
   setObjectName("form3");
   setModal(true);
   resize(kWidthPx, kHeightPx);
@@ -54,8 +59,8 @@ Tform3::Tform3(QWidget* parent) : QDialog(parent) {
 }
 
 void Tform3::FormCreate() {
-  setWindowTitle("Внимание!");
-  BitBtn1->setText("Готово");
+  setWindowTitle(QString::fromUtf8(texts::kAttention));
+  BitBtn1->setText(QString::fromUtf8(texts::kReady));
 }
 
 void Tform3::ShowList() {

@@ -1,5 +1,6 @@
 #include "unit5.h"
 
+#include "ctltexts.h"
 #include "loader.h"
 #include "msgbox.h"
 #include "qnumtext.h"
@@ -18,7 +19,7 @@ namespace {
 const QColor kStepCaptionColor(0x42, 0x42, 0xA5);
 
 QPushButton* StepButton(QWidget* parent, QStyle::StandardPixmap arrow) {
-  auto* b = new QPushButton(parent->style()->standardIcon(arrow), QStringLiteral("0.01"), parent);
+  auto* b = new QPushButton(parent->style()->standardIcon(arrow), QString::fromUtf8(texts::kToolStep), parent);
   QPalette pal = b->palette();
   pal.setColor(QPalette::ButtonText, kStepCaptionColor);
   b->setPalette(pal);
@@ -30,7 +31,7 @@ QPushButton* StepButton(QWidget* parent, QStyle::StandardPixmap arrow) {
 TForm5::TForm5(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("Form5"));
-  setWindowTitle(QStringLiteral("G41-42"));
+  setWindowTitle(QString::fromUtf8(texts::kToolDialogTitle));
   setFixedSize(223, 107);
   setModal(true);
 
@@ -51,7 +52,7 @@ TForm5::TForm5(QWidget* parent)
   Label1->setGeometry(114, 6, 104, 60);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-  BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+  BitBtn1 = new QPushButton(QString::fromUtf8(texts::kOk), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setGeometry(136, 74, 79, 26);
   BitBtn1->setDefault(true);
@@ -64,7 +65,7 @@ TForm5::TForm5(QWidget* parent)
 void TForm5::BitBtn1Click() {
   const std::optional<double> mm = qtc::ParseFloat(edit1->text());
   if (!mm) {
-    qtc::ShowMessage(this, QString::fromUtf8(loadtext::kNotANumber), qtc::TMsgKind::Warning);
+    qtc::ShowMessage(this, QString::fromUtf8(texts::kNotANumber), qtc::TMsgKind::Warning);
     return;  // stays open, ToolDiameter unchanged
   }
   ToolDiameter = *mm;
@@ -83,7 +84,7 @@ void TForm5::Step(double deltaMm) {
 
 void TForm5::AskToolDiameter(int32_t tool) {
   edit1->setText(qtc::FormatFixedQ(ToolDiameter, 2));
-  Label1->setText(QString::fromUtf8(loadtext::kToolPrompt) + QString::number(tool));
+  Label1->setText(QString::fromUtf8(texts::kToolPrompt) + QString::number(tool));
   if (isVisible()) return;
   edit1->setFocus();
   edit1->selectAll();

@@ -1,5 +1,6 @@
-// G-code through the interpreter, the planner and pulse generation into the
-// simulated board, checked on what the board replays.
+// G-code through the controller's run (the interpreter, the block executor,
+// the planner and pulse generation) into the simulated board, checked on
+// what the board replays.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@
 
 #include "board.h"
 #include "boardsim.h"
-#include "motion_driver.h"
+#include "motion_run_support.h"
+#include "motion_support.h"
 #include "planner.h"
 #include "portring.h"
 #include "pulses.h"
@@ -21,10 +23,10 @@ namespace {
 
 using testing::TAxisStream;
 using testing::TBoardSimulator;
-using testing::TMotionMachine;
-using testing::TMoveDone;
-using testing::TProgramDriver;
 using testing::TSimulatedBoardScope;
+using cncctl::testing::TMotionMachine;
+using cncctl::testing::TMoveDone;
+using cncctl::testing::TProgramRun;
 
 constexpr double kTickS = 32e-6;
 // Speeds are measured over 8 ms windows: long against the tick, short
@@ -40,12 +42,12 @@ class MotionEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::UseTestMachineSettings();  // mixed step and direction polarities
-    testing::ApplyMotionMachine(machine_);
+    ASSERT_TRUE(cncctl::testing::ApplyMotionMachine(machine_));
   }
 
   void UseMachine(const TMotionMachine& m) {
     machine_ = m;
-    testing::ApplyMotionMachine(m);
+    ASSERT_TRUE(cncctl::testing::ApplyMotionMachine(m));
   }
 
   void Connect() {
@@ -65,15 +67,19 @@ class MotionEndToEnd : public ::testing::Test {
   // Runs a program; every move must end with the steps counted from the
   // port bytes exactly at its target (backlash aside).
   void Run(const std::vector<std::string>& lines, bool checkEveryMove = true) {
-    TProgramDriver driver;
-    driver.OnMoveRun = [&](const TMoveDone& done) {
-      ++moves_;
+    ASSERT_EQ(cncctl::testing::FirstBadLine(lines), -1);
+    TProgramRun run;
+    int64_t checked = 0;
+    run.OnMoveRun = [&](const TMoveDone& done) {
       if (!checkEveryMove) return;
+      ++checked;
       ASSERT_TRUE(testing::StepsMatchTarget(CountedSteps, done.EndMm, AxisStepsPerMm)) << "after line " << done.LineNo;
     };
-    driver.Begin();
-    for (const std::string& line : lines) ASSERT_TRUE(driver.Line(line)) << driver.Failure();
-    driver.Finish();
+    run.Run(lines);
+    ASSERT_EQ(run.RefusedLine, -1);
+    if (checkEveryMove) {
+      ASSERT_GT(checked, 0);
+    }
     Drain();
   }
 
@@ -107,7 +113,6 @@ class MotionEndToEnd : public ::testing::Test {
   TMotionMachine machine_;
   TSimulatedBoardScope scope_;
   TBoardSimulator& sim_ = scope_.Board();
-  int64_t moves_ = 0;
 };
 
 // Straight moves: rapids with Z, collinear feed moves that are joined,

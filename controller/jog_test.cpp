@@ -7,7 +7,7 @@
 
 #include "board.h"
 #include "boardsim.h"
-#include "motion_driver.h"
+#include "motion_run_support.h"
 #include "portring.h"
 #include "pulses.h"
 #include "step_stream.h"
@@ -24,7 +24,7 @@ class JogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::UseTestMachineSettings();
-    testing::ApplyMotionMachine(testing::TMotionMachine{});
+    ASSERT_TRUE(cncctl::testing::ApplyMotionMachine(cncctl::testing::TMotionMachine{}));
     ASSERT_TRUE(USBOpen());
     SendSettings();
     sim_.RecordPortBytes(true);

@@ -1,8 +1,8 @@
-// Real programs that no one here wrote, run through the interpreter, the
-// planner and pulse generation into the simulated board: no crash, no hang,
-// no lost step, no axis over its limits. A program runs up to its first line
-// that does not interpret or whose move is refused (the loader or the run
-// would stop there too).
+// Real programs that no one here wrote, run through the controller's run
+// (the interpreter, the block executor, the planner and pulse generation)
+// into the simulated board: no crash, no hang, no lost step, no axis over
+// its limits. A program runs up to its first line that does not interpret
+// or whose move is refused (the loader or the run would stop there too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,9 @@
 
 #include "board.h"
 #include "boardsim.h"
-#include "motion_driver.h"
+#include "loader.h"
+#include "motion_run_support.h"
+#include "motion_support.h"
 #include "planner.h"
 #include "portring.h"
 #include "step_stream.h"
@@ -25,15 +27,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TBoardSimulator;
-using testing::TMoveDone;
 using testing::TSimulatedBoardScope;
+using cncctl::testing::TMoveDone;
 
 constexpr double kTickS = 32e-6;
 // Keeps the whole corpus within seconds, sanitizers included: lines of a
-// program, and ticks of machine time (about 40 s). CNC_MOTION_CORPUS_FULL=1
-// runs every program to its end.
-constexpr int32_t kMaxLines = 3000;
-constexpr int64_t kMaxTicks = 1250000;
+// program, and machine time by the loader's estimate at the normal feed
+// (160 s, about 40 s at the fourfold override of the run).
+// CNC_MOTION_CORPUS_FULL=1 runs every program to its end.
+constexpr size_t kMaxLines = 3000;
+constexpr double kMaxEstimateMin = 160.0 / 60.0;
 
 bool FullRun() { return std::getenv("CNC_MOTION_CORPUS_FULL") != nullptr; }
 
@@ -60,6 +63,15 @@ std::vector<fs::path> CorpusFiles() {
   return files;
 }
 
+// The loader's estimate of a line's running time, the interpreter's record
+// carried from line to line (reset it before the first).
+double EstimatedMinutes(const std::string& line) {
+  CurrentCmd.Start = CurrentCmd.Target;
+  ParseGcodeLine(line);
+  CurrentCmd.Delta = PosSub(CurrentCmd.Target, CurrentCmd.Start);
+  return cncctl::BlockTime(CurrentCmd);
+}
+
 std::vector<std::string> ReadLines(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
@@ -79,30 +91,41 @@ TEST(MotionCorpus, RealProgramsRunWithoutALostStep) {
     TSimulatedBoardScope scope;
     TBoardSimulator& sim = scope.Board();
     testing::UseTestMachineSettings();
+    Ust.SpinUpTime = TLimits{0, 0};  // the spindle left to the operator
     // A quick machine, so that the capped machine time covers many lines.
-    testing::ApplyMotionMachine({{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}});
+    ASSERT_TRUE(cncctl::testing::ApplyMotionMachine({{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}}));
     ASSERT_TRUE(USBOpen());
     SendSettings();
     sim.RecordPortBytes(!FullRun());
     Hooks.ProcessMessages = [] { WorkerPass(); };
 
-    testing::TProgramDriver driver;
-    driver.FeedOverride = 4.0;
+    cncctl::testing::TProgramRun run;
+    run.FeedOverridePercent = 400;
     int64_t wrongMoves = 0;
-    driver.OnMoveRun = [&](const TMoveDone& done) {
+    run.OnMoveRun = [&](const TMoveDone& done) {
       const TPositionI expected{Round(done.EndMm.X * 200), Round(done.EndMm.Y * 200), Round(done.EndMm.Z * 200)};
       if (!testing::StepsMatchTarget(CountedSteps, done.EndMm, AxisStepsPerMm) && wrongMoves++ == 0) {
         ADD_FAILURE() << "line " << done.LineNo << " ends at " << CountedSteps.X << "," << CountedSteps.Y << ","
                       << CountedSteps.Z << " instead of " << expected.X << "," << expected.Y << "," << expected.Z;
       }
     };
-    driver.Begin();
-    const std::vector<std::string> lines = ReadLines(file);
-    for (const std::string& line : lines) {
-      if (!FullRun() && (driver.LinesRun() >= kMaxLines || sim.TicksReplayed() > kMaxTicks)) break;
-      if (!driver.Line(line)) break;
+    std::vector<std::string> lines = ReadLines(file);
+    if (const int32_t bad = cncctl::testing::FirstBadLine(lines); bad >= 0) lines.resize(static_cast<size_t>(bad));
+    if (!FullRun()) {
+      if (lines.size() > kMaxLines) lines.resize(kMaxLines);
+      CurrentCmd = TGCommand{};
+      CurrentCmd.Units = 21;
+      CurrentCmd.Comp = 40;
+      double estimateMin = 0.0;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        estimateMin += EstimatedMinutes(lines[i]);
+        if (estimateMin > kMaxEstimateMin) {
+          lines.resize(i);
+          break;
+        }
+      }
     }
-    driver.Finish();
+    run.Run(lines);
     for (int guard = 0; guard < 100000 && !RingIsEmpty(); ++guard) WorkerPass();
     sim.RunUntilIdle();
 
