@@ -52,7 +52,7 @@ inline constexpr char kTableReadOnly[] =
     "сохраняются, файл не изменяется.";
 inline constexpr char kTableReadOnlyNotSaved[] = "Таблица открыта только для чтения; запись не сохранена.";
 inline constexpr char kTableNotLocked[] =
-    "Таблица %1 занята другой программой (%2); запись не сохранена.";
+    "Таблицу %1 не удалось заблокировать для записи (%2); запись не сохранена.";
 inline constexpr char kRowGone[] = "Запись удалена в другом окне; изменение не сохранено.";
 // %1 the field's label, %2 how many characters it kept, %3 the stored text.
 inline constexpr char kFieldShortened[] =

@@ -1,9 +1,11 @@
+#include "calcdialog.h"
 #include "calctexts.h"
 #include "dbf.h"
 #include "msgbox.h"
 #include "testing/sizelimit.h"
 #include "unit33.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -40,6 +43,7 @@ class MillcalcWindowTest : public QObject {
   void damagedTableIsReportedAndNeverOverwritten();
   void writeCutShortKeepsTheOldTableAndTheGrid();
   void longTextsAreShortenedAloud();
+  void calculatorReadsADecimalComma();
   void recordsDisagreeingWithTheHeaderAreShownReadOnly_data();
   void recordsDisagreeingWithTheHeaderAreShownReadOnly();
   void twoWindowsKeepEachOthersRows();
@@ -515,6 +519,32 @@ void MillcalcWindowTest::writeCutShortKeepsTheOldTableAndTheGrid() {
   // The next post, with room again, goes through.
   form.bAddClick();
   QCOMPARE(LiveRows(path).size(), 2);
+}
+
+// The real calculator dialog, a Russian numpad typing "2,5": read as 2.5,
+// written back with a point, and the results follow. Letters are refused
+// with a word, and the dialog stays open until cancelled.
+void MillcalcWindowTest::calculatorReadsADecimalComma() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  qtc::TMessageCapture messages;
+  QTimer operate;
+  QStringList typed = {"abc", "2,5"};
+  connect(&operate, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<qtc::TCalcDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* display = dialog->findChild<QLineEdit*>("display");
+    display->clear();
+    QTest::keyClicks(display, typed.takeFirst());
+    dialog->Confirm();
+    if (typed.isEmpty()) operate.stop();
+  });
+  operate.start(5);
+  form.sg1SelectEditor(1, 1);
+  QCOMPARE(messages.Texts(), QStringList{T("Диаметр фрезы,мм: \"abc\" — не число.")});
+  QCOMPARE(Cell(form, form.sg1, 1), QString("2.5"));
+  QCOMPARE(form.Work().Diameter, 2.5);
+  QCOMPARE(Cell(form, form.sg2, 0), QString("3183"));
 }
 
 // A field holds bytes and a Cyrillic letter takes two: a long name is
