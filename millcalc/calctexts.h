@@ -47,6 +47,16 @@ inline constexpr char kTableUnreadable[] =
     "Файл таблицы %1 не является таблицей dBase (%2). Файл не изменён; записи в таблицу не "
     "сохраняются.";
 inline constexpr char kTableNotOpen[] = "Таблица не открыта; запись не сохранена.";
+inline constexpr char kTableReadOnly[] =
+    "Файл таблицы %1 повреждён (%2). Таблица открыта только для чтения: записи в неё не "
+    "сохраняются, файл не изменяется.";
+inline constexpr char kTableReadOnlyNotSaved[] = "Таблица открыта только для чтения; запись не сохранена.";
+inline constexpr char kTableNotLocked[] =
+    "Таблицу %1 не удалось заблокировать для записи (%2); запись не сохранена.";
+inline constexpr char kRowGone[] = "Запись удалена в другом окне; изменение не сохранено.";
+// %1 the field's label, %2 how many characters it kept, %3 the stored text.
+inline constexpr char kFieldShortened[] =
+    "Поле \"%1\" не помещается в таблицу и сохранено сокращённым до %2 знаков: \"%3\"";
 inline constexpr char kTableSaveFailed[] = "Не удалось записать таблицу %1: %2. Таблица не изменена.";
 inline constexpr char kTableMissingField[] = "В таблице нет поля %1; запись не сохранена.";
 inline constexpr char kFilterBad[] = "Неверное выражение фильтра: %1";
@@ -56,9 +66,13 @@ inline constexpr char kConfirmDelete[] = "Удалить запись?";
 inline constexpr char kWhyTooShort[] = "файл короче заголовка";
 inline constexpr char kWhyVersion[] = "неизвестная версия формата";
 inline constexpr char kWhyHeader[] = "повреждён заголовок";
-inline constexpr char kWhyTruncated[] = "файл обрезан: записей меньше, чем указано в заголовке";
+inline constexpr char kWhyTruncated[] = "файл обрезан внутри заголовка";
 inline constexpr char kWhyRecordFlag[] = "повреждена запись";
 inline constexpr char kWhyRead[] = "файл не читается";
+// Reasons for kTableReadOnly; %1 the header's count, %2 the whole records.
+inline constexpr char kWhyUndercount[] = "в заголовке записей %1, а в файле %2";
+inline constexpr char kWhyOvercount[] = "в заголовке записей %1, а целых в файле только %2";
+inline constexpr char kWhyPartialRecord[] = "последняя запись обрезана";
 
 // The reference picture of starting cutting data behind the table panel.
 inline constexpr char kRefTitle[] = "Справочные режимы резания";

@@ -93,10 +93,11 @@ TTable TTable::Create(const std::vector<TField>& fields) {
 }
 
 // Checks every length against the others and against the file size before
-// taking any record, so a cut or foreign file is refused whole instead of
-// being read in part and later written back shorter.
+// taking any record: a file whose header or descriptors do not fit is
+// refused whole; one whose records disagree with the count is read as far
+// as they are whole and the disagreement handed back.
 TReadResult TTable::Decode(std::string_view bytes) {
-  const auto fail = [](TReadError e) { return TReadResult{std::nullopt, e}; };
+  const auto fail = [](TReadError e) { return TReadResult{std::nullopt, e, std::nullopt}; };
   if (bytes.size() < kHeaderBytes) return fail(TReadError::TooShort);
   const auto version = static_cast<uint8_t>(bytes[0]);
   if (std::find(kKnownVersions.begin(), kKnownVersions.end(), version) == kKnownVersions.end())
@@ -127,16 +128,27 @@ TReadResult TTable::Decode(std::string_view bytes) {
   }
   if (at >= headerLen || t.fields_.empty() || recordBytes != recordLen)
     return fail(TReadError::BadHeader);
-  if ((bytes.size() - headerLen) / recordLen < count) return fail(TReadError::Truncated);
+  // Records are taken while they are whole and flagged: the counted ones
+  // must be, and any after them that a writer appended without counting
+  // (or before a crash let it count them) are read too, so that the caller
+  // sees every row and knows the header disagrees.
+  const size_t wholeInFile = (bytes.size() - headerLen) / recordLen;
+  const auto flagAt = [&](size_t record) { return bytes[headerLen + record * recordLen]; };
+  const auto isFlag = [](char c) { return c == kLive || c == kDeleted; };
+  size_t whole = 0;
+  while (whole < wholeInFile && (whole < count || isFlag(flagAt(whole)))) {
+    if (!isFlag(flagAt(whole))) return fail(TReadError::BadRecordFlag);
+    ++whole;
+  }
+  const size_t afterRecords = headerLen + whole * recordLen;
+  const bool partial = afterRecords < bytes.size() && whole >= wholeInFile && isFlag(bytes[afterRecords]);
+  std::optional<TCountMismatch> mismatch;
+  if (whole != count || partial) mismatch = TCountMismatch{static_cast<uint32_t>(count), whole, partial};
 
   t.header_ = std::string(bytes.substr(0, headerLen));
-  t.records_.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    std::string r(bytes.substr(headerLen + i * recordLen, recordLen));
-    if (r.front() != kLive && r.front() != kDeleted) return fail(TReadError::BadRecordFlag);
-    t.records_.push_back(std::move(r));
-  }
-  return TReadResult{std::move(t), TReadError::TooShort};
+  t.records_.reserve(whole);
+  for (size_t i = 0; i < whole; ++i) t.records_.emplace_back(bytes.substr(headerLen + i * recordLen, recordLen));
+  return TReadResult{std::move(t), TReadError::TooShort, mismatch};
 }
 
 std::optional<size_t> TTable::FieldIndex(std::string_view name) const {

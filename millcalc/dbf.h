@@ -6,6 +6,12 @@
 // byte 0x0D, then fixed-length records: a flag byte (' ' live, '*' deleted)
 // followed by every field's bytes, blank-padded. A 0x1A byte ends the file.
 //
+// A file whose record count disagrees with its records (a header that
+// counts fewer or more than the file holds, a record cut off at the end) is
+// read as far as its records are whole, and the disagreement is reported:
+// writing such a table back would drop or invent rows, so callers keep it
+// read-only.
+//
 // A table read from a file keeps its header and descriptors byte for byte;
 // writing it back changes only the date, the record count and the records,
 // so a table made elsewhere keeps whatever else its header says. Text is
@@ -40,8 +46,15 @@ enum class TReadError {
   TooShort,        // shorter than a header
   UnknownVersion,  // first byte is no dBase version
   BadHeader,       // lengths or descriptors do not fit together
-  Truncated,       // fewer record bytes than the header promises
+  Truncated,       // shorter than its own header and field descriptors
   BadRecordFlag,   // a record that is neither live nor deleted
+};
+
+// How the records found differ from the header's count.
+struct TCountMismatch {
+  uint32_t HeaderCount = 0;   // records the header counts
+  size_t WholeRecords = 0;    // whole records the file holds, all read
+  bool PartialRecord = false; // bytes of one more record, cut off
 };
 
 struct TReadResult;
@@ -90,6 +103,8 @@ class TTable {
 struct TReadResult {
   std::optional<TTable> Table;
   TReadError Error = TReadError::TooShort;  // meaningful only without a table
+  // With a table: set when the file's records disagree with its header.
+  std::optional<TCountMismatch> Mismatch;
 };
 
 // The longest prefix of `text` that fits `maxBytes` without splitting a

@@ -278,8 +278,6 @@ TEST(DbfRead, DamagedFilesAreRefusedWithTheirReason) {
       {"nothing", "", TReadError::TooShort},
       {"a text file", "Material;D;Nz\nPTFE;2;2\nand more text to fill a header", TReadError::UnknownVersion},
       {"header cut", good.substr(0, 100), TReadError::Truncated},
-      {"last record cut", good.substr(0, headerLen + 4 * recordLen - 1), TReadError::Truncated},
-      {"record count too high", patched(4, 5), TReadError::Truncated},
       {"record length wrong", patched(10, 0x10), TReadError::BadHeader},
       {"field width zero", patched(32 + 16, 0), TReadError::BadHeader},
       {"no end of descriptors", patched(headerLen - 1, 'X'), TReadError::BadHeader},
@@ -291,8 +289,60 @@ TEST(DbfRead, DamagedFilesAreRefusedWithTheirReason) {
     EXPECT_EQ(read.Error, c.error) << c.what;
   }
   // Without its end byte, or with bytes after it, the table is whole.
-  EXPECT_TRUE(TTable::Decode(good.substr(0, good.size() - 1)).Table);
-  EXPECT_TRUE(TTable::Decode(good + "trailing").Table);
+  for (const std::string& whole : {good.substr(0, good.size() - 1), good + "trailing"}) {
+    const auto read = TTable::Decode(whole);
+    ASSERT_TRUE(read.Table);
+    EXPECT_FALSE(read.Mismatch);
+    EXPECT_EQ(read.Table->RecordCount(), 4u);
+  }
+}
+
+// A header that counts fewer or more records than the file holds, or a
+// record cut off at the end: every whole record is read, the disagreement
+// reported, and shapelib (which trusts the header) shows what a reader
+// going by the count would see.
+TEST(DbfRead, RecordsDisagreeingWithTheCountAreReadAndReported) {
+  ScratchDir dir;
+  const std::string good = Sample().Encode(kToday);
+  const size_t headerLen = 32 + 32 * 4 + 1;
+  const size_t recordLen = 171;
+  const auto counted = [&](uint8_t n) {
+    std::string s = good;
+    s[4] = static_cast<char>(n);
+    return s;
+  };
+  const std::string records = good.substr(0, good.size() - 1);  // without the end byte
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TCountMismatch mismatch;
+    int shapelibRecords;  // shapelib takes the header's word
+  };
+  const Case cases[] = {
+      {"header counts 1 of 4", counted(1), {1, 4, false}, 1},
+      {"header counts 0 of 4", counted(0), {0, 4, false}, 0},
+      {"header counts 5 of 4", counted(5), {5, 4, false}, 5},
+      {"last record cut", good.substr(0, headerLen + 4 * recordLen - 1), {4, 3, true}, 4},
+      {"uncounted record cut", records + std::string(recordLen / 2, ' '), {4, 4, true}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto read = TTable::Decode(c.bytes);
+    ASSERT_TRUE(read.Table);
+    ASSERT_TRUE(read.Mismatch);
+    EXPECT_EQ(read.Mismatch->HeaderCount, c.mismatch.HeaderCount);
+    EXPECT_EQ(read.Mismatch->WholeRecords, c.mismatch.WholeRecords);
+    EXPECT_EQ(read.Mismatch->PartialRecord, c.mismatch.PartialRecord);
+    ASSERT_EQ(read.Table->RecordCount(), c.mismatch.WholeRecords);
+    for (size_t r = 0; r < read.Table->RecordCount(); ++r) {
+      EXPECT_EQ(read.Table->Value(r, 0), Sample().Value(r, 0));
+      EXPECT_EQ(read.Table->IsDeleted(r), r == 2);
+    }
+    WriteFile(dir / "m.dbf", c.bytes);
+    DbfPtr h = ShapelibOpen(dir / "m.dbf");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(DBFGetRecordCount(h.get()), c.shapelibRecords);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "riratable.h"
 
 #include "calctexts.h"
+#include "filelock.h"
 #include "savefile.h"
 
 #include <QDate>
@@ -29,6 +30,18 @@ QString Reason(dbf::TReadError e) {
   return Text(texts::kWhyRecordFlag);
 }
 
+QString MismatchReason(const dbf::TCountMismatch& m) {
+  if (m.WholeRecords > m.HeaderCount)
+    return Text(texts::kWhyUndercount).arg(m.HeaderCount).arg(m.WholeRecords);
+  if (m.WholeRecords < m.HeaderCount)
+    return Text(texts::kWhyOvercount).arg(m.HeaderCount).arg(m.WholeRecords);
+  return Text(texts::kWhyPartialRecord);
+}
+
+// Another window's write takes milliseconds; a holder that keeps the lock
+// longer is no window of ours, and the operator is told instead of waiting.
+constexpr std::chrono::milliseconds kLockWait{3000};
+
 dbf::TDate Today() {
   const QDate d = QDate::currentDate();
   return {d.year(), d.month(), d.day()};
@@ -44,6 +57,8 @@ std::optional<QString> TRiraTable::Open(const QString& folder, const QString& na
   visible_.clear();
   current_ = -1;
   endResetModel();
+  fileBytes_.clear();
+  readOnly_ = false;
   path_ = QDir(folder).filePath(name);
   if (!QFileInfo::exists(path_)) {
     std::vector<dbf::TField> fields;
@@ -54,20 +69,33 @@ std::optional<QString> TRiraTable::Open(const QString& folder, const QString& na
   QFile file(path_);
   if (!file.open(QIODevice::ReadOnly))
     return Text(texts::kTableUnreadable).arg(path_, Text(texts::kWhyRead));
-  const QByteArray bytes = file.readAll();
+  return TakeFile(file.readAll());
+}
+
+// Shows the file's table as `bytes` hold it, keeping the current row where
+// it still is. A file we cannot read whole leaves the table as it was.
+std::optional<QString> TRiraTable::TakeFile(const QByteArray& bytes) {
   auto read = dbf::TTable::Decode(std::string_view(bytes.constData(), bytes.size()));
   if (!read.Table) return Text(texts::kTableUnreadable).arg(path_, Reason(read.Error));
+  const auto keep = table_ ? CurrentRecord() : std::nullopt;
   beginResetModel();
   table_ = std::move(read.Table);
   endResetModel();
-  Rebuild(std::nullopt);
+  fileBytes_ = bytes;
+  Rebuild(keep);
+  if (read.Mismatch) {
+    readOnly_ = true;
+    return Text(texts::kTableReadOnly).arg(path_, MismatchReason(*read.Mismatch));
+  }
   return std::nullopt;
 }
 
-std::optional<QString> TRiraTable::Save(const dbf::TTable& table) const {
+std::optional<QString> TRiraTable::Save(const dbf::TTable& table, QByteArray* written) const {
   const std::string bytes = table.Encode(clock_());
-  if (auto error = qtc::SaveFileAtomically(path_, QByteArray(bytes.data(), bytes.size())))
+  const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (auto error = qtc::SaveFileAtomically(path_, data))
     return Text(texts::kTableSaveFailed).arg(path_, *error);
+  if (written != nullptr) *written = data;
   return std::nullopt;
 }
 
@@ -109,6 +137,12 @@ QString TRiraTable::CurrentText(const char* field) const {
   return QString::fromStdString(table_->Value(*record, *column));
 }
 
+TRiraRow TRiraTable::CurrentValues() const {
+  TRiraRow row;
+  for (size_t i = 0; i < kRiraFields.size(); ++i) row[i] = CurrentText(kRiraFields[i].Name);
+  return row;
+}
+
 void TRiraTable::Scrolled() {
   if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
   emit AfterScroll();
@@ -146,25 +180,56 @@ void TRiraTable::Rebuild(std::optional<size_t> keepRecord) {
   endResetModel();
 }
 
-// Builds the changed table beside the one in use and writes it; only a
-// successful write replaces the table in memory, so grid and file agree.
-std::optional<QString> TRiraTable::Post(const TRiraRow& row, std::optional<size_t> record) {
+// Read, change, write under the file's lock. The change is made on a copy
+// of the table as the file holds it now, and only a successful write
+// replaces the table in memory, so grid and file agree.
+std::optional<QString> TRiraTable::Write(const TChange& change) {
   if (!table_) return Text(texts::kTableNotOpen);
-  std::array<size_t, kRiraFields.size()> columns{};
-  for (size_t i = 0; i < kRiraFields.size(); ++i) {
-    const auto column = table_->FieldIndex(kRiraFields[i].Name);
-    if (!column) return Text(texts::kTableMissingField).arg(Text(kRiraFields[i].Name));
-    columns[i] = *column;
+  if (readOnly_) return Text(texts::kTableReadOnlyNotSaved);
+  std::string why;
+  const auto lock = TFileLock::Acquire(QFile::encodeName(path_).toStdString(), kLockWait, &why);
+  if (!lock) return Text(texts::kTableNotLocked).arg(path_, QString::fromLocal8Bit(why.c_str()));
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) return Text(texts::kTableUnreadable).arg(path_, Text(texts::kWhyRead));
+  const QByteArray now = file.readAll();
+  file.close();
+  // Another window wrote the file since this one read it: go on from what
+  // the file holds now, its rows included.
+  if (now != fileBytes_) {
+    if (auto error = TakeFile(now)) {
+      readOnly_ = true;  // whatever happened to the file, it is not ours to overwrite
+      return error;
+    }
   }
   dbf::TTable next = *table_;
-  const size_t target = record ? *record : next.AppendBlank();
-  for (size_t i = 0; i < kRiraFields.size(); ++i)
-    next.SetValue(target, columns[i], row[i].toStdString());
-  if (auto error = Save(next)) return error;
+  std::optional<size_t> current = CurrentRecord();
+  if (auto refused = change(next, current)) return refused;
+  QByteArray written;
+  if (auto error = Save(next, &written)) return error;
   table_ = std::move(next);
-  Rebuild(target);
-  Scrolled();
+  fileBytes_ = written;
+  Rebuild(current);
   return std::nullopt;
+}
+
+// `record` is a record number, which stays with its row however other
+// windows add or delete (deleted rows keep their place in the file).
+std::optional<QString> TRiraTable::Post(const TRiraRow& row, std::optional<size_t> record) {
+  const auto error = Write([&](dbf::TTable& table, std::optional<size_t>& current) -> std::optional<QString> {
+    std::array<size_t, kRiraFields.size()> columns{};
+    for (size_t i = 0; i < kRiraFields.size(); ++i) {
+      const auto column = table.FieldIndex(kRiraFields[i].Name);
+      if (!column) return Text(texts::kTableMissingField).arg(Text(kRiraFields[i].Name));
+      columns[i] = *column;
+    }
+    if (record && (*record >= table.RecordCount() || table.IsDeleted(*record))) return Text(texts::kRowGone);
+    const size_t target = record ? *record : table.AppendBlank();
+    for (size_t i = 0; i < kRiraFields.size(); ++i) table.SetValue(target, columns[i], row[i].toStdString());
+    current = target;
+    return std::nullopt;
+  });
+  if (!error) Scrolled();
+  return error;
 }
 
 std::optional<QString> TRiraTable::Append(const TRiraRow& row) { return Post(row, std::nullopt); }
@@ -175,12 +240,14 @@ std::optional<QString> TRiraTable::DeleteCurrent() {
   if (!table_) return Text(texts::kTableNotOpen);
   const auto record = CurrentRecord();
   if (!record) return std::nullopt;
-  dbf::TTable next = *table_;
-  next.SetDeleted(*record, true);
-  if (auto error = Save(next)) return error;
   const int row = current_;
-  table_ = std::move(next);
-  Rebuild(std::nullopt);
+  const auto error = Write([&](dbf::TTable& table, std::optional<size_t>& current) -> std::optional<QString> {
+    if (*record >= table.RecordCount()) return Text(texts::kRowGone);
+    table.SetDeleted(*record, true);
+    current.reset();
+    return std::nullopt;
+  });
+  if (error) return error;
   current_ = rowCount() == 0 ? -1 : std::min(row, rowCount() - 1);
   Scrolled();
   return std::nullopt;
@@ -198,6 +265,16 @@ std::optional<QString> TRiraTable::SetFilter(const QString& text, bool on) {
   Rebuild(std::nullopt);
   Scrolled();
   return std::nullopt;
+}
+
+std::vector<size_t> ShortenedFields(const TRiraRow& typed, const TRiraRow& stored) {
+  std::vector<size_t> shortened;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    QString text = typed[i];
+    while (text.endsWith(' ')) text.chop(1);
+    if (stored[i].size() < text.size()) shortened.push_back(i);
+  }
+  return shortened;
 }
 
 }  // namespace millcalc

@@ -4,8 +4,14 @@
 // is written to the file at once, whole, through a temporary file renamed
 // over the old one; when that fails the table in memory stays as the file is.
 //
-// Contract: GUI thread only. The file is read once at Open; nothing else
-// is expected to write it while the program runs.
+// Other windows (this program started twice) may write the same file. Each
+// change therefore runs under the file's lock (filelock.h): the file is read
+// again, and if it is no longer what this window read or wrote last, the
+// window takes it as it is now (with the other window's rows) and applies
+// its one change to that before writing. A file whose records disagree with
+// its header is opened read-only, since writing it back would lose rows.
+//
+// Contract: GUI thread only.
 #pragma once
 
 #include "dbf.h"
@@ -50,9 +56,12 @@ class TRiraTable : public QAbstractTableModel {
   // exist, then reads it. An existing file is read as it is, whatever its
   // fields. Returns the message for the operator when the file cannot be
   // made or is not a table we can read back whole; the table then stays
-  // closed and the file untouched.
+  // closed and the file untouched. A table whose records disagree with its
+  // header is opened read-only, all its whole records shown, and the
+  // message says so.
   std::optional<QString> Open(const QString& folder, const QString& name);
   bool IsOpen() const { return table_.has_value(); }
+  bool ReadOnly() const { return readOnly_; }
   QString Path() const { return path_; }
   // The date written into the header; today by default.
   void SetClock(TClock clock) { clock_ = std::move(clock); }
@@ -66,6 +75,8 @@ class TRiraTable : public QAbstractTableModel {
   // The current row's text of the named field; empty without a current row
   // or field.
   QString CurrentText(const char* field) const;
+  // The current row's eleven texts as stored; empty texts without a row.
+  TRiraRow CurrentValues() const;
   int CurrentRow() const { return current_; }
 
   // Moves the current row; every move reports AfterScroll, as the table's
@@ -80,6 +91,7 @@ class TRiraTable : public QAbstractTableModel {
 
   // Writes a new row, or the current one (a new one when there is none),
   // which then is current. Returns the message when nothing was written.
+  // A text longer than its field is stored cut (see ShortenedFields).
   std::optional<QString> Append(const TRiraRow& row);
   std::optional<QString> Overwrite(const TRiraRow& row);
   // Marks the current row deleted; the next row (or the one before, at the
@@ -96,8 +108,14 @@ class TRiraTable : public QAbstractTableModel {
   void AfterScroll();
 
  private:
+  // One change of the file: `change` edits a copy of the table as the file
+  // holds it now and names the record to make current (or returns the
+  // message why it cannot be made).
+  using TChange = std::function<std::optional<QString>(dbf::TTable& table, std::optional<size_t>& current)>;
+  std::optional<QString> Write(const TChange& change);
   std::optional<QString> Post(const TRiraRow& row, std::optional<size_t> record);
-  std::optional<QString> Save(const dbf::TTable& table) const;
+  std::optional<QString> Save(const dbf::TTable& table, QByteArray* written = nullptr) const;
+  std::optional<QString> TakeFile(const QByteArray& bytes);
   bool Passes(size_t record) const;
   void Rebuild(std::optional<size_t> keepRecord);
   std::optional<size_t> CurrentRecord() const;
@@ -105,6 +123,8 @@ class TRiraTable : public QAbstractTableModel {
 
   QString path_;
   std::optional<dbf::TTable> table_;
+  QByteArray fileBytes_;          // the file as last read or written here
+  bool readOnly_ = false;
   std::vector<size_t> visible_;  // record numbers of the shown rows
   int current_ = -1;             // index into visible_
   bool filtered_ = false;
@@ -112,5 +132,10 @@ class TRiraTable : public QAbstractTableModel {
   TFilter filter_;
   TClock clock_;
 };
+
+// The fields whose stored text is shorter than the one typed (a field holds
+// bytes, and a Cyrillic letter takes two): indices into TRiraRow. Blanks at
+// the end of a typed text do not count; the format never keeps them.
+std::vector<size_t> ShortenedFields(const TRiraRow& typed, const TRiraRow& stored);
 
 }  // namespace millcalc

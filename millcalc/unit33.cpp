@@ -469,19 +469,46 @@ TRiraRow TForm33::RowFromCells() const {
   return row;
 }
 
+// A text longer than its field was stored cut: the cell shows what the
+// table holds now, and the operator is told which field and to what.
+void TForm33::ShowShortened(const TRiraRow& typed) {
+  const TRiraRow stored = Ds1->CurrentValues();
+  QStringList notes;
+  for (const size_t i : ShortenedFields(typed, stored)) {
+    QString label = Label1->text();
+    if (i < 6) {
+      label = sg1->item(static_cast<int>(i), 0)->text();
+      sg1->item(static_cast<int>(i), 1)->setText(stored[i]);
+    } else if (i < 10) {
+      label = sg2->item(static_cast<int>(i - 6), 0)->text();
+      sg2->item(static_cast<int>(i - 6), 1)->setText(stored[i]);
+    } else {
+      Edit1->setText(stored[i]);
+    }
+    notes << Text(texts::kFieldShortened).arg(label, QString::number(stored[i].size()), stored[i]);
+  }
+  if (!notes.isEmpty()) qtc::ShowMessage(this, notes.join('\n'), qtc::TMsgKind::Warning);
+}
+
 void TForm33::bAddClick() {
   copyToGrids_ = false;
   // The filter goes off; its button keeps its look until pressed again.
   if (Ds1->Filtered()) Report(Ds1->SetFilter(Ds1->FilterText(), false));
   Panel1->show();
-  Report(Ds1->Append(RowFromCells()));
+  const TRiraRow typed = RowFromCells();
+  const auto error = Ds1->Append(typed);
+  Report(error);
+  if (!error) ShowShortened(typed);
   copyToGrids_ = true;
 }
 
 void TForm33::BitBtn4Click() {
   copyToGrids_ = false;
   Panel1->show();
-  Report(Ds1->Overwrite(RowFromCells()));
+  const TRiraRow typed = RowFromCells();
+  const auto error = Ds1->Overwrite(typed);
+  Report(error);
+  if (!error) ShowShortened(typed);
   copyToGrids_ = true;
 }
 

@@ -123,6 +123,7 @@ class TForm33 : public QWidget {
   void ShowLine(const TLine& line);
   TRiraRow RowFromCells() const;
   void Report(const std::optional<QString>& error);
+  void ShowShortened(const TRiraRow& typed);
   void UpdateNavigator();
 
   QMetaObject::Connection focusConnection_;

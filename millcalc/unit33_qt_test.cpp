@@ -1,21 +1,29 @@
+#include "calcdialog.h"
 #include "calctexts.h"
 #include "dbf.h"
 #include "msgbox.h"
+#include "testing/sizelimit.h"
 #include "unit33.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include <shapefil.h>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <sys/resource.h>
 
 using millcalc::TForm33;
@@ -34,6 +42,14 @@ class MillcalcWindowTest : public QObject {
   void damagedTableIsReportedAndNeverOverwritten_data();
   void damagedTableIsReportedAndNeverOverwritten();
   void writeCutShortKeepsTheOldTableAndTheGrid();
+  void longTextsAreShortenedAloud();
+  void calculatorReadsADecimalComma();
+  void recordsDisagreeingWithTheHeaderAreShownReadOnly_data();
+  void recordsDisagreeingWithTheHeaderAreShownReadOnly();
+  void twoWindowsKeepEachOthersRows();
+  void twoProcessesKeepEachOthersRows();
+  void fileSizeLimitGivesAMessageNotAKill_data();
+  void fileSizeLimitGivesAMessageNotAKill();
   void storedZeroDiameterPutsNoInfinityAnywhere();
   void tableGridLayout();
   void screenshot();
@@ -96,6 +112,52 @@ struct FakeDialog {
     };
   }
 };
+
+// A table of the program's eleven fields holding one row per material.
+std::string RiraFile(const QStringList& materials) {
+  std::vector<dbf::TField> fields;
+  for (const auto& f : millcalc::kRiraFields) fields.push_back({f.Name, 'C', f.WidthBytes, 0});
+  auto t = dbf::TTable::Create(fields);
+  for (const QString& m : materials) {
+    const size_t r = t.AppendBlank();
+    t.SetValue(r, 0, m.toStdString());
+    for (size_t f = 1; f < fields.size(); ++f) t.SetValue(r, f, "1");
+  }
+  return t.Encode({2026, 12, 14});
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The materials of the rows the window shows, in order.
+QStringList ShownMaterials(const TForm33& form) {
+  QStringList shown;
+  for (int r = 0; r < form.DBGrid1->model()->rowCount(); ++r)
+    shown << form.DBGrid1->model()->index(r, 0).data().toString();
+  return shown;
+}
+
+// What an independent reader (shapelib, which goes by the header's count)
+// finds in the file: the materials of the live records.
+QStringList ShapelibMaterials(const QString& path) {
+  const QString copy = path + ".dbf";
+  QFile::remove(copy);
+  if (!QFile::copy(path, copy)) return {"<no copy>"};
+  QStringList materials;
+  DBFHandle h = DBFOpen(copy.toLocal8Bit().constData(), "rb");
+  if (h == nullptr) return {"<refused>"};
+  for (int r = 0; r < DBFGetRecordCount(h); ++r) {
+    if (DBFIsRecordDeleted(h, r)) continue;
+    const char* m = DBFReadStringAttribute(h, r, 0);
+    materials << (m ? QString::fromUtf8(m) : QString("<null>"));
+  }
+  DBFClose(h);
+  QFile::remove(copy);
+  return materials;
+}
 
 const QStringList kDesignedSg1 = {T("Фторопласт"), "2", "2", "25", "0.03", "1"};
 const QStringList kDesignedSg2 = {"3", "4", "300", "0.15"};
@@ -243,6 +305,12 @@ void MillcalcWindowTest::addEditAndDeleteRowsReachTheFile() {
   QCOMPARE(rows.size(), 1);
   QCOMPARE(rows[0][0], T("Дюраль"));
   QCOMPARE(rows[0][10], QString(50, QChar(0x0416)));
+  // Not silently: the operator reads which field and what it holds now.
+  QCOMPARE(messages.Texts(),
+           QStringList{T("Поле \"Примечание\" не помещается в таблицу и сохранено сокращённым до 50 "
+                         "знаков: \"") + QString(50, QChar(0x0416)) + "\""});
+  QCOMPARE(form.Edit1->text(), QString(50, QChar(0x0416)));
+  messages.Clear();
 
   // A second row, then delete the first after the question.
   SetInputs(form, {T("Оргстекло"), "4", "2", "200", "0.05", "2"}, {"15915", "265.3", "1592", "531"},
@@ -393,8 +461,7 @@ void MillcalcWindowTest::damagedTableIsReportedAndNeverOverwritten_data() {
     return t.Encode({2026, 1, 1});
   }();
   QTest::newRow("text") << QByteArray("Материал;D\nФторопласт;2\n") << T("неизвестная версия формата");
-  QTest::newRow("truncated") << QByteArray(good.data(), int(good.size()) - 20)
-                             << T("файл обрезан: записей меньше, чем указано в заголовке");
+  QTest::newRow("cut in the header") << QByteArray(good.data(), 60) << T("файл обрезан внутри заголовка");
   QTest::newRow("empty") << QByteArray() << T("файл короче заголовка");
 }
 
@@ -452,6 +519,241 @@ void MillcalcWindowTest::writeCutShortKeepsTheOldTableAndTheGrid() {
   // The next post, with room again, goes through.
   form.bAddClick();
   QCOMPARE(LiveRows(path).size(), 2);
+}
+
+// The real calculator dialog, a Russian numpad typing "2,5": read as 2.5,
+// written back with a point, and the results follow. Letters are refused
+// with a word, and the dialog stays open until cancelled.
+void MillcalcWindowTest::calculatorReadsADecimalComma() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  qtc::TMessageCapture messages;
+  QTimer operate;
+  QStringList typed = {"abc", "2,5"};
+  connect(&operate, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<qtc::TCalcDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* display = dialog->findChild<QLineEdit*>("display");
+    display->clear();
+    QTest::keyClicks(display, typed.takeFirst());
+    dialog->Confirm();
+    if (typed.isEmpty()) operate.stop();
+  });
+  operate.start(5);
+  form.sg1SelectEditor(1, 1);
+  QCOMPARE(messages.Texts(), QStringList{T("Диаметр фрезы,мм: \"abc\" — не число.")});
+  QCOMPARE(Cell(form, form.sg1, 1), QString("2.5"));
+  QCOMPARE(form.Work().Diameter, 2.5);
+  QCOMPARE(Cell(form, form.sg2, 0), QString("3183"));
+}
+
+// A field holds bytes and a Cyrillic letter takes two: a long name is
+// stored cut, the operator is told which field and to what, and the cell
+// shows what the table holds.
+void MillcalcWindowTest::longTextsAreShortenedAloud() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  qtc::TMessageCapture messages;
+  const QString longName = QString(30, QChar(0x0416));  // 60 bytes in a 50-byte field
+  SetInputs(form, {longName, "2", "2", "25", "0.03", "1"}, {"3979", "66.3", "12345678.901", "80"},
+            T("кратко  "));
+  form.bAddClick();
+  const QString kept = QString(25, QChar(0x0416));
+  QCOMPARE(messages.Texts(),
+           QStringList{T("Поле \"Материал\" не помещается в таблицу и сохранено сокращённым до 25 "
+                         "знаков: \"") + kept + "\"\n" +
+                       T("Поле \"Горизонтальная подача,мм/мин\" не помещается в таблицу и сохранено "
+                         "сокращённым до 10 знаков: \"12345678.9\"")});
+  QCOMPARE(Cell(form, form.sg1, 0), kept);
+  QCOMPARE(Cell(form, form.sg2, 2), QString("12345678.9"));
+  // Trailing blanks are no shortening; the comment stands as typed.
+  QCOMPARE(form.Edit1->text(), T("кратко  "));
+  QCOMPARE(LiveRows(dir.filePath("rira.db"))[0][0], kept);
+  // Posting what is shown again says nothing.
+  messages.Clear();
+  form.BitBtn4Click();
+  QCOMPARE(messages.Texts(), QStringList{});
+}
+
+void MillcalcWindowTest::recordsDisagreeingWithTheHeaderAreShownReadOnly_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<QString>("reason");
+  QTest::addColumn<QStringList>("shown");
+  const std::string abc = RiraFile({"A", "B", "C"});
+  const auto counted = [&](char n) {
+    std::string s = abc;
+    s[4] = n;
+    return QByteArray(s.data(), qsizetype(s.size()));
+  };
+  QTest::newRow("header counts 1 of 3") << counted(1) << T("в заголовке записей 1, а в файле 3")
+                                        << QStringList{"A", "B", "C"};
+  QTest::newRow("header counts 5 of 3") << counted(5) << T("в заголовке записей 5, а целых в файле только 3")
+                                        << QStringList{"A", "B", "C"};
+  QTest::newRow("last record cut") << QByteArray(abc.data(), qsizetype(abc.size()) - 30)
+                                   << T("в заголовке записей 3, а целых в файле только 2")
+                                   << QStringList{"A", "B"};
+}
+
+// Writing such a file back would drop the rows the header does not count
+// (or invent the ones it counts wrongly): every whole row is shown, and
+// nothing is written, whatever the operator presses.
+void MillcalcWindowTest::recordsDisagreeingWithTheHeaderAreShownReadOnly() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, reason);
+  QFETCH(QStringList, shown);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  WriteBytes(path, content);
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  QCOMPARE(messages.Texts().size(), 1);
+  QVERIFY2(messages.Texts()[0].contains(reason), qPrintable(messages.Texts()[0]));
+  QVERIFY(messages.Texts()[0].contains(T("только для чтения")));
+  QVERIFY(form.Ds1->ReadOnly());
+  QCOMPARE(ShownMaterials(form), shown);
+  QCOMPARE(Cell(form, form.sg1, 0), shown.back());  // the last row, copied at start
+
+  messages.Clear();
+  form.sg1->item(0, 1)->setText("NEW");
+  form.bAddClick();
+  form.BitBtn4Click();
+  form.ConfirmDelete = [](const QString&) { return true; };
+  form.navDelete->click();
+  const QString refused = T("Таблица открыта только для чтения; запись не сохранена.");
+  QCOMPARE(messages.Texts(), (QStringList{refused, refused, refused}));
+  QCOMPARE(ReadAll(path), content);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rira.db"});
+  qInfo("%-22s | shown here: %-7s | shapelib: %s | file unchanged", QTest::currentDataTag(),
+        qPrintable(shown.join(',')), qPrintable(ShapelibMaterials(path).join(',')));
+}
+
+// Two windows on one file, each adding, changing and deleting after the
+// other has written: no row of either is lost.
+void MillcalcWindowTest::twoWindowsKeepEachOthersRows() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  qtc::TMessageCapture messages;
+  TForm33 a(dir.path());
+  TForm33 b(dir.path());
+  SetInputs(a, {"A1", "2", "2", "25", "0.03", "1"}, {"1", "1", "1", "1"}, "");
+  a.bAddClick();
+  SetInputs(b, {"B1", "3", "2", "25", "0.03", "1"}, {"1", "1", "1", "1"}, "");
+  b.bAddClick();
+  QCOMPARE(ShapelibMaterials(path), (QStringList{"A1", "B1"}));
+  // B took A's row on its way, and shows it.
+  QCOMPARE(ShownMaterials(b), (QStringList{"A1", "B1"}));
+  QCOMPARE(Cell(b, b.sg1, 0), QString("B1"));
+
+  // A changes its row (still current there) after B's write.
+  a.sg1->item(0, 1)->setText("A1x");
+  a.BitBtn4Click();
+  QCOMPARE(ShapelibMaterials(path), (QStringList{"A1x", "B1"}));
+  QCOMPARE(ShownMaterials(a), (QStringList{"A1x", "B1"}));
+  QCOMPARE(Cell(a, a.sg1, 0), QString("A1x"));
+
+  // B deletes its own row; A, unaware, adds one more.
+  b.ConfirmDelete = [](const QString&) { return true; };
+  b.navLast->click();
+  b.navDelete->click();
+  SetInputs(a, {"A2", "4", "2", "25", "0.03", "1"}, {"1", "1", "1", "1"}, "");
+  a.bAddClick();
+  QCOMPARE(ShapelibMaterials(path), (QStringList{"A1x", "A2"}));
+  QCOMPARE(ShownMaterials(a), (QStringList{"A1x", "A2"}));
+
+  // B's current row is A1x; A deletes it, then B overwrites it: refused
+  // aloud, nothing written.
+  QCOMPARE(b.Ds1->CurrentText("MATERIAL"), QString("A1x"));
+  a.ConfirmDelete = [](const QString&) { return true; };
+  a.navFirst->click();
+  a.navDelete->click();
+  const QByteArray before = ReadAll(path);
+  QCOMPARE(messages.Texts(), QStringList{});
+  b.BitBtn4Click();
+  QCOMPARE(messages.Texts(), QStringList{T("Запись удалена в другом окне; изменение не сохранено.")});
+  QCOMPARE(ReadAll(path), before);
+  QCOMPARE(ShownMaterials(b), QStringList{"A2"});
+}
+
+// Programs in other processes add rows while this window is open: each post
+// of every program, the window's included, keeps all the others' rows.
+void MillcalcWindowTest::twoProcessesKeepEachOthersRows() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  constexpr int kWriters = 3;
+  constexpr int kRows = 25;
+  std::vector<std::unique_ptr<QProcess>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<QProcess>());
+    writers.back()->start(RIRA_WRITER, {dir.path(), QString("P%1").arg(w), QString::number(kRows)});
+  }
+  for (auto& writer : writers) {
+    QVERIFY(writer->waitForFinished(60000));
+    QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
+  }
+  SetInputs(form, {"W", "2", "2", "25", "0.03", "1"}, {"1", "1", "1", "1"}, "");
+  form.bAddClick();
+  QCOMPARE(messages.Texts(), QStringList{});
+
+  QStringList expected;
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kRows; ++i) expected << QString("P%1-%2").arg(w).arg(i);
+  expected << "W";
+  QStringList found = ShapelibMaterials(path);
+  QCOMPARE(found.size(), expected.size());
+  // Each writer's rows in its own order; the writers' posts interleave.
+  for (int w = 0; w < kWriters; ++w) {
+    const QString prefix = QString("P%1-").arg(w);
+    QStringList own;
+    for (const QString& m : found)
+      if (m.startsWith(prefix)) own << m;
+    QCOMPARE(own, expected.mid(w * kRows, kRows));
+  }
+  QCOMPARE(found.back(), QString("W"));
+  QCOMPARE(ShownMaterials(form), found);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rira.db"});
+  qInfo("two writers: %d processes x %d rows + this window's 1 -> shapelib reads %d rows",
+        kWriters, kRows, int(found.size()));
+}
+
+void MillcalcWindowTest::fileSizeLimitGivesAMessageNotAKill_data() {
+  QTest::addColumn<bool>("tableThere");
+  QTest::addColumn<QStringList>("messages");  // %1 the table's path
+  QTest::newRow("adding a row") << true << QStringList{T("Не удалось записать таблицу %1: ")};
+  QTest::newRow("creating the table at start")
+      << false << QStringList{T("Не удалось записать таблицу %1: "), T("Таблица не открыта; запись не сохранена.")};
+}
+
+// The program itself under a file-size limit smaller than its table: the
+// write ends in the message, not in the death of the process, and leaves
+// the table as it was with nothing beside it. The control run shows the
+// write does run into the limit.
+void MillcalcWindowTest::fileSizeLimitGivesAMessageNotAKill() {
+  QFETCH(bool, tableThere);
+  QFETCH(QStringList, messages);
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).canonicalPath() + "/rira.db";
+  QByteArray before;
+  if (tableThere) {
+    WriteBytes(path, QByteArray::fromStdString(RiraFile({"A"})));
+    before = ReadAll(path);
+  }
+  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, dir.path());
+  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
+  QCOMPARE(run.Messages.size(), messages.size());
+  for (int i = 0; i < messages.size(); ++i)
+    QVERIFY2(run.Messages[i].startsWith(messages[i].arg(path)), qPrintable(run.Messages[i]));
+  QCOMPARE(qtc::testing::StrayFiles(dir.path(), tableThere ? QStringList{"rira.db"} : QStringList{}),
+           QStringList{});
+  QCOMPARE(ReadAll(path), before);
+
+  QTemporaryDir control;
+  if (tableThere) WriteBytes(control.filePath("rira.db"), before);
+  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.path(), {"--default-file-size-signal"});
+  QVERIFY(killed.Started);
+  QVERIFY(killed.Crashed);
 }
 
 // A stored row may hold a diameter of 0; no inf or NaN may follow from it.

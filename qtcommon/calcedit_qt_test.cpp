@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,6 +30,7 @@ class CalcEditTest : public QObject {
   void dialogReadsACommaAndRefusesLettersAloud();
   void dialogErrorsNeverReachTheField();
   void translationsMakeStandardButtonsRussian();
+  void screenshot();
 };
 
 namespace {
@@ -217,6 +220,31 @@ void CalcEditTest::translationsMakeStandardButtonsRussian() {
   QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QString::fromUtf8("Отмена"));
   QLocale::setDefault(before);
+}
+
+// A picture of a field and its calculator, in Russian, when CNC_SCREENSHOT
+// names a file (run under a real X server for real fonts).
+void CalcEditTest::screenshot() {
+  const QString target = qEnvironmentVariable("CNC_SCREENSHOT");
+  if (target.isEmpty()) QSKIP("CNC_SCREENSHOT not set");
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  qtc::InstallTranslations(*qApp);
+  TCalcEdit edit("2,5");
+  edit.SetTitle(QString::fromUtf8("Диаметр фрезы,мм"));
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  TCalcDialog dialog(edit.Title(), *edit.Value());
+  dialog.Press("*");
+  dialog.Press("4");
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QImage both(edit.width() + dialog.width() + 10, std::max(edit.height(), dialog.height()), QImage::Format_RGB32);
+  both.fill(Qt::white);
+  QPainter p(&both);
+  p.drawPixmap(0, 0, edit.grab());
+  p.drawPixmap(edit.width() + 10, 0, dialog.grab());
+  p.end();
+  QVERIFY(both.save(target));
 }
 
 QTEST_MAIN(CalcEditTest)

@@ -1,6 +1,7 @@
 #include "calcedit.h"
 #include "msgbox.h"
 #include "snaketexts.h"
+#include "testing/sizelimit.h"
 #include "unit22.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@ class SnakeWindowTest : public QObject {
   void badInputIsReportedAndWritesNothing();
   void unwritableFileIsReportedAndMemoKeepsTheProgram();
   void fieldsAreCalculatorEdits();
+  void fileSizeLimitGivesAMessageNotAKill();
   void screenshot();
 };
 
@@ -215,6 +217,27 @@ void SnakeWindowTest::fieldsAreCalculatorEdits() {
   Type(form, "cLeft", "abc");
   QTest::mouseClick(form.cLeft->Button(), Qt::LeftButton);
   QCOMPARE(messages.Texts(), QStringList{"Left: \"abc\" is not a number."});
+}
+
+// The program itself, started under a file-size limit lower than the
+// program it writes: Generate ends in the message, not in the death of the
+// process, and leaves no file behind. The control run, with the default
+// action of the signal put back after the start, shows that the save does
+// run into the limit.
+void SnakeWindowTest::fileSizeLimitGivesAMessageNotAKill() {
+  QTemporaryDir dir;
+  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, dir.path());
+  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
+  const QString outFile = QDir(dir.path()).canonicalPath() + "/gcode/snake.nc";
+  QCOMPARE(run.Messages.size(), qsizetype(1));
+  QVERIFY2(run.Messages[0].startsWith("Cannot write " + outFile + ": "), qPrintable(run.Messages[0]));
+  QCOMPARE(qtc::testing::StrayFiles(dir.path(), {}), QStringList{});
+
+  QTemporaryDir control;
+  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.path(), {"--default-file-size-signal"});
+  QVERIFY(killed.Started);
+  QVERIFY(killed.Crashed);
+  QCOMPARE(killed.Messages, QStringList{});
 }
 
 // Saves a picture of the window after a crossed generation when

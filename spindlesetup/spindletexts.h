@@ -59,6 +59,10 @@ inline constexpr char kMsgNotConnected[] = "Not connected";
 inline constexpr char kMsgHandedOver[] = "Файл mySpindel.sp сохранен в /ust";
 // Followed by the reason the file could not be written.
 inline constexpr char kMsgNotSaved[] = "Файл не сохранен:\r\n";
+// "Сохранить как" wrote the chosen file (%1) but not the working copy (%1 of
+// the second text), which is followed by the reason.
+inline constexpr char kMsgModelSavedTo[] = "Модель сохранена в файл %1.\r\n";
+inline constexpr char kMsgWorkingCopyNotSaved[] = "Рабочая копия %1 не сохранена:\r\n";
 // A frame that cannot go out as the drive must receive it; the column and
 // row numbers are the grid's, as in the messages of bad cells.
 inline constexpr char kMsgEmptyCell[] = "Пустая ячейка в строке ";

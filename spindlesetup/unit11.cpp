@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -367,9 +368,21 @@ void TForm11::TBSpeedChange() {
 }
 
 void TForm11::BitBtn5Click() {
-  if (sdSpin->Execute() && !SaveModel(sdSpin->FileName)) return;
-  // The working copy is always the model last saved.
-  if (!SaveModel(QFile::decodeName(folders_.WorkingCopy().c_str()))) return;
+  const bool chosen = sdSpin->Execute();
+  if (chosen && !SaveModel(sdSpin->FileName)) return;
+  // The working copy is always the model last saved. When it cannot be
+  // written after the chosen file was, the message must not read as if
+  // the operator's file were lost: it names both.
+  const QString workingCopy = QFile::decodeName(folders_.WorkingCopy().c_str());
+  QString error;
+  if (!cnc::SaveTableToFile(*sg1, workingCopy, &error)) {
+    const QString notSaved = Text(texts::kMsgWorkingCopyNotSaved).arg(QDir::toNativeSeparators(workingCopy));
+    const QString text = chosen ? Text(texts::kMsgModelSavedTo).arg(QDir::toNativeSeparators(sdSpin->FileName)) + notSaved
+                                : notSaved;
+    qtc::ShowMessage(this, text + error, qtc::TMsgKind::Critical);
+    return;
+  }
+  lFile->setText(QFileInfo(workingCopy).fileName());
   ShowReply();
 }
 

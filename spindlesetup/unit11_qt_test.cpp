@@ -5,6 +5,7 @@
 #include "gridadapter.h"
 #include "boardsim.h"
 #include "msgbox.h"
+#include "testing/sizelimit.h"
 #include "usblink.h"
 
 #include <QCheckBox>
@@ -273,6 +274,62 @@ class TForm11Test : public QObject {
     QCOMPARE(stand.messages.Texts().size(), 1);
     QVERIFY(stand.messages.Texts()[0].startsWith("Файл не сохранен:\r\n"));
     QVERIFY(!QFile::exists(stand.Path("modbus/mySpindel.sp")));  // stopped before the working copy
+  }
+
+  // The chosen file was written, the working copy in modbus/ could not be
+  // (a folder stands in its place): the message names both, and the
+  // chosen file stays shown as the model's.
+  void failedWorkingCopySaysWhichFileWasSaved() {
+    TStand stand;
+    TForm11& form = stand.Open();
+    QVERIFY(QDir(stand.Path("modbus")).mkdir("mySpindel.sp"));
+    const QString chosen = stand.Path("modbus/chosen.sp");
+    TFileDialogBox::Answer = [&](const TFileDialogBox&) { return std::optional<QString>(chosen); };
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    QCOMPARE(Bytes(chosen), cnc::GridToText(InitialGrid()));
+    QCOMPARE(stand.messages.Texts().size(), 1);
+    const QString expected = "Модель сохранена в файл " + chosen + ".\r\nРабочая копия " +
+                             stand.Path("modbus/mySpindel.sp") + " не сохранена:\r\n";
+    QVERIFY2(stand.messages.Texts()[0].startsWith(expected), qPrintable(stand.messages.Texts()[0]));
+    QCOMPARE(form.lFile->text(), QString("chosen.sp"));
+
+    // Cancelled: only the working copy was tried, and only it is named.
+    stand.messages.Clear();
+    TFileDialogBox::Answer = [](const TFileDialogBox&) { return std::optional<QString>(); };
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    QCOMPARE(stand.messages.Texts().size(), 1);
+    QVERIFY(stand.messages.Texts()[0].startsWith("Рабочая копия " + stand.Path("modbus/mySpindel.sp") +
+                                                 " не сохранена:\r\n"));
+    QCOMPARE(QDir(stand.Path("modbus")).entryList(QDir::Files), QStringList{"chosen.sp"});
+  }
+
+  // The program itself under a file-size limit: saving and handing over end
+  // in messages naming the files, the process lives on, and no temporary
+  // file is left in modbus/ or ust/. The control run shows the saves do
+  // run into the limit.
+  void fileSizeLimitGivesMessagesNotAKill() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("modbus");
+    QDir(dir.path()).mkdir("ust");
+    const QString root = QDir(dir.path()).canonicalPath();
+    const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, dir.path());
+    QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
+    QStringList saves;
+    for (const QString& m : run.Messages)
+      if (m != "Not connected") saves << m;
+    QCOMPARE(saves.size(), qsizetype(2));
+    QVERIFY2(saves[0].startsWith("Рабочая копия " + root + "/modbus/mySpindel.sp не сохранена:|"),
+             qPrintable(saves[0]));
+    QVERIFY2(saves[1].startsWith("Файл не сохранен:|") && saves[1].contains(root + "/ust/mySpindel.sp"),
+             qPrintable(saves[1]));
+    QCOMPARE(qtc::testing::StrayFiles(dir.path(), {}), QStringList{});
+
+    QTemporaryDir control;
+    QDir(control.path()).mkdir("modbus");
+    QDir(control.path()).mkdir("ust");
+    const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.path(), {"--default-file-size-signal"});
+    QVERIFY(killed.Started);
+    QVERIFY(killed.Crashed);
   }
 
   void handOverWritesTheControllersCopyAndEnds() {
