@@ -99,6 +99,17 @@ std::string FormatGeneral(double v) {
 
 QString FormatGeneralQ(double v) { return QString::fromStdString(FormatGeneral(v)); }
 
+std::string FormatPlain(double v) {
+  std::string general = FormatGeneral(v);
+  if (!std::isfinite(v) || general.find('E') == std::string::npos) return general;
+  std::string out = FormatFixed(v, std::fabs(v) < 1.0 ? kPlainTinyDecimals : 0);
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  return out == "-0" ? "0" : out;
+}
+
 std::string FormatFixed(double v, int decimals) {
   if (!std::isfinite(v)) return NonFinite(v);
   if (decimals < 0) decimals = 0;

@@ -22,6 +22,15 @@ namespace qtc {
 std::string FormatGeneral(double v);
 QString FormatGeneralQ(double v);
 
+// The form every G-code writer uses: the general form, but never with an
+// exponent, which the controller's interpreter stops at (a depth written
+// -2.77555756156289E-17 would be read as -2.77555756156289 and cut that much
+// too deep). Below 1E-5 in magnitude the value is written with
+// kPlainTinyDecimals decimals, so the float noise of repeated subtraction
+// comes out "0"; from 1E15 up it is written as a whole number.
+inline constexpr int kPlainTinyDecimals = 6;
+std::string FormatPlain(double v);
+
 // Whole numbers in plain decimal, "-" only when negative (F333, 2026).
 std::string FormatInt(int64_t v);
 

@@ -1,0 +1,173 @@
+// The contour CAM editor's main window. It shows the document (program list,
+// contour memo, hidden element memo) and the ten parameter edits, and wires
+// its controls to the plain routines of camparams.h, program.h and
+// camdoc.h; tests drive the handlers below directly.
+//
+// Contract: GUI thread only. FormCreate selects the core's cpCamEditor
+// profile and binds the panel-height hook to p1; the window owns the core's
+// CAM view globals while it lives.
+#pragma once
+
+#include "camdoc.h"
+#include "camparams.h"
+#include "programmodel.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace cam {
+
+// The drawing panel: shows the view's bitmap from its top-left corner.
+class TViewPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TViewPanel(const QImage* bitmap, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const QImage* bitmap_;
+};
+
+class TForm22 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `programDir` holds gcode/ and ust/: the executable's folder in the
+  // program, a scratch folder in tests.
+  explicit TForm22(const QString& programDir = QCoreApplication::applicationDirPath(),
+                   QWidget* parent = nullptr);
+  ~TForm22() override;
+
+  TCamDoc& Doc() { return doc_; }
+  QString GcodeDir() const { return gcodeDir_; }
+  QString UstDir() const { return ustDir_; }
+  const QImage& ViewBitmap() const { return viewBitmap_; }
+  // The ten parameter edits' texts, e1..e10.
+  TParamTexts ParamTexts() const;
+
+  // File dialogs; tests replace them. Each returns the chosen file's full
+  // name, or an empty string when the operator cancels.
+  std::function<QString(QWidget* parent, const QString& folder)> AskOpenName;
+  std::function<QString(QWidget* parent, const QString& folder)> AskSaveName;
+
+  // Left column.
+  QWidget* pRight = nullptr;
+  QWidget* Panel3 = nullptr;
+  QLineEdit* eCode = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QListView* lb1 = nullptr;
+  QWidget* pShapes = nullptr;
+  QWidget* Panel2 = nullptr;
+  QWidget* Panel8 = nullptr;
+  QWidget* Panel9 = nullptr;
+  QToolButton* sb41 = nullptr;
+  QToolButton* sb40 = nullptr;
+  QToolButton* sb42 = nullptr;
+  QPushButton* bCallMenuContur = nullptr;
+  QPlainTextEdit* Memo2 = nullptr;
+  // Right part.
+  QWidget* Panel5 = nullptr;
+  QWidget* pTop = nullptr;
+  QPushButton* bStartP = nullptr;
+  QPushButton* bOpen = nullptr;
+  QPushButton* bSave = nullptr;
+  QCheckBox* ChRel = nullptr;
+  QPushButton* Brel = nullptr;
+  QLabel* lGlub = nullptr;
+  QTableWidget* sgCrd = nullptr;
+  TViewPanel* p1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QWidget* pGcode = nullptr;
+  QPushButton* bFile = nullptr;
+  QPushButton* bCont = nullptr;
+  QPushButton* bContFile1 = nullptr;
+  QWidget* pState = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QToolButton* sbMinus = nullptr;
+  QToolButton* sbPlus = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QPushButton* sbQ3 = nullptr;
+  // Parameter panel.
+  QWidget* pLeft = nullptr;
+  QPushButton* bParOK = nullptr;
+  QLabel* Label110 = nullptr;
+  QPushButton* bToolFile = nullptr;
+  std::array<QLabel*, kParamCount> Labels{};  // Label1 .. Label10
+  std::array<QLineEdit*, kParamCount> Edits{};  // e1 .. e10
+  // Menus and timer.
+  QMenu* pmCode = nullptr;
+  QMenu* pmCont = nullptr;
+  QTimer* Timer1 = nullptr;
+
+ public slots:
+  void bStartPClick();
+  void bToolFileClick();
+  void bOpenClick();
+  void bSaveClick();
+  void BrelClick();
+  void lb1Click();
+  void eCodeEditingDone();
+  void SpeedButton1Click();
+  void mApplyClick();
+  void mInsertClick();
+  void mDeleteClick();
+  void bParOKClick();
+  void sbQ3Click();
+  void lGlubClick() { sbQ3Click(); }
+  void contParamClick() { sbQ3Click(); }
+  void bToolClick() { sbQ3Click(); }
+  void Memo2Change();
+  void Memo1Change() { doc_.RedrawPending = true; }
+  void Timer1Timer();
+  // Rebuilds everything the view shows from the document's texts.
+  void RedrawView();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildLeftColumn();
+  void BuildRightPart();
+  void BuildParameterPanel();
+  void FormCreate(const QString& programDir);
+  void FormDestroy();
+  void LoadCamParams();
+  void ReadCamParamsFromEdits();
+  // After the program changed: the list shows it and the memos the texts.
+  void ShowProgram(bool appendedOnly);
+  void ShowContourAndElement();
+  int32_t SelectedLine() const;
+  void SelectLine(int32_t index);
+
+  TCamDoc doc_;
+  TProgramModel* model_ = nullptr;
+  QImage viewBitmap_;
+  QString gcodeDir_;
+  QString ustDir_;
+  QString savedName_;  // the last file name the save dialog confirmed
+  bool destroyed_ = false;
+  bool syncingMemos_ = false;
+};
+
+}  // namespace cam
