@@ -375,6 +375,15 @@ void TForm22::FormDestroy() {
   }
 }
 
+// The panel has its laid-out height only once the window is first shown; the
+// view is flipped against that height, so it is drawn again then.
+void TForm22::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  RedrawView();
+}
+
 void TForm22::closeEvent(QCloseEvent* event) {
   FormDestroy();
   event->accept();

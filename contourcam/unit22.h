@@ -145,6 +145,7 @@ class TForm22 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildLeftColumn();
@@ -168,6 +169,7 @@ class TForm22 : public QWidget {
   QString savedName_;  // the last file name the save dialog confirmed
   bool destroyed_ = false;
   bool syncingMemos_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace cam
