@@ -6,7 +6,10 @@
 #include "msgbox.h"
 #include "numtext.h"
 #include "preview.h"
+#include "element.h"
+#include "passes.h"
 #include "program.h"
+#include "shapes.h"
 #include "qpainter_canvas.h"
 #include "savefile.h"
 #include "stamp.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -164,8 +168,7 @@ void TForm22::BuildLeftColumn() {
   lb1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(lb1, &QListView::clicked, this, &TForm22::lb1Click);
 
-  pShapes = new QWidget(pRight);
-  pShapes->setVisible(false);
+  BuildShapePanel();
 
   Panel2 = new QWidget(pRight);
   auto* contour = new QVBoxLayout(Panel2);
@@ -205,8 +208,20 @@ void TForm22::BuildLeftColumn() {
   connect(pmCode->addAction(Text(texts::kMenuInsert)), &QAction::triggered, this, &TForm22::mInsertClick);
   connect(pmCode->addAction(Text(texts::kMenuDelete)), &QAction::triggered, this, &TForm22::mDeleteClick);
   pmCont = new QMenu(this);
+  connect(pmCont->addAction(Text(texts::kMenuClose)), &QAction::triggered, this, &TForm22::contZamknClick);
+  connect(pmCont->addAction(Text(texts::kMenuContourToFile)), &QAction::triggered, this,
+          &TForm22::bContFile1Click);
+  connect(pmCont->addAction(Text(texts::kMenuErase)), &QAction::triggered, this, &TForm22::contEraseClick);
   connect(pmCont->addAction(Text(texts::kMenuParameters)), &QAction::triggered, this,
           &TForm22::contParamClick);
+  pmCont->addAction(Text(texts::kMenuAllContours));
+  for (auto [b, slot] : {std::pair{sb40, &TForm22::sb40Click}, std::pair{sb41, &TForm22::sb41Click},
+                         std::pair{sb42, &TForm22::sb42Click}}) {
+    connect(b, &QToolButton::clicked, this, slot);
+  }
+  connect(bCallMenuContur, &QPushButton::clicked, this, &TForm22::bCallMenuConturClick);
+  lb1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lb1, &QListView::customContextMenuRequested, this, &TForm22::ShowShapeMode);
 
   const std::pair<QObject*, const char*> named[] = {
       {Panel3, "Panel3"}, {eCode, "eCode"}, {SpeedButton1, "SpeedButton1"}, {lb1, "lb1"},
@@ -263,6 +278,9 @@ void TForm22::BuildRightPart() {
   bCont->setVisible(false);
   bContFile1->setVisible(false);
   for (QWidget* w : {bFile, bCont, bContFile1}) dest->addWidget(w);
+  connect(bFile, &QPushButton::clicked, this, &TForm22::bFileClick);
+  connect(bCont, &QPushButton::clicked, this, &TForm22::bContClick);
+  connect(bContFile1, &QPushButton::clicked, this, &TForm22::bContFile1Click);
   pGcode->setVisible(false);
 
   pState = new QWidget(Panel5);
@@ -295,6 +313,41 @@ void TForm22::BuildRightPart() {
       {sbQ3, "sbQ3"},
   };
   for (const auto& [object, name] : named) object->setObjectName(name);
+}
+
+// The shape panel: the list of shapes and the buttons that act on the
+// selected one.
+void TForm22::BuildShapePanel() {
+  pShapes = new QWidget(pRight);
+  pShapes->setObjectName("pShapes");
+  auto* column = new QVBoxLayout(pShapes);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* buttons = new QHBoxLayout;
+  struct B { QToolButton** button; const char* text; const char* hint; const char* name; void (TForm22::*slot)(); };
+  const B list[] = {
+      {&sbUp, "\u2191", texts::kHintLater, "sbUp", &TForm22::sbUpClick},
+      {&sbDown, "\u2193", texts::kHintEarlier, "sbDown", &TForm22::sbDownClick},
+      {&sbDel, "X", texts::kHintDeleteShape, "sbDel", &TForm22::sbDelClick},
+      {&sbDown1, texts::kG40, texts::kHintCentre, "sbDown1", &TForm22::sbDown1Click},
+      {&sbDown2, texts::kG41, texts::kHintLeft, "sbDown2", &TForm22::sbDown2Click},
+      {&sbDown3, texts::kG42, texts::kHintRight, "sbDown3", &TForm22::sbDown3Click},
+      {&sbRefresh, "R", texts::kHintRefresh, "sbRefresh", &TForm22::sbRefreshClick},
+      {&sbHide, "-", texts::kHintHide, "sbHide", &TForm22::sbHideClick},
+  };
+  for (const B& b : list) {
+    *b.button = ToolButton(b.text, pShapes);
+    (*b.button)->setToolTip(Text(b.hint));
+    (*b.button)->setObjectName(b.name);
+    connect(*b.button, &QToolButton::clicked, this, b.slot);
+    buttons->addWidget(*b.button);
+  }
+  lbShapes = new QListWidget(pShapes);
+  lbShapes->setObjectName("lbShapes");
+  lbShapes->setUniformItemSizes(true);
+  connect(lbShapes, &QListWidget::itemClicked, this, &TForm22::lbShapesClick);
+  column->addLayout(buttons);
+  column->addWidget(lbShapes);
+  pShapes->setVisible(false);
 }
 
 // The parameter panel lies over the left of the drawing panel: OK on top,
@@ -460,6 +513,7 @@ void TForm22::bStartPClick() {
   sb40->setChecked(true);
   pLeft->setVisible(false);
   RedrawView();
+  if (!pShapes->isHidden()) RebuildShapeRows();
 }
 
 void TForm22::bToolFileClick() {
@@ -483,6 +537,7 @@ void TForm22::bOpenClick() {
   ShowProgram(false);
   setWindowTitle(Text(texts::kCaptionFilePrefix) + name);
   RedrawView();
+  if (!pShapes->isHidden()) RebuildShapeRows();
 }
 
 // The trailer goes into the file only; the relative copy follows a save the
@@ -564,6 +619,154 @@ void TForm22::bParOKClick() {
 void TForm22::sbQ3Click() {
   pLeft->setVisible(pLeft->isHidden());
   pLeft->raise();
+}
+
+bool TForm22::Refused(const std::optional<std::string>& message) {
+  if (!message) return false;
+  qtc::ShowMessage(this, QString::fromStdString(*message), qtc::TMsgKind::Warning);
+  return true;
+}
+
+void TForm22::bContFile1Click() {
+  if (Refused(ContourToProgram(doc_))) return;
+  ShowProgram(true);
+  SelectLine(static_cast<int32_t>(doc_.Program.size()) - 1);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::bContClick() {
+  const int32_t kind = doc_.ElementKind;
+  ElementToContour(doc_);
+  if (kind == kRoundedRectangle || kind == kCircle) ShowProgram(false);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::bFileClick() {
+  if (Refused(ElementToProgram(doc_, ParamTexts()))) return;
+  ShowProgram(false);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::contZamknClick() {
+  CloseContour(doc_);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::contEraseClick() {
+  doc_.Contour.clear();
+  doc_.Element.clear();
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::bCallMenuConturClick() {
+  if (doc_.Contour.empty()) {
+    ShowShapeMode();
+  } else {
+    pmCont->popup(QCursor::pos());
+  }
+}
+
+void TForm22::CompensationClick(int32_t code) {
+  SetCompensation(doc_, code);
+  ShowProgram(false);
+  RedrawView();
+}
+
+void TForm22::ShowShapeMode() {
+  if (!IsEditorProgram(doc_)) return;
+  Panel9->setVisible(false);
+  bCallMenuContur->setVisible(false);
+  RebuildShapeRows();
+  pShapes->setVisible(true);
+  doc_.ElementKind = kRapid;
+}
+
+void TForm22::RebuildShapeRows() {
+  const std::vector<std::string> rows = RebuildShapeList(doc_);
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const std::string& row : rows) items << QString::fromStdString(row);
+  lbShapes->clear();
+  lbShapes->addItems(items);
+}
+
+int32_t TForm22::SelectedShape() const { return lbShapes->currentRow(); }
+
+void TForm22::SelectShape(int32_t row) {
+  if (row >= 0 && row < lbShapes->count()) lbShapes->setCurrentRow(row);
+}
+
+void TForm22::lbShapesClick() {
+  const int32_t k = SelectedShape();
+  doc_.Contour = ShapeLines(doc_, k);
+  doc_.Element = ExtractShapeContour(doc_, k);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::sbUpClick() {
+  const int32_t i = SelectedShape();
+  if (i <= 1) return;
+  MoveShapeLater(doc_, i);
+  ShowProgram(false);
+  RebuildShapeRows();
+  SelectShape(i - 1);
+  lbShapesClick();
+}
+
+void TForm22::sbDownClick() {
+  const int32_t i = SelectedShape();
+  MoveShapeEarlier(doc_, i);
+  ShowProgram(false);
+  RebuildShapeRows();
+  const bool moves = i > 0 && i < lbShapes->count() - 1;
+  SelectShape(i < 0 ? 0 : moves ? i + 1 : i);
+  lbShapesClick();
+}
+
+void TForm22::sbDelClick() {
+  DeleteShape(doc_, SelectedShape());
+  ShowProgram(false);
+  RebuildShapeRows();
+  doc_.Contour.clear();
+  doc_.Element.clear();
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::ShapeCompensationClick(int32_t code) {
+  const int32_t i = SelectedShape();
+  if (i < 0) return;
+  SetShapeCompensation(doc_, i, code);
+  ShowProgram(false);
+  RebuildShapeRows();
+  SelectShape(i);
+  lbShapesClick();
+}
+
+void TForm22::sbRefreshClick() {
+  const int32_t k = SelectedShape();
+  if (doc_.Element.empty() || k < 0) return;
+  if (Refused(RecutShape(doc_, k, doc_.Element))) return;
+  ShowProgram(false);
+  RebuildShapeRows();
+  SelectShape(k);
+  lbShapesClick();
+}
+
+void TForm22::sbHideClick() {
+  bCallMenuContur->setVisible(true);
+  Panel9->setVisible(true);
+  pShapes->setVisible(false);
+  doc_.Contour.clear();
+  doc_.Element.clear();
+  ShowContourAndElement();
+  RedrawView();
 }
 
 }  // namespace cam

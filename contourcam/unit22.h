@@ -19,12 +19,15 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -77,6 +80,15 @@ class TForm22 : public QWidget {
   QToolButton* SpeedButton1 = nullptr;
   QListView* lb1 = nullptr;
   QWidget* pShapes = nullptr;
+  QListWidget* lbShapes = nullptr;
+  QToolButton* sbUp = nullptr;
+  QToolButton* sbDown = nullptr;
+  QToolButton* sbDel = nullptr;
+  QToolButton* sbDown1 = nullptr;
+  QToolButton* sbDown2 = nullptr;
+  QToolButton* sbDown3 = nullptr;
+  QToolButton* sbRefresh = nullptr;
+  QToolButton* sbHide = nullptr;
   QWidget* Panel2 = nullptr;
   QWidget* Panel8 = nullptr;
   QWidget* Panel9 = nullptr;
@@ -143,6 +155,29 @@ class TForm22 : public QWidget {
   // Rebuilds everything the view shows from the document's texts.
   void RedrawView();
 
+  // Contour passes and drilling.
+  void bContFile1Click();
+  void bContClick();
+  void bFileClick();
+  void contZamknClick();
+  void contEraseClick();
+  void bCallMenuConturClick();
+  void sb40Click() { CompensationClick(40); }
+  void sb41Click() { CompensationClick(41); }
+  void sb42Click() { CompensationClick(42); }
+
+  // Shape list.
+  void ShowShapeMode();
+  void lbShapesClick();
+  void sbUpClick();
+  void sbDownClick();
+  void sbDelClick();
+  void sbDown1Click() { ShapeCompensationClick(40); }
+  void sbDown2Click() { ShapeCompensationClick(41); }
+  void sbDown3Click() { ShapeCompensationClick(42); }
+  void sbRefreshClick();
+  void sbHideClick();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -151,6 +186,14 @@ class TForm22 : public QWidget {
   void BuildLeftColumn();
   void BuildRightPart();
   void BuildParameterPanel();
+  void BuildShapePanel();
+  void CompensationClick(int32_t code);
+  void ShapeCompensationClick(int32_t code);
+  void RebuildShapeRows();
+  int32_t SelectedShape() const;
+  void SelectShape(int32_t row);
+  // Shows a writer's refusal; true when there was one.
+  bool Refused(const std::optional<std::string>& message);
   void FormCreate(const QString& programDir);
   void FormDestroy();
   void LoadCamParams();

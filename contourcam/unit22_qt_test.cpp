@@ -2,6 +2,8 @@
 #include "cncglobals.h"
 #include "msgbox.h"
 #include "preview.h"
+#include "program.h"
+#include "shapes.h"
 #include "unit22.h"
 
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,6 +35,8 @@ class CamWindowTest : public QObject {
   void saveOpenAndRelativeCopy();
   void cancelledSaveWritesNoRelativeCopy();
   void lineEditing();
+  void shapePanelMovesAndDeletes();
+  void refusedPassesAreReported();
   void screenshot();
 };
 
@@ -244,6 +249,53 @@ void CamWindowTest::lineEditing() {
   form.mDeleteClick();
   form.mInsertClick();
   QCOMPARE(form.Doc().Program.size(), size_t{15});
+}
+
+void CamWindowTest::shapePanelMovesAndDeletes() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  const QString golden = QString(CNC_SOURCE_DIR) + "/contourcam/testdata/shapes.nc";
+  form.AskOpenName = [&](QWidget*, const QString&) { return golden; };
+  form.bOpenClick();
+  form.ShowShapeMode();
+  QVERIFY(!form.pShapes->isHidden());
+  QVERIFY(form.Panel9->isHidden());
+  QCOMPARE(form.lbShapes->count(), 4);
+  QCOMPARE(form.lbShapes->item(3)->text(), QString("12 (* Shape # 1)"));
+  cam::TCamDoc expected = form.Doc();
+  cam::MoveShapeLater(expected, 3);
+  form.lbShapes->setCurrentRow(3);
+  form.lbShapesClick();
+  QCOMPARE(form.Memo2->toPlainText().split('\n').front(), QString("(* Shape # 1)"));
+  QCOMPARE(form.Doc().Element.front(), std::string("G41"));
+  QTest::mouseClick(form.sbUp, Qt::LeftButton);
+  QCOMPARE(form.Doc().Program, expected.Program);
+  QCOMPARE(form.lbShapes->currentRow(), 2);
+  QCOMPARE(form.lb1->model()->rowCount(), static_cast<int>(expected.Program.size()));
+  // The open block is never deleted.
+  form.lbShapes->setCurrentRow(0);
+  form.sbDelClick();
+  QCOMPARE(form.Doc().Program, expected.Program);
+  form.sbHideClick();
+  QVERIFY(form.pShapes->isHidden());
+  QVERIFY(!form.Panel9->isHidden());
+  // A program from elsewhere does not open the panel.
+  form.Doc().Program[0] = "(other)";
+  form.ShowShapeMode();
+  QVERIFY(form.pShapes->isHidden());
+}
+
+void CamWindowTest::refusedPassesAreReported() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.Edits[cam::kDepthPerPass]->setText("0");
+  form.bParOKClick();
+  form.Doc().Contour = {"G1 X10"};
+  const auto before = form.Doc().Program;
+  qtc::TMessageCapture capture;
+  form.bContFile1Click();
+  QCOMPARE(capture.Texts(), QStringList{Text(cam::texts::kMsgDepthPerPass)});
+  QCOMPARE(form.Doc().Program, before);
 }
 
 // Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its
