@@ -15,14 +15,14 @@ namespace {
 // A float field: the number, or the default when the text is not a finite
 // number.
 double FloatOr(const std::string& text, double fallback) {
-  const auto v = qtc::ParseFloat(text);
+  const auto v = numtext::ParseFloat(text);
   return v ? *v : fallback;
 }
 
 // An integer field: the number rounded half to even, or the default when
 // the text is not a number or the rounded value does not fit 32 bits.
 int32_t IntOr(const std::string& text, int32_t fallback) {
-  const auto v = qtc::ParseFloat(text);
+  const auto v = numtext::ParseFloat(text);
   int32_t out = 0;
   if (!v || !cnc::RoundChecked(*v, out)) return fallback;
   return out;

@@ -7,14 +7,14 @@
 
 namespace cam {
 
-std::string Num(double v) { return qtc::FormatPlain(v); }
+std::string Num(double v) { return numtext::FormatPlain(v); }
 
-std::string FormatFixed3(double v) { return qtc::FormatFixed(v, 3); }
+std::string FormatFixed3(double v) { return numtext::FormatFixed(v, 3); }
 
 int32_t SignPlusMinus(double x) { return x >= 0.0 ? 1 : -1; }
 
 std::string FormatMoveLine(int32_t motion, double x, double y, double i, double j) {
-  std::string line = "G" + qtc::FormatInt(motion) + " X" + Num(x) + " Y" + Num(y);
+  std::string line = "G" + numtext::FormatInt(motion) + " X" + Num(x) + " Y" + Num(y);
   if (motion > 1) line += " I" + FormatFixed3(i) + " J" + FormatFixed3(j);
   return line;
 }

@@ -2,7 +2,7 @@
 // rectangle, a rounded rectangle, a circle or a drill point) into its G-code
 // lines, and the number and line forms every writer of the editor shares.
 //
-// Numbers: X, Y and Z words use the plain form (qtc::FormatPlain: up to 15
+// Numbers: X, Y and Z words use the plain form (numtext::FormatPlain: up to 15
 // significant digits, never an exponent, which the controller cannot read);
 // I and J words have exactly three decimals.
 #pragma once

@@ -12,7 +12,7 @@ namespace cam {
 namespace {
 
 std::string ZLine(const char* word, double z) { return word + Num(z); }
-std::string FeedLine(int32_t f) { return "F" + qtc::FormatInt(f); }
+std::string FeedLine(int32_t f) { return "F" + numtext::FormatInt(f); }
 
 void EmitFeedTo(TCamDoc& doc, std::vector<std::string>& out, int32_t f) {
   if (f == doc.LastFeed) return;
@@ -26,7 +26,7 @@ std::string StartMove(const cnc::TPosition& p) { return "G0 X" + Num(p.X) + " Y"
 void OpenShapeBlock(TCamDoc& doc, int32_t comp, const cnc::TPosition& start) {
   ++doc.ShapeCount;
   doc.Program.push_back(ShapeHeader(doc.ShapeCount));
-  doc.Program.push_back("G" + qtc::FormatInt(comp));
+  doc.Program.push_back("G" + numtext::FormatInt(comp));
   doc.Program.push_back(StartMove(start));
 }
 
@@ -57,7 +57,7 @@ std::optional<std::string> CheckPasses(const TCamParams& params) {
   const double passes = std::floor((params.StartHeight - params.CutDepth) / params.DepthPerPass) + 1.0;
   if (passes > static_cast<double>(kMaxPasses)) {
     std::string message = texts::kMsgTooManyPasses;
-    message.replace(message.find("%1"), 2, qtc::FormatPlain(passes));
+    message.replace(message.find("%1"), 2, numtext::FormatPlain(passes));
     return message;
   }
   return std::nullopt;

@@ -24,7 +24,7 @@ const bool kLocaleFromEnvironment = [] {
 }();
 
 using Lines = std::vector<std::string>;
-const qtc::TStamp kStamp{2026, 12, 13, 21, 5, 9};
+const numtext::TStamp kStamp{2026, 12, 13, 21, 5, 9};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -16,7 +16,7 @@ std::string ProgramComment(std::string_view text) {
   return line;
 }
 
-std::string ShapeHeader(int32_t n) { return texts::kShapePrefix + qtc::FormatInt(n) + ")"; }
+std::string ShapeHeader(int32_t n) { return texts::kShapePrefix + numtext::FormatInt(n) + ")"; }
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace {
 void AppendToolLines(std::vector<std::string>& out, int32_t toolCode, const std::string& rpmWord) {
   out.emplace_back(texts::kSpindleStop);
   out.emplace_back(texts::kCoolingOff);
-  out.push_back("T" + qtc::FormatInt(toolCode) + texts::kToolChangeSuffix);
+  out.push_back("T" + numtext::FormatInt(toolCode) + texts::kToolChangeSuffix);
   out.emplace_back(texts::kCoolingOn);
   out.push_back("S" + rpmWord);
   out.emplace_back(texts::kSpindleOn);
@@ -41,11 +41,11 @@ bool IsPlainNumberText(const std::string& text, bool whole) {
     const bool digit = c >= '0' && c <= '9';
     if (!digit && c != '-' && (whole || c != '.')) return false;
   }
-  return whole ? qtc::ParseInt32(text).has_value() : qtc::ParseFloat(text).has_value();
+  return whole ? numtext::ParseInt32(text).has_value() : numtext::ParseFloat(text).has_value();
 }
 
 std::string RpmWord(const TParamTexts& t, const TCamParams& p) {
-  return IsPlainNumberText(t[kRpm], true) ? t[kRpm] : qtc::FormatInt(p.SpindleRpm);
+  return IsPlainNumberText(t[kRpm], true) ? t[kRpm] : numtext::FormatInt(p.SpindleRpm);
 }
 
 bool IsEditorTrailer(const std::vector<std::string>& lines) {
@@ -59,12 +59,12 @@ bool IsEditorTrailer(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void StartProgram(TCamDoc& doc, const TParamTexts& t, const qtc::TStamp& when) {
+void StartProgram(TCamDoc& doc, const TParamTexts& t, const numtext::TStamp& when) {
   doc.Params = ReadCamParams(t);
   doc.Program.clear();
   doc.Contour.clear();
   auto& p = doc.Program;
-  p.push_back(std::string(texts::kStampPrefix) + qtc::FormatStamp(when) + ")");
+  p.push_back(std::string(texts::kStampPrefix) + numtext::FormatStamp(when) + ")");
   p.emplace_back(texts::kAbsolute);
   p.emplace_back(texts::kModes);
   p.emplace_back(texts::kCancelLengthComp);
@@ -76,7 +76,7 @@ void StartProgram(TCamDoc& doc, const TParamTexts& t, const qtc::TStamp& when) {
   doc.CompMode = 40;
   doc.ShapeCount = 1;
   p.push_back(ShapeHeader(doc.ShapeCount));
-  p.push_back("G" + qtc::FormatInt(doc.CompMode));
+  p.push_back("G" + numtext::FormatInt(doc.CompMode));
   p.emplace_back(texts::kOriginMove);
   doc.ElementKind = kRapid;
   doc.Element.clear();
@@ -90,7 +90,7 @@ void AppendToolChange(TCamDoc& doc, const TParamTexts& t) {
   AppendToolLines(doc.Program, doc.ToolCode, RpmWord(t, doc.Params));
   ++doc.ShapeCount;
   doc.Program.push_back(ShapeHeader(doc.ShapeCount));
-  doc.Program.push_back("G" + qtc::FormatInt(doc.CompMode));
+  doc.Program.push_back("G" + numtext::FormatInt(doc.CompMode));
   doc.Program.push_back("G0 X" + Num(doc.CamStart.X) + " Y" + Num(doc.CamStart.Y));
 }
 
@@ -129,7 +129,7 @@ std::string RelativeCopyText(const std::vector<std::string>& program) {
       const cnc::TGCommand& c = cnc::CurrentCmd;
       if (cnc::HasAxisWord(c)) {
         const cnc::TPosition d = cnc::PosSub(c.Target, c.Start);
-        std::string t = "G" + qtc::FormatInt(c.Motion);
+        std::string t = "G" + numtext::FormatInt(c.Motion);
         const std::pair<const char*, double> words[] = {{" X", d.X}, {" Y", d.Y}, {" Z", d.Z}};
         for (const auto& [word, value] : words) {
           const std::string text = Num(value);

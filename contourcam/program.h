@@ -5,7 +5,7 @@
 
 #include "camdoc.h"
 #include "camparams.h"
-#include "stamp.h"
+#include "numtext.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ std::string ShapeHeader(int32_t n);
 // lift texts as typed); sets ToolCode, CompMode 40, ShapeCount 1, element
 // kind 0; clears the contour, the element and the feed carried from the
 // last block, so the new program's first feed is always written.
-void StartProgram(TCamDoc& doc, const TParamTexts& texts, const qtc::TStamp& when);
+void StartProgram(TCamDoc& doc, const TParamTexts& texts, const numtext::TStamp& when);
 
 // "Tool change": reads the parameters, appends the six tool-change lines and
 // opens the next shape block at CamStart under CompMode.

@@ -40,7 +40,7 @@ void SwapWithNext(TCamDoc& doc, int32_t earlier) {
 // The compensation line at the block opened by header line h and ending at
 // `last`: replaced when it is one, inserted after the header otherwise.
 void SetCompensationAt(TCamDoc& doc, int32_t h, int32_t last, int32_t code) {
-  const std::string line = "G" + qtc::FormatInt(code);
+  const std::string line = "G" + numtext::FormatInt(code);
   if (h < last && Contains(doc.Program[static_cast<size_t>(h + 1)], "G4")) {
     doc.Program[static_cast<size_t>(h + 1)] = line;
   } else {
@@ -49,7 +49,7 @@ void SetCompensationAt(TCamDoc& doc, int32_t h, int32_t last, int32_t code) {
 }
 
 std::string ZLine(const char* word, double z) { return word + Num(z); }
-std::string FeedLine(int32_t f) { return "F" + qtc::FormatInt(f); }
+std::string FeedLine(int32_t f) { return "F" + numtext::FormatInt(f); }
 
 // The return lines of an open contour's passes, when the extract is one:
 // its last point differs from its start move's point.
@@ -100,7 +100,7 @@ std::vector<std::string> RebuildShapeList(TCamDoc& doc) {
   doc.ShapeHeaderLines.clear();
   int32_t i = static_cast<int32_t>(doc.Program.size()) - 1;
   while ((i = FindShapeHeader(doc.Program, i)) >= 0) {
-    rows.push_back(qtc::FormatInt(i) + " " + doc.Program[static_cast<size_t>(i)]);
+    rows.push_back(numtext::FormatInt(i) + " " + doc.Program[static_cast<size_t>(i)]);
     doc.ShapeHeaderLines.push_back(i);
   }
   doc.ShapeCount = Rows(doc);

@@ -5,6 +5,7 @@
 #include "cncglobals.h"
 #include "msgbox.h"
 #include "numtext.h"
+#include "qnumtext.h"
 #include "preview.h"
 #include "element.h"
 #include "passes.h"

@@ -4,7 +4,7 @@
 #include <QTableWidget>
 
 #include "gridcells.h"
-#include "numtext.h"
+#include "qnumtext.h"
 
 namespace cncctl {
 

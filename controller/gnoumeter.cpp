@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "numtext.h"
+#include "qnumtext.h"
 
 namespace cncctl {
 

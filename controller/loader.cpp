@@ -4,7 +4,7 @@
 #include "comppath.h"
 #include "garray.h"
 #include "gcode.h"
-#include "numtext.h"
+#include "qnumtext.h"
 
 #include <QFile>
 
@@ -30,7 +30,6 @@ void Call(const Fn& fn, Args&&... args) {
 }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Number(int64_t v) { return QString::fromStdString(qtc::FormatInt(v)); }
 
 // A one-digit T is a diameter in mm, two digits in tenths, more in
 // hundredths (the CAM editor writes the diameter times 100).
@@ -145,7 +144,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     const auto lineNo = static_cast<int32_t>(i);
     cmd.Start = cmd.Target;
     if (cnc::ParseGcodeLine(lines[i]) == -1) {
-      Call(host.ShowNotice, Text(loadtext::kUnknownFormat) + Number(lineNo + 1));
+      Call(host.ShowNotice, Text(loadtext::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
     }
     // Every line from the first G41/G42 on is compensated, T word or not.
@@ -154,7 +153,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
       if (tool < 0 || tool >= cnc::kToolCount) {
         // No radius can be asked or kept for it, and cutting a compensated
         // contour with radius 0 would size the part wrong by the radius.
-        Call(host.ShowNotice, Text(loadtext::kToolOutOfTable) + Number(lineNo + 1));
+        Call(host.ShowNotice, Text(loadtext::kToolOutOfTable) + qtc::FormatIntQ(lineNo + 1));
         return lineNo;
       }
       auto& r = cnc::ToolRadius[static_cast<std::size_t>(tool)];
@@ -182,7 +181,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     cnc::SegmentAngles(block);
     block.LineNo = lineNo;
     if (const int32_t bad = fitCheck.Add(block); bad >= 0) {
-      Call(host.ShowNotice, Text(loadtext::kToolTooLarge) + Number(bad + 1));
+      Call(host.ShowNotice, Text(loadtext::kToolTooLarge) + qtc::FormatIntQ(bad + 1));
       return bad;
     }
   }
@@ -205,7 +204,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   cnc::ProgramLines = std::move(lines);
   Call(host.SetListings, &cnc::ProgramLines);
   TotalMin = totalMin + 1.0;
-  Call(host.SetEstimate, Number(cnc::Round(totalMin)) + Text(loadtext::kMinutes));
+  Call(host.SetEstimate, qtc::FormatIntQ(cnc::Round(totalMin)) + Text(loadtext::kMinutes));
   Call(host.FitView);
   Call(host.SetCaption, Text(loadtext::kCaption) + name);
   return kLoadOk;

@@ -4,7 +4,7 @@
 
 #include "board.h"
 #include "notices.h"
-#include "numtext.h"
+#include "qnumtext.h"
 #include "run.h"
 #include "spindle.h"
 
@@ -25,8 +25,6 @@ void Call(const Fn& fn, Args&&... args) {
 }
 
 bool RemindersOff(const TMCodeView& view) { return view.RemindersOff && view.RemindersOff(); }
-
-QString Int(int64_t v) { return QString::fromStdString(qtc::FormatInt(v)); }
 
 bool Automatic() { return cnc::Ust.SpinUpTime.Max > 0; }
 
@@ -55,7 +53,7 @@ void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
 
 void SpindleReminder(const cnc::TGCommand& block, const TMCodeView& view) {
   if (RemindersOff(view)) return;
-  const QString tail = Int(block.S) + mtext::kRpm + " (" + Int(block.S / 60) + "hz)";
+  const QString tail = qtc::FormatIntQ(block.S) + mtext::kRpm + " (" + qtc::FormatIntQ(block.S / 60) + "hz)";
   switch (block.SpindleM) {
     case 3: AppendMessage(mtext::kSpindleOnCw + tail); break;
     case 4: AppendMessage(mtext::kSpindleOnCcw + tail); break;
@@ -73,13 +71,13 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
   if (block.LineNo < StopLine || block.WordFlags == 0) return;
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordToolChange)) {
-    AppendMessage(mtext::kToolChange + Int(block.T));
+    AppendMessage(mtext::kToolChange + qtc::FormatIntQ(block.T));
     ShowMessagesModal();
   }
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordCoolant)) {
     const int32_t c = block.CoolantM;
-    Call(view.SetCoolantLabel, "M" + Int(c));
+    Call(view.SetCoolantLabel, "M" + qtc::FormatIntQ(c));
     if (!RemindersOff(view)) {
       if (c == 8) AppendMessage(mtext::kPumpOn);
       if (c == 9) AppendMessage(mtext::kPumpOff);
@@ -107,8 +105,8 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
 void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view) {
   if (!view.WorkTabActive || !view.WorkTabActive()) return;
   const int32_t percent = view.FeedOverridePercent ? view.FeedOverridePercent() : 100;
-  Call(view.SetSpindleLabel, "S" + Int(speedRpm));
-  Call(view.SetFeedLabel, "F" + Int(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
+  Call(view.SetSpindleLabel, "S" + qtc::FormatIntQ(speedRpm));
+  Call(view.SetFeedLabel, "F" + qtc::FormatIntQ(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
   int32_t icon = 0;
   if (spindleM == 0 || spindleM == 5) icon = 5;
   if (spindleM == 3 || spindleM == 4) icon = spindleM;

@@ -8,7 +8,7 @@
 #include "garray.h"
 #include "gcode.h"
 #include "notices.h"
-#include "numtext.h"
+#include "qnumtext.h"
 #include "portring.h"
 #include "preview.h"
 #include "pulses.h"
@@ -42,8 +42,6 @@ template <typename Fn, typename... Args>
 void Call(const Fn& fn, Args&&... args) {
   if (fn) fn(std::forward<Args>(args)...);
 }
-
-QString Int(int64_t v) { return QString::fromStdString(qtc::FormatInt(v)); }
 
 const std::vector<std::string>& LinesOf(const TRunView& view) {
   return view.Lines != nullptr ? *view.Lines : cnc::ProgramLines;
@@ -121,9 +119,9 @@ TTimeTexts TimeTexts(int64_t seconds, double totalMin) {
   const int64_t minutes = seconds / 60;
   const int64_t secs = seconds % 60;
   TTimeTexts t;
-  t.Elapsed = Int(minutes) + ":" + (secs < 10 ? "0" : "") + Int(secs);
-  t.Remaining = Int(cnc::Round(totalMin - static_cast<double>(minutes))) + " min";
-  t.Estimate = Int(cnc::Round(totalMin)) + " min";
+  t.Elapsed = qtc::FormatIntQ(minutes) + ":" + (secs < 10 ? "0" : "") + qtc::FormatIntQ(secs);
+  t.Remaining = qtc::FormatIntQ(cnc::Round(totalMin - static_cast<double>(minutes))) + " min";
+  t.Estimate = qtc::FormatIntQ(cnc::Round(totalMin)) + " min";
   return t;
 }
 
@@ -159,7 +157,7 @@ bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
 
   StopPoint = LastBlock.Start;
   StopLine = LastBlock.LineNo;
-  Call(view.ShowFeed, "F" + Int(cnc::Round(cnc::PendingMove.Feed * 60.0)));
+  Call(view.ShowFeed, "F" + qtc::FormatIntQ(cnc::Round(cnc::PendingMove.Feed * 60.0)));
   cnc::RunMove(cnc::PendingMove);
   cnc::PendingMove = rec;
   if (cnc::HasXYWord(block)) LastBlock = block;
@@ -170,7 +168,7 @@ bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
     const std::vector<std::string>& lines = LinesOf(view);
     const auto at = static_cast<size_t>(block.LineNo);
     const QString text = at < lines.size() ? QString::fromStdString(lines[at]) : QString();
-    view.ShowStatusLine(Int(block.LineNo) + " " + text);
+    view.ShowStatusLine(qtc::FormatIntQ(block.LineNo) + " " + text);
   }
   Call(view.ShowComp, block.Comp);
   return true;

@@ -20,7 +20,7 @@
 #include "cncglobals.h"
 #include "ctlglobals.h"
 #include "msgbox.h"
-#include "numtext.h"
+#include "qnumtext.h"
 #include "planner.h"
 #include "savefile.h"
 #include "setuptexts.h"
@@ -96,7 +96,7 @@ std::optional<QStringList> ReadLines(const QString& path) {
 
 QString ColumnFileBase(const QString& gridName, int col) {
   if (col == 0) return gridName + "R.0";
-  return gridName + "." + QString::fromStdString(qtc::FormatInt(col));
+  return gridName + "." + qtc::FormatIntQ(col);
 }
 
 // Read every file first, then fill: a grid is never left half from the
@@ -116,8 +116,8 @@ bool LoadColumns(QTableWidget* grid, const QString& dir, int firstCol) {
     }
     if (c > 0 && lines->size() < rows) {
       Say(Q(tx::kShortFileHead) + path + Q(tx::kShortFileLines) +
-          QString::fromStdString(qtc::FormatInt(lines->size())) + Q(tx::kShortFileOf) +
-          QString::fromStdString(qtc::FormatInt(rows)) + Q(tx::kShortFileTail));
+          qtc::FormatIntQ(lines->size()) + Q(tx::kShortFileOf) +
+          qtc::FormatIntQ(rows) + Q(tx::kShortFileTail));
       return false;
     }
     columns.emplace_back(c, std::move(*lines));
@@ -217,7 +217,7 @@ bool ApplySettings(const TSetupControls& k) {
       QString text = CellText(k.sgUst, axis, r);
       if (text.isEmpty()) text = "0";
       const std::optional<double> v = qtc::ParseFloat(text);
-      if (!v) Say(Q(tx::kBadMachineCell) + QString::fromStdString(qtc::FormatInt(r)) + " " + text);
+      if (!v) Say(Q(tx::kBadMachineCell) + qtc::FormatIntQ(r) + " " + text);
       AxisOf(rowValues[static_cast<size_t>(r)], axis) = v.value_or(0.0);
     }
   }

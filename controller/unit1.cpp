@@ -30,7 +30,7 @@
 #include "gridcells.h"
 #include "msgbox.h"
 #include "notices.h"
-#include "numtext.h"
+#include "qnumtext.h"
 #include "portring.h"
 #include "preview.h"
 #include "run.h"

@@ -21,7 +21,7 @@
 #include "gridadapter.h"
 #include "gridcells.h"
 #include "notices.h"
-#include "numtext.h"
+#include "qnumtext.h"
 #include "preview.h"
 #include "qpainter_canvas.h"
 
@@ -32,7 +32,7 @@ namespace {
 // The run's own message when the planner refuses a move: the machine stands
 // at the end of the line before, and the operator must know the run ended.
 QString MoveRefusedText(int32_t line) {
-  return QStringLiteral("Строка ") + QString::fromStdString(qtc::FormatInt(int64_t{line} + 1)) +
+  return QStringLiteral("Строка ") + qtc::FormatIntQ(int64_t{line} + 1) +
          QStringLiteral(": ход не выполним (нет подачи F или центра дуги), работа остановлена");
 }
 

@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <QToolTip>
 
-#include "numtext.h"
+#include "qnumtext.h"
 #include "settings.h"
 #include "unit1.h"
 
@@ -73,7 +73,7 @@ void TForm1::sgSignalsBeforeSelection(int aCol, int aRow) { ShowSetupHint(*this,
 void TForm1::sgInputBeforeSelection(int aCol, int aRow) { ShowSetupHint(*this, sgInput, aCol, aRow); }
 
 void TForm1::sgInputGetCellHint(int, int aRow, QString& hintText) {
-  hintText = QString::fromStdString(qtc::FormatInt(aRow));
+  hintText = qtc::FormatIntQ(aRow);
 }
 
 }  // namespace cncctl

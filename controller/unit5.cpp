@@ -2,7 +2,7 @@
 
 #include "loader.h"
 #include "msgbox.h"
-#include "numtext.h"
+#include "qnumtext.h"
 
 #include <QLabel>
 #include <QLineEdit>

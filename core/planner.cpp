@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "commonfuncs.h"
 #include "geometry.h"
+#include "numtext.h"
 #include "pulse_engine.h"
 
 namespace cnc {
@@ -58,13 +58,7 @@ f3g Remainder(const f3g& deltaMm, const std::array<int32_t, 3>& steps) {
 }
 
 // "x=0.0012": the residue in fixed notation with four decimals.
-std::string ResidueText(const char* prefix, double mm) {
-  std::array<char, 64> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), mm, std::chars_format::fixed, 4);
-  std::string text(prefix);
-  if (res.ec == std::errc()) text.append(buf.data(), res.ptr);
-  return text;
-}
+std::string ResidueText(const char* prefix, double mm) { return prefix + numtext::FormatFixed(mm, 4); }
 
 void ShowResidues(const char* x, const char* y, const char* z) {
   if (!Hooks.ShowStepResidue.Bound()) return;

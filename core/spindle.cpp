@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "board.h"
+#include "numtext.h"
 
 namespace cnc {
 
@@ -21,12 +22,6 @@ namespace {
 constexpr int32_t kSpeedCol = 4;
 constexpr int32_t kEnableRow = 1;
 constexpr int32_t kFirstByteRow = 2;
-
-std::string IntText(int64_t v) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
 
 bool Disabled(const std::string& cell) { return cell.empty() || cell == "0"; }
 
@@ -177,7 +172,7 @@ int32_t SendSpeedRpm(int32_t rpm) {
 }
 
 std::string HexErrorText(int32_t col, int32_t row, const std::string& text) {
-  return text + " в строке " + IntText(row) + " в столбце " + IntText(col) + "\r" + "\n" +
+  return text + " в строке " + numtext::FormatInt(row) + " в столбце " + numtext::FormatInt(col) + "\r" + "\n" +
          " не является шестнадцатеричным числом 0..F";
 }
 

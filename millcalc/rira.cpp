@@ -16,7 +16,7 @@ constexpr double kVertFeedDivisor = 3.0;    // plunging at a third of the side f
 
 // One guarded conversion: the value changes only when the text is a number.
 bool ReadOne(const std::string& text, double& value, const char* message, TLine& l1) {
-  const auto v = qtc::ParseFloat(text);
+  const auto v = numtext::ParseFloat(text);
   if (!v) {  // not a number: say which value, leave it
     l1 = message;
     return false;
@@ -74,17 +74,17 @@ void RiraFeeds(const TCutterCells& sg1, TFeedCells& sg2, TWork& w, TLine& l1) {
   w.HorizFeed = f;
   w.VertFeed = fv;
   // The fixed form rounds to nearest with exact ties to even.
-  sg2[rowRpm] = qtc::FormatFixed(n, 0);
-  sg2[rowRevPerSec] = qtc::FormatFixed(ns, 1);
-  sg2[rowHorizFeed] = qtc::FormatFixed(f, 0);
-  sg2[rowVertFeed] = qtc::FormatFixed(fv, 0);
+  sg2[rowRpm] = numtext::FormatFixed(n, 0);
+  sg2[rowRevPerSec] = numtext::FormatFixed(ns, 1);
+  sg2[rowHorizFeed] = numtext::FormatFixed(f, 0);
+  sg2[rowVertFeed] = numtext::FormatFixed(fv, 0);
 }
 
 void ShowCutterInputs(const TWork& w, TCutterCells& sg1) {
-  sg1[rowDiameter] = qtc::FormatGeneral(w.Diameter);
-  sg1[rowFlutes] = qtc::FormatGeneral(w.Flutes);
-  sg1[rowCutSpeed] = qtc::FormatFixed(w.CutSpeed, 2);
-  sg1[rowToothFeed] = qtc::FormatFixed(w.ToothFeed, 3);
+  sg1[rowDiameter] = numtext::FormatGeneral(w.Diameter);
+  sg1[rowFlutes] = numtext::FormatGeneral(w.Flutes);
+  sg1[rowCutSpeed] = numtext::FormatFixed(w.CutSpeed, 2);
+  sg1[rowToothFeed] = numtext::FormatFixed(w.ToothFeed, 3);
 }
 
 // Backwards: a speed gives V = ns D pi * 6/100; a side feed gives

@@ -4,7 +4,6 @@
 #include "snaketexts.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -41,9 +40,7 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-std::string Coord(double v) { return qtc::FormatFixed(v, kCoordDecimals); }
-
-std::string Int(int64_t v) { return qtc::FormatInt(v); }
+std::string Coord(double v) { return numtext::FormatFixed(v, kCoordDecimals); }
 
 // Steps that fill `spanMm` exactly with steps no longer than `stepMm`, made
 // even so that the strokes (steps + 1) are odd and a pass ends at the corner
@@ -87,7 +84,7 @@ void Line(std::string& out, std::string_view text) {
 // over a long level.
 void Zigzag(std::string& out, const TSnakePlan& p, std::string_view strokeWord, double firstEnd,
             double secondEnd, std::string_view stepWord, double from, double step, int32_t n) {
-  Line(out, Cat({"F", Int(p.Feed)}));
+  Line(out, Cat({"F", numtext::FormatInt(p.Feed)}));
   for (int32_t k = 0; k <= n; ++k) {
     Line(out, Cat({strokeWord, Coord(k % 2 == 0 ? firstEnd : secondEnd)}));
     if (k < n) Line(out, Cat({stepWord, Coord(from + (k + 1) * step)}));
@@ -190,11 +187,11 @@ TReadResult ReadSnakeFields(const TSnakeFields& f) {
       {f.StepZ, texts::kStepZ, in.StepZ},
   };
   for (const auto& field : fields) {
-    const auto v = qtc::ParseFloat(field.text);
+    const auto v = numtext::ParseFloat(field.text);
     if (!v) return {std::nullopt, Substitute(texts::kMsgNotANumber, field.label, field.text)};
     field.value = *v;
   }
-  const auto feed = qtc::ParseInt32(f.F1000);
+  const auto feed = numtext::ParseInt32(f.F1000);
   if (!feed) return {std::nullopt, Substitute(texts::kMsgNotAWholeNumber, texts::kF1000, f.F1000)};
   in.Feed = *feed;
   return {in, {}};
@@ -228,7 +225,7 @@ std::string WriteSnakeProgram(const TSnakePlan& p, const TStamp& when) {
   if (p.StepY > 0 || p.StepX > 0) {
     double z = p.Top - p.StepZ;
     for (int32_t i = 0; i < p.nZ; ++i) {
-      Line(out, Cat({"F", Int(p.PlungeFeed)}));
+      Line(out, Cat({"F", numtext::FormatInt(p.PlungeFeed)}));
       Line(out, Cat({"G1 Z", Coord(z)}));
       z -= p.StepZ;
       const bool even = i % 2 == 0;

@@ -3,7 +3,7 @@
 // calls these functions and shows or saves what they return.
 #pragma once
 
-#include "stamp.h"
+#include "numtext.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,8 +68,8 @@ struct TReadResult {
 TReadResult ReadSnakeFields(const TSnakeFields& fields);
 
 // The program's first line carries the time of writing.
-using qtc::FormatStamp;
-using qtc::TStamp;
+using numtext::FormatStamp;
+using numtext::TStamp;
 
 // The whole program, one line per "\n", ending with the footer's "M2\n".
 std::string WriteSnakeProgram(const TSnakePlan& plan, const TStamp& when);

@@ -2,19 +2,13 @@
 
 #include "board.h"
 #include "cncglobals.h"
+#include "numtext.h"
 #include "spindletexts.h"
 
-#include <charconv>
 #include <iterator>
 
 namespace spindlesetup {
 namespace {
-
-std::string IntText(int64_t v) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
 
 std::string HexByte(uint8_t b) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -53,7 +47,7 @@ cnc::TGridTable InitialGrid() {
   cnc::TGridTable g(kGridCols, kGridRows);
   for (int32_t c = 0; c < kGridCols; ++c) g.SetCell(c, 0, texts::kColumnTitles[c]);
   g.SetCell(0, kEnableRow, texts::kRowEnabled);
-  for (int32_t n = 1; n <= 16; ++n) g.SetCell(0, kEnableRow + n, texts::kRowBytePrefix + IntText(n));
+  for (int32_t n = 1; n <= 16; ++n) g.SetCell(0, kEnableRow + n, texts::kRowBytePrefix + numtext::FormatInt(n));
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(texts::kExampleM3)); ++i) {
     g.SetCell(1, kEnableRow + i, texts::kExampleM3[i]);
   }
@@ -84,15 +78,15 @@ cnc::TSpindleCommand& FrameRecord(TFrame frame) {
 
 std::optional<std::string> FrameShapeError(const cnc::TGridTable& grid, int32_t col,
                                            const cnc::TSpindleCommand& rec) {
-  const std::string where = texts::kMsgInColumn + IntText(col) + texts::kLineBreak;
+  const std::string where = texts::kMsgInColumn + numtext::FormatInt(col) + texts::kLineBreak;
   // The first empty cell ends the frame; that is the row to fill.
-  if (rec.Len == 0) return texts::kMsgEmptyCell + IntText(kFirstByteRow) + where + texts::kMsgFrameEmpty;
-  if (rec.Len == 1) return texts::kMsgEmptyCell + IntText(kFirstByteRow + 1) + where + texts::kMsgFrameTooShort;
+  if (rec.Len == 0) return texts::kMsgEmptyCell + numtext::FormatInt(kFirstByteRow) + where + texts::kMsgFrameEmpty;
+  if (rec.Len == 1) return texts::kMsgEmptyCell + numtext::FormatInt(kFirstByteRow + 1) + where + texts::kMsgFrameTooShort;
   // An unmarked CRC byte has position 0, so the CRC would overwrite the
   // drive's address.
   for (const char* mark : {"CRCL", "CRCH"}) {
     if (!HasMark(grid, col, rec.Len, mark)) {
-      return texts::kMsgNoMark + std::string(mark) + texts::kMsgInRows + IntText(kFirstByteRow + rec.Len - 1) +
+      return texts::kMsgNoMark + std::string(mark) + texts::kMsgInRows + numtext::FormatInt(kFirstByteRow + rec.Len - 1) +
              where + texts::kMsgFrameNoCrc;
     }
   }
@@ -111,7 +105,7 @@ std::optional<std::string> SpeedValueError(const cnc::TSpindleCommand& rec, int6
     if (((value >> (8 * k)) & 0xFF) != 0 && positions[k] == 0) fits = false;
   }
   if (fits) return std::nullopt;
-  return texts::kMsgSpeedPrefix + IntText(value) + texts::kMsgSpeedOverflow + texts::kLineBreak + texts::kMsgNotSent;
+  return texts::kMsgSpeedPrefix + numtext::FormatInt(value) + texts::kMsgSpeedOverflow + texts::kLineBreak + texts::kMsgNotSent;
 }
 
 bool SendTestFrame(const cnc::TGridTable& grid, TFrame frame) {
@@ -143,7 +137,7 @@ bool SendTestSpeed(const cnc::TGridTable& grid, int32_t hz) {
 std::vector<std::string> SentFrameLines(const cnc::TSpindleCommand& rec) {
   std::vector<std::string> lines;
   const int32_t len = std::min<int32_t>(rec.Len, static_cast<int32_t>(rec.Bytes.size()));
-  for (int32_t i = 0; i < len; ++i) lines.push_back(IntText(i) + "  " + HexByte(rec.Bytes[static_cast<size_t>(i)]));
+  for (int32_t i = 0; i < len; ++i) lines.push_back(numtext::FormatInt(i) + "  " + HexByte(rec.Bytes[static_cast<size_t>(i)]));
   return lines;
 }
 
@@ -155,13 +149,13 @@ std::optional<std::vector<std::string>> TakeReply() {
   const cnc::TStatusBlock status = cnc::StatusBlock.Load();
   std::vector<std::string> lines;
   for (int32_t i = 0; i < n; ++i) {
-    lines.push_back(IntText(i) + " " + HexByte(status.Bytes[cnc::kStatusReplyAt + static_cast<size_t>(i)]));
+    lines.push_back(numtext::FormatInt(i) + " " + HexByte(status.Bytes[cnc::kStatusReplyAt + static_cast<size_t>(i)]));
   }
   cnc::Rs485ReplyDone();
   return lines;
 }
 
-std::string RpmText(int32_t hz) { return IntText(static_cast<int64_t>(hz) * 60) + texts::kRpmSuffix; }
+std::string RpmText(int32_t hz) { return numtext::FormatInt(static_cast<int64_t>(hz) * 60) + texts::kRpmSuffix; }
 
 std::string CellHint(const std::string& cell, int32_t col, int32_t row) {
   if (row == kEnableRow) return col == kSpeedCol ? texts::kHintMultiplier : texts::kHintEnable;

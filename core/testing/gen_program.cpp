@@ -1,9 +1,10 @@
 #include "gen_program.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <random>
+
+#include "numtext.h"
 
 namespace cnc::bench {
 
@@ -19,13 +20,7 @@ constexpr double kRowStepMm = 0.8;
 constexpr double kSafeZMm = 5.0;
 
 // Digits without a locale: the programs must read the same everywhere.
-std::string Num(double v, int decimals) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  std::string s(buf, res.ptr);
-  if (s == "-0.000" || s == "-0.0000") s.erase(0, 1);
-  return s;
-}
+std::string Num(double v, int decimals) { return numtext::FormatFixed(v, decimals); }
 
 class Generator {
  public:

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace qtc {
+namespace numtext {
 namespace {
 
 constexpr int kGeneralDigits = 15;
@@ -97,8 +97,6 @@ std::string FormatGeneral(double v) {
   return out;
 }
 
-QString FormatGeneralQ(double v) { return QString::fromStdString(FormatGeneral(v)); }
-
 std::string FormatPlain(double v) {
   std::string general = FormatGeneral(v);
   if (!std::isfinite(v) || general.find('E') == std::string::npos) return general;
@@ -122,10 +120,6 @@ std::string FormatFixed(double v, int decimals) {
   return out;
 }
 
-QString FormatFixedQ(double v, int decimals) {
-  return QString::fromStdString(FormatFixed(v, decimals));
-}
-
 std::optional<double> ParseFloat(std::string_view text) {
   const auto body = NumberBody(text);
   if (!body) return std::nullopt;
@@ -137,8 +131,6 @@ std::optional<double> ParseFloat(std::string_view text) {
   return v;
 }
 
-std::optional<double> ParseFloat(const QString& text) { return ParseFloat(text.toStdString()); }
-
 std::optional<int32_t> ParseInt32(std::string_view text) {
   const auto body = NumberBody(text);
   if (!body) return std::nullopt;
@@ -148,6 +140,29 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
   return v;
 }
 
-std::optional<int32_t> ParseInt32(const QString& text) { return ParseInt32(text.toStdString()); }
+namespace {
 
-}  // namespace qtc
+std::string TwoDigits(int v) {
+  std::string s = FormatInt(v);
+  if (s.size() < 2) s.insert(s.begin(), '0');
+  return s;
+}
+
+}  // namespace
+
+std::string FormatStamp(const TStamp& when) {
+  std::string out = FormatInt(when.Day);
+  out += '-';
+  out += FormatInt(when.Month);
+  out += '-';
+  out += TwoDigits(((when.Year % 100) + 100) % 100);
+  out += ' ';
+  out += TwoDigits(when.Hour);
+  out += ':';
+  out += TwoDigits(when.Minute);
+  out += ':';
+  out += TwoDigits(when.Second);
+  return out;
+}
+
+}  // namespace numtext

@@ -1,17 +1,16 @@
-// Numbers as text for every window program: the two written forms and the
-// reading of typed numbers. None of it follows the user's locale: the
-// decimal separator is always "." (a Russian desktop would otherwise give a
-// comma, which the controller's interpreter cannot read).
+// Numbers as text for every program and the core: the written forms and the
+// reading of typed numbers, in standard C++ only. None of it follows the
+// user's locale: the decimal separator is always "." (a Russian desktop
+// would otherwise give a comma, which the controller's interpreter cannot
+// read). The window programs' QString forms are in qtcommon/qnumtext.h.
 #pragma once
-
-#include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace qtc {
+namespace numtext {
 
 // General form: up to 15 significant digits after rounding, no trailing
 // zeros, no point for a whole number (12, -3, 0.25). Exponent notation only
@@ -20,7 +19,6 @@ namespace qtc {
 // no leading zeros (9E-6, 1.5E15). Zero, also negative zero, is "0".
 // Not finite: "NaN", "Inf", "-Inf".
 std::string FormatGeneral(double v);
-QString FormatGeneralQ(double v);
 
 // The form every G-code writer uses: the general form, but never with an
 // exponent, which the controller's interpreter stops at (a depth written
@@ -39,16 +37,23 @@ std::string FormatInt(int64_t v);
 // to zero carries no minus sign (0.000). Not finite: as FormatGeneral.
 inline constexpr int kMaxFixedDecimals = 30;
 std::string FormatFixed(double v, int decimals);
-QString FormatFixedQ(double v, int decimals);
 
 // A typed number: blanks around it are ignored, a leading "+" is allowed,
 // "." is the only decimal separator, an exponent is accepted. nullopt for
 // anything else, and for infinities and NaN, which no field can mean.
 std::optional<double> ParseFloat(std::string_view text);
-std::optional<double> ParseFloat(const QString& text);
 
 // A typed whole number in the 32-bit range, same blanks and sign rules.
 std::optional<int32_t> ParseInt32(std::string_view text);
-std::optional<int32_t> ParseInt32(const QString& text);
 
-}  // namespace qtc
+// The date and time a G-code writer puts into a program's first line.
+struct TStamp {
+  int Year = 2000, Month = 1, Day = 1;
+  int Hour = 0, Minute = 0, Second = 0;
+};
+
+// "13-12-26 21:05:09": day and month without leading zeros, two-digit year,
+// then the 24-hour time with two digits per field.
+std::string FormatStamp(const TStamp& when);
+
+}  // namespace numtext
