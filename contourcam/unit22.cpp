@@ -93,15 +93,6 @@ class TClickLabel : public QLabel {
 
 }  // namespace
 
-TViewPanel::TViewPanel(const QImage* bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitmap) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TViewPanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.drawImage(QPoint(0, 0), *bitmap_);
-}
-
 TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
   setWindowTitle(Text(texts::kCaption));
   resize(kFormSize);
@@ -268,7 +259,8 @@ void TForm22::BuildRightPart() {
   connect(bSave, &QPushButton::clicked, this, &TForm22::bSaveClick);
   connect(Brel, &QPushButton::clicked, this, &TForm22::BrelClick);
 
-  p1 = new TViewPanel(&viewBitmap_, Panel5);
+  p1 = new cnc::TCanvasPanel(Panel5);
+  p1->SetColor(Qt::black);
   Memo1 = new QPlainTextEdit(p1);
   Memo1->setVisible(false);
   pGcode = new QWidget(p1);
@@ -381,10 +373,20 @@ void TForm22::BuildParameterPanel() {
     }
     Labels[n] = new TClickLabel(Text(texts::kParamCaptions[n]), pLeft);
     Labels[n]->setObjectName(QString("Label%1").arg(n + 1));
-    Edits[n] = new QLineEdit(QString::fromStdString(initial[n]), pLeft);
+    QWidget* field = nullptr;
+    if (n == kCoordRange) {
+      Edits[n] = new QLineEdit(QString::fromStdString(initial[n]), pLeft);
+      field = Edits[n];
+    } else {
+      CalcEdits[n] = new qtc::TCalcEdit(QString::fromStdString(initial[n]), pLeft);
+      CalcEdits[n]->SetTitle(Text(texts::kParamNames[n]));
+      CalcEdits[n]->setObjectName(QString("c%1").arg(n + 1));
+      Edits[n] = CalcEdits[n]->Edit();
+      field = CalcEdits[n];
+    }
     Edits[n]->setObjectName(QString("e%1").arg(n + 1));
     grid->addWidget(Labels[n], row, 0);
-    grid->addWidget(Edits[n], row, 1);
+    grid->addWidget(field, row, 1);
     ++row;
   }
   // The coordinate range is set only through the float editor.
@@ -422,7 +424,7 @@ void TForm22::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   std::string error;
-  if (!WriteCamParFile(ustDir_.toStdString(), ParamTexts(), &error)) {
+  if (!WriteCamParFile(ustDir_.toStdString(), RawParamTexts(), &error)) {
     const QString file = QDir::toNativeSeparators(ustDir_ + texts::kCamParFile);
     qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(file, QString::fromStdString(error)),
                      qtc::TMsgKind::Critical);
@@ -444,6 +446,14 @@ void TForm22::closeEvent(QCloseEvent* event) {
 }
 
 TParamTexts TForm22::ParamTexts() const {
+  TParamTexts texts;
+  for (int i = 0; i < kParamCount; ++i) {
+    texts[i] = (CalcEdits[i] ? CalcEdits[i]->NumberText() : Edits[i]->text()).toStdString();
+  }
+  return texts;
+}
+
+TParamTexts TForm22::RawParamTexts() const {
   TParamTexts texts;
   for (int i = 0; i < kParamCount; ++i) texts[i] = Edits[i]->text().toStdString();
   return texts;
@@ -494,7 +504,7 @@ void TForm22::RedrawView() {
     cnc::ClearCanvas(canvas);
     RedrawDocument(doc_, canvas);
   }
-  p1->update();
+  p1->CopyFrom(viewBitmap_, cnc::ViewRect);
   bContFile1->setVisible(!doc_.Contour.empty());
 }
 

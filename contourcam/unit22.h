@@ -8,8 +8,10 @@
 // CAM view globals while it lives.
 #pragma once
 
+#include "calcedit.h"
 #include "camdoc.h"
 #include "camparams.h"
+#include "canvaspanel.h"
 #include "programmodel.h"
 
 #include <QCoreApplication>
@@ -37,20 +39,6 @@ class QToolButton;
 
 namespace cam {
 
-// The drawing panel: shows the view's bitmap from its top-left corner.
-class TViewPanel : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit TViewPanel(const QImage* bitmap, QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  const QImage* bitmap_;
-};
-
 class TForm22 : public QWidget {
   Q_OBJECT
 
@@ -65,8 +53,11 @@ class TForm22 : public QWidget {
   QString GcodeDir() const { return gcodeDir_; }
   QString UstDir() const { return ustDir_; }
   const QImage& ViewBitmap() const { return viewBitmap_; }
-  // The ten parameter edits' texts, e1..e10.
+  // The ten parameter texts, e1..e10, as the writers read them: a number
+  // typed with a decimal comma comes with a point.
   TParamTexts ParamTexts() const;
+  // The same as typed, for cam.par.
+  TParamTexts RawParamTexts() const;
 
   // File dialogs; tests replace them. Each returns the chosen file's full
   // name, or an empty string when the operator cancels.
@@ -107,7 +98,7 @@ class TForm22 : public QWidget {
   QPushButton* Brel = nullptr;
   QLabel* lGlub = nullptr;
   QTableWidget* sgCrd = nullptr;
-  TViewPanel* p1 = nullptr;
+  cnc::TCanvasPanel* p1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   QWidget* pGcode = nullptr;
   QPushButton* bFile = nullptr;
@@ -126,7 +117,10 @@ class TForm22 : public QWidget {
   QLabel* Label110 = nullptr;
   QPushButton* bToolFile = nullptr;
   std::array<QLabel*, kParamCount> Labels{};  // Label1 .. Label10
-  std::array<QLineEdit*, kParamCount> Edits{};  // e1 .. e10
+  // e1 .. e10: the calculator edits' line edits, and e9's plain edit.
+  std::array<QLineEdit*, kParamCount> Edits{};
+  // The calculator edits themselves; none for e9.
+  std::array<qtc::TCalcEdit*, kParamCount> CalcEdits{};
   // Menus and timer.
   QMenu* pmCode = nullptr;
   QMenu* pmCont = nullptr;

@@ -162,6 +162,13 @@ void CamWindowTest::panelOkWithEmptyProgramWritesTheHeader() {
   QCOMPARE(form.lb1->model()->rowCount(), 15);
   QCOMPARE(form.lb1->model()->index(7, 0).data().toString(), QString("T300 M6 (Tool change)"));
   QCOMPARE(form.Doc().CompMode, 40);
+  // The calculator edits read a decimal comma as a point; cam.par keeps
+  // the text as typed.
+  form.Edits[cam::kDiameter]->setText("3,5");
+  form.bParOKClick();
+  QCOMPARE(form.Doc().Params.CutterDiameter, 3.5);
+  QCOMPARE(form.RawParamTexts()[cam::kDiameter], std::string("3,5"));
+  QVERIFY(form.CalcEdits[cam::kCoordRange] == nullptr);
   // With a program, OK only applies.
   form.Edits[cam::kCutDepth]->setText("-4");
   form.sbQ3Click();
