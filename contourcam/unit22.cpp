@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -55,6 +56,7 @@ constexpr int32_t kStartPanPx = -50;
 constexpr double kSnapStepPx = 5.0;
 constexpr QSize kFormSize(817, 600);
 constexpr QSize kParameterPanelSize(164, 452);
+constexpr QSize kFloatEditorSize(284, 162);
 constexpr int kLeftColumnMinWidth = 200;
 
 std::string LineOf(const QString& text) { return text.toStdString(); }
@@ -371,7 +373,9 @@ void TForm22::BuildParameterPanel() {
       grid->addWidget(Label110, row++, 0, 1, 2);
       continue;
     }
-    Labels[n] = new TClickLabel(Text(texts::kParamCaptions[n]), pLeft);
+    auto* label = new TClickLabel(Text(texts::kParamCaptions[n]), pLeft);
+    label->OnClick = [this, n] { LabelClick(n + 1); };
+    Labels[n] = label;
     Labels[n]->setObjectName(QString("Label%1").arg(n + 1));
     QWidget* field = nullptr;
     if (n == kCoordRange) {
@@ -397,6 +401,91 @@ void TForm22::BuildParameterPanel() {
   grid->addWidget(bToolFile, row, 0, 1, 2);
   grid->setRowStretch(row + 1, 1);
   pLeft->setVisible(false);
+  BuildFloatEditor();
+}
+
+// The float editor, right of the parameter panel: the parameter's name, the
+// sign box, the text field with its OK, and the coarse and fine track bars.
+void TForm22::BuildFloatEditor() {
+  pFloat = new QWidget(p1);
+  pFloat->setObjectName("pFloat");
+  pFloat->setAutoFillBackground(true);
+  pFloat->setGeometry(QRect(QPoint(kParameterPanelSize.width(), 0), kFloatEditorSize));
+  auto* grid = new QGridLayout(pFloat);
+  lParam = new QLabel(pFloat);
+  lParam->setAlignment(Qt::AlignCenter);
+  lParam->setStyleSheet("color: maroon");
+  chMinus = new QCheckBox(Text(texts::kSignMinus), pFloat);
+  Label44 = new QLabel(Text(texts::kEnterParameter), pFloat);
+  eParam = new QLineEdit(pFloat);
+  bOK = new QPushButton(Text(texts::kOK), pFloat);
+  tbFloatHi = new QSlider(Qt::Horizontal, pFloat);
+  tbFloatHi->setTickPosition(QSlider::TicksBothSides);
+  tbFloatHi->setPageStep(1);
+  tbFloatHi->setRange(0, 20);
+  tbFloatHi->setValue(3);
+  tbFloatLo = new QSlider(Qt::Horizontal, pFloat);
+  tbFloatLo->setPageStep(10);
+  tbFloatLo->setRange(0, 100);
+  tbFloatLo->setValue(0);
+  grid->addWidget(lParam, 0, 0, 1, 3);
+  grid->addWidget(chMinus, 1, 0);
+  grid->addWidget(Label44, 1, 1);
+  grid->addWidget(eParam, 2, 0, 1, 2);
+  grid->addWidget(bOK, 2, 2);
+  grid->addWidget(tbFloatHi, 3, 0, 1, 3);
+  grid->addWidget(tbFloatLo, 4, 0, 1, 3);
+  connect(tbFloatHi, &QSlider::valueChanged, this, &TForm22::tbFloatHiChange);
+  connect(tbFloatLo, &QSlider::valueChanged, this, &TForm22::tbFloatHiChange);
+  connect(chMinus, &QCheckBox::toggled, this, &TForm22::chMinusChange);
+  connect(bOK, &QPushButton::clicked, this, &TForm22::bOKClick);
+  const std::pair<QObject*, const char*> named[] = {
+      {lParam, "lParam"}, {chMinus, "chMinus"}, {Label44, "Label44"}, {eParam, "eParam"},
+      {bOK, "bOK"}, {tbFloatHi, "tbFloatHi"}, {tbFloatLo, "tbFloatLo"},
+  };
+  for (const auto& [object, name] : named) object->setObjectName(name);
+  pFloat->setVisible(false);
+}
+
+// Every position change composes the value at once, so the order of the
+// steps shows in the result: the scale of the heights is set before their
+// value is read, and the rpm and range editor shows before it.
+void TForm22::LabelClick(int32_t n) {
+  const TFloatScale scale = FloatScaleOf(n);
+  const bool height = n == 5 || n == 6 || n == 7 || n == 8 || n == 10;
+  auto applyScale = [&] {
+    floatScale_ = scale;
+    tbFloatHi->setMaximum(scale.HiMax);
+  };
+  if (scale.ShowFirst) pFloat->setVisible(true);
+  const QString text = Edits[n - 1]->text();
+  eParam->setText(text);
+  ParamId = n;
+  lParam->setText(Text(texts::kParamNames[n - 1]));
+  if (height) applyScale();
+  const auto value = qtc::ParseFloat(text);
+  if (!value) return;  // not a number: the editor keeps what it had
+  ParamValue = *value;
+  if (!height) applyScale();
+  const TFloatPositions at = FloatPositionsOf(n, ParamValue);
+  tbFloatHi->setValue(at.Hi);
+  tbFloatLo->setValue(at.Lo);
+  if (!scale.ShowFirst) pFloat->setVisible(true);
+  pFloat->raise();
+}
+
+void TForm22::tbFloatHiChange() {
+  const double value =
+      ComposeFloat(tbFloatHi->value(), tbFloatLo->value(), floatScale_, chMinus->isChecked());
+  eParam->setText(qtc::FormatGeneralQ(value));
+}
+
+void TForm22::bOKClick() {
+  if (!qtc::ParseFloat(eParam->text())) {
+    qtc::ShowMessage(this, Text(texts::kMsgBadParameter), qtc::TMsgKind::Warning);
+    return;
+  }
+  if (ParamId >= 1 && ParamId <= kParamCount) Edits[ParamId - 1]->setText(eParam->text());
 }
 
 void TForm22::FormCreate(const QString& programDir) {
@@ -624,6 +713,7 @@ void TForm22::bParOKClick() {
   lGlub->setText(Text(texts::kDepthPrefix) + qtc::FormatGeneralQ(doc_.Params.CutDepth) +
                  Text(texts::kDepthSuffix));
   pLeft->setVisible(false);
+  pFloat->setVisible(false);
   if (doc_.Program.empty()) bStartPClick();
 }
 

@@ -12,6 +12,7 @@
 #include "camdoc.h"
 #include "camparams.h"
 #include "canvaspanel.h"
+#include "floatedit.h"
 #include "programmodel.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSlider;
 class QTableWidget;
 class QTimer;
 class QToolButton;
@@ -121,6 +123,17 @@ class TForm22 : public QWidget {
   std::array<QLineEdit*, kParamCount> Edits{};
   // The calculator edits themselves; none for e9.
   std::array<qtc::TCalcEdit*, kParamCount> CalcEdits{};
+  // Float editor.
+  QWidget* pFloat = nullptr;
+  QLabel* lParam = nullptr;
+  QCheckBox* chMinus = nullptr;
+  QLabel* Label44 = nullptr;
+  QLineEdit* eParam = nullptr;
+  QPushButton* bOK = nullptr;
+  QSlider* tbFloatHi = nullptr;
+  QSlider* tbFloatLo = nullptr;
+  int32_t ParamId = 0;
+  double ParamValue = 0.0;
   // Menus and timer.
   QMenu* pmCode = nullptr;
   QMenu* pmCont = nullptr;
@@ -139,6 +152,11 @@ class TForm22 : public QWidget {
   void mInsertClick();
   void mDeleteClick();
   void bParOKClick();
+  // Opens the float editor for parameter n (1..10): Label1Click .. Label10Click.
+  void LabelClick(int32_t n);
+  void tbFloatHiChange();
+  void chMinusChange() { tbFloatHiChange(); }
+  void bOKClick();
   void sbQ3Click();
   void lGlubClick() { sbQ3Click(); }
   void contParamClick() { sbQ3Click(); }
@@ -181,6 +199,7 @@ class TForm22 : public QWidget {
   void BuildRightPart();
   void BuildParameterPanel();
   void BuildShapePanel();
+  void BuildFloatEditor();
   void CompensationClick(int32_t code);
   void ShapeCompensationClick(int32_t code);
   void RebuildShapeRows();
@@ -207,6 +226,7 @@ class TForm22 : public QWidget {
   bool destroyed_ = false;
   bool syncingMemos_ = false;
   bool shown_ = false;
+  TFloatScale floatScale_;  // HiStep and LoStep of the open parameter
 };
 
 }  // namespace cam

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -37,6 +38,9 @@ class CamWindowTest : public QObject {
   void lineEditing();
   void shapePanelMovesAndDeletes();
   void refusedPassesAreReported();
+  void floatEditorSplitsAndComposes_data();
+  void floatEditorSplitsAndComposes();
+  void floatEditorOkStoresOnlyNumbers();
   void screenshot();
 };
 
@@ -305,6 +309,72 @@ void CamWindowTest::refusedPassesAreReported() {
   QCOMPARE(form.Doc().Program, before);
 }
 
+void CamWindowTest::floatEditorSplitsAndComposes_data() {
+  QTest::addColumn<int>("param");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("minus");
+  QTest::addColumn<int>("hi");
+  QTest::addColumn<int>("lo");
+  QTest::addColumn<QString>("composed");
+  QTest::newRow("diameter 3.5") << 1 << "3.5" << false << 3 << 50 << "3.5";
+  QTest::newRow("diameter 3.999: no carry") << 1 << "3.999" << false << 3 << 0 << "3";
+  QTest::newRow("depth -3") << 6 << "-3" << false << 3 << 0 << "-3";
+  QTest::newRow("depth -3, sign box") << 6 << "-3" << true << 3 << 0 << "3";
+  QTest::newRow("rpm 6050") << 2 << "6050" << false << 6 << 5 << "6050";
+  QTest::newRow("rpm 6005") << 2 << "6005" << false << 6 << 0 << "6000";
+  QTest::newRow("rapid lift 75 beyond the bar") << 8 << "75" << false << 50 << 0 << "50";
+  QTest::newRow("range 300") << 9 << "300" << false << 3 << 0 << "300";
+}
+
+void CamWindowTest::floatEditorSplitsAndComposes() {
+  QFETCH(int, param);
+  QFETCH(QString, text);
+  QFETCH(bool, minus);
+  QFETCH(int, hi);
+  QFETCH(int, lo);
+  QFETCH(QString, composed);
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.chMinus->setChecked(minus);
+  form.Edits[param - 1]->setText(text);
+  form.LabelClick(param);
+  QVERIFY(!form.pFloat->isHidden());
+  QCOMPARE(form.ParamId, param);
+  QCOMPARE(form.lParam->text(), Text(cam::texts::kParamNames[param - 1]));
+  QCOMPARE(form.tbFloatHi->value(), hi);
+  QCOMPARE(form.tbFloatLo->value(), lo);
+  form.tbFloatHiChange();
+  QCOMPARE(form.eParam->text(), composed);
+}
+
+void CamWindowTest::floatEditorOkStoresOnlyNumbers() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.Edits[0]->setText("3.5");
+  form.LabelClick(1);
+  // Positions equal to the current ones fire nothing: the text stays as typed.
+  form.Edits[0]->setText("3.50");
+  form.LabelClick(1);
+  QCOMPARE(form.eParam->text(), QString("3.50"));
+  qtc::TMessageCapture capture;
+  form.eParam->setText("3,5");
+  form.bOKClick();
+  QCOMPARE(capture.Texts(), QStringList{Text("Неверный ввод параметра")});
+  QCOMPARE(form.Edits[0]->text(), QString("3.50"));
+  form.eParam->setText("4.25");
+  form.bOKClick();
+  QCOMPARE(form.Edits[0]->text(), QString("4.25"));
+  QVERIFY(!form.pFloat->isHidden());
+  QCOMPARE(form.Doc().Params, cam::TCamParams{});  // only the panel's OK applies
+  // A caption whose edit holds no number leaves the editor as it was.
+  form.Edits[2]->setText("abc");
+  form.LabelClick(3);
+  QCOMPARE(form.tbFloatHi->maximum(), 25);
+  form.bParOKClick();
+  QVERIFY(form.pFloat->isHidden());
+  QCOMPARE(form.Doc().Params.CutterDiameter, 4.25);
+}
+
 // Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its
 // parameter panel into that PNG file.
 void CamWindowTest::screenshot() {
@@ -318,6 +388,7 @@ void CamWindowTest::screenshot() {
   form.Doc().Contour = {"G1 X60 Y30", "G2 X70 Y20 I0.000 J-10.000"};
   form.RedrawView();
   form.sbQ3Click();
+  form.LabelClick(1);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QTest::qWait(200);
