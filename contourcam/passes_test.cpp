@@ -6,6 +6,8 @@
 #include "program.h"
 #include "shapes.h"
 
+#include "camtest_support.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -18,59 +20,14 @@
 namespace cam {
 namespace {
 
-const bool kLocaleFromEnvironment = [] {
-  std::setlocale(LC_ALL, "");
-  return true;
-}();
+using testing::ExpectGolden;
+using testing::Texts;
 
 using Lines = std::vector<std::string>;
-const numtext::TStamp kStamp{2026, 12, 13, 21, 5, 9};
+using testing::kStamp;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string GoldenPath(const std::string& name) {
-  return std::string(CNC_SOURCE_DIR) + "/contourcam/testdata/" + name;
-}
-
-void ExpectGolden(const std::string& actual, const std::string& name) {
-  const std::string expected = ReadFile(GoldenPath(name));
-  ASSERT_FALSE(expected.empty()) << name;
-  const auto want = SplitTextLines(expected);
-  const auto got = SplitTextLines(actual);
-  for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
-    ASSERT_EQ(got[i], want[i]) << name << " line " << i + 1;
-  }
-  EXPECT_EQ(actual, expected) << name;
-}
-
-TParamTexts Texts(const char* s, const char* p, const char* d) {
-  TParamTexts t = InitialParamTexts();
-  t[kDiameter] = "3";
-  t[kRpm] = "6000";
-  t[kHorizontalFeed] = "300";
-  t[kVerticalFeed] = "60";
-  t[kStartHeight] = s;
-  t[kDepthPerPass] = p;
-  t[kCutDepth] = d;
-  t[kRapidLift] = "15";
-  t[kSlowLift] = "3";
-  return t;
-}
-
-class Passes : public ::testing::Test {
+class Passes : public testing::TCamFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(kLocaleFromEnvironment);
-    cnc::ResetCoreGlobals();
-    cnc::CoreProfile = cnc::cpCamEditor;
-  }
-  void TearDown() override { cnc::ResetCoreGlobals(); }
-
   // The operator's steps: an element drawn from the current start point and
   // sent on, then the view redrawn, as the window does after each action.
   void Element(TCamDoc& doc, int32_t kind, cnc::TPosition target, cnc::TPosition ijk = {}) {

@@ -5,6 +5,8 @@
 #include "gcode.h"
 #include "numtext.h"
 
+#include "camtest_support.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -19,58 +21,14 @@
 namespace cam {
 namespace {
 
-const bool kLocaleFromEnvironment = [] {
-  std::setlocale(LC_ALL, "");
-  return true;
-}();
+using testing::ExpectGolden;
+using testing::Golden;
+using testing::ReadFile;
+using testing::Texts;
 
-const numtext::TStamp kStamp{2026, 12, 13, 21, 5, 9};
+using testing::kStamp;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Golden(const std::string& name) {
-  return ReadFile(std::string(CNC_SOURCE_DIR) + "/contourcam/testdata/" + name);
-}
-
-// Compares line by line first, so a mismatch names its line.
-void ExpectGolden(const std::string& actual, const std::string& name) {
-  const std::string expected = Golden(name);
-  ASSERT_FALSE(expected.empty()) << name;
-  const auto want = SplitTextLines(expected);
-  const auto got = SplitTextLines(actual);
-  for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
-    ASSERT_EQ(got[i], want[i]) << name << " line " << i + 1;
-  }
-  EXPECT_EQ(actual, expected) << name;
-}
-
-TParamTexts Texts3mm() {
-  TParamTexts t = InitialParamTexts();
-  t[kDiameter] = "3";
-  t[kRpm] = "6000";
-  t[kHorizontalFeed] = "300";
-  t[kVerticalFeed] = "60";
-  t[kCutDepth] = "-3";
-  t[kDepthPerPass] = "1";
-  t[kRapidLift] = "15";
-  t[kSlowLift] = "3";
-  return t;
-}
-
-class ProgramText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(kLocaleFromEnvironment);
-    cnc::ResetCoreGlobals();
-    cnc::CoreProfile = cnc::cpCamEditor;
-  }
-  void TearDown() override { cnc::ResetCoreGlobals(); }
-};
+using ProgramText = testing::TCamFixture;
 
 TEST_F(ProgramText, NewWritesTheFifteenHeaderLines) {
   TCamDoc doc;
@@ -78,7 +36,7 @@ TEST_F(ProgramText, NewWritesTheFifteenHeaderLines) {
   doc.Contour = {"G1 X5"};
   doc.Element = {"G1 X1"};
   doc.ElementKind = kCircle;
-  StartProgram(doc, Texts3mm(), kStamp);
+  StartProgram(doc, Texts("0", "1", "-3"), kStamp);
   EXPECT_EQ(doc.Program.size(), 15u);
   EXPECT_EQ(doc.ToolCode, 300);
   EXPECT_EQ(doc.CompMode, 40);
@@ -101,7 +59,7 @@ TEST_F(ProgramText, HeaderCopiesOnlyTextsTheControllerReadsAlike) {
       {"+500", "+20", "S500", "G0 Z 20"},   {"6000.5", "-0", "S6000", "G0 Z -0"},
   };
   for (const auto& c : cases) {
-    TParamTexts t = Texts3mm();
+    TParamTexts t = Texts("0", "1", "-3");
     t[kRpm] = c.rpm;
     t[kRapidLift] = c.lift;
     TCamDoc doc;
@@ -113,8 +71,8 @@ TEST_F(ProgramText, HeaderCopiesOnlyTextsTheControllerReadsAlike) {
 
 TEST_F(ProgramText, ToolChangeOpensTheNextShapeAtTheStartPoint) {
   TCamDoc doc;
-  StartProgram(doc, Texts3mm(), kStamp);
-  TParamTexts t = Texts3mm();
+  StartProgram(doc, Texts("0", "1", "-3"), kStamp);
+  TParamTexts t = Texts("0", "1", "-3");
   t[kDiameter] = "3.175";
   t[kRpm] = "12000";
   doc.CompMode = 42;
@@ -130,7 +88,7 @@ TEST_F(ProgramText, ToolChangeOpensTheNextShapeAtTheStartPoint) {
 // them, saved with the trailer, and its relative copy.
 std::vector<std::string> ElementsProgram() {
   TCamDoc doc;
-  StartProgram(doc, Texts3mm(), kStamp);
+  StartProgram(doc, Texts("0", "1", "-3"), kStamp);
   std::vector<std::string> lines;
   const cnc::TPosition o{};
   struct E { int32_t kind; cnc::TPosition s, t, c; int32_t comp; };
@@ -149,7 +107,7 @@ std::vector<std::string> ElementsProgram() {
     doc.Program.insert(doc.Program.end(), lines.begin(), lines.end());
   }
   doc.CamStart = cnc::MakePos(70, 10, 0);
-  AppendToolChange(doc, Texts3mm());
+  AppendToolChange(doc, Texts("0", "1", "-3"));
   return doc.Program;
 }
 
