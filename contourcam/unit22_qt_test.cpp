@@ -207,7 +207,9 @@ void CamWindowTest::saveOpenAndRelativeCopy() {
   // Open strips the trailer again; saved once more, the file is the same.
   TForm22 other(dir.path());
   other.AskOpenName = [&](QWidget*, const QString&) { return name; };
+  other.Doc().LastFeed = 300;
   other.bOpenClick();
+  QCOMPARE(other.Doc().LastFeed, 0);  // the opened program's next block writes its feed
   QCOMPARE(other.Doc().Program, form.Doc().Program);
   QCOMPARE(other.windowTitle(), "CAM-Morvik | " + name);
   const QString again = dir.filePath("gcode/again.nc");
