@@ -74,7 +74,7 @@ void EmitRetract(TCamDoc& doc, std::vector<std::string>& out) {
   if (doc.CamStart.Z < p.RapidLift) out.push_back(ZLine("G0 Z", p.RapidLift));
   doc.CamStart.Z = p.RapidLift;
   doc.CamTarget.Z = p.RapidLift;
-  doc.CamRelative = cnc::PosSub(doc.CamTarget, doc.CamStart);
+  doc.CamRelative.Z = 0.0;
 }
 
 std::optional<std::string> ContourToProgram(TCamDoc& doc) {
