@@ -97,6 +97,17 @@ std::string FormatGeneral(double v) {
   return out;
 }
 
+std::string FormatPlain(double v) {
+  std::string general = FormatGeneral(v);
+  if (!std::isfinite(v) || general.find('E') == std::string::npos) return general;
+  std::string out = FormatFixed(v, std::fabs(v) < 1.0 ? kPlainTinyDecimals : 0);
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  return out == "-0" ? "0" : out;
+}
+
 std::string FormatFixed(double v, int decimals) {
   if (!std::isfinite(v)) return NonFinite(v);
   if (decimals < 0) decimals = 0;
@@ -127,6 +138,31 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
   const auto [end, ec] = std::from_chars(body->data(), body->data() + body->size(), v);
   if (ec != std::errc{} || end != body->data() + body->size()) return std::nullopt;
   return v;
+}
+
+namespace {
+
+std::string TwoDigits(int v) {
+  std::string s = FormatInt(v);
+  if (s.size() < 2) s.insert(s.begin(), '0');
+  return s;
+}
+
+}  // namespace
+
+std::string FormatStamp(const TStamp& when) {
+  std::string out = FormatInt(when.Day);
+  out += '-';
+  out += FormatInt(when.Month);
+  out += '-';
+  out += TwoDigits(((when.Year % 100) + 100) % 100);
+  out += ' ';
+  out += TwoDigits(when.Hour);
+  out += ':';
+  out += TwoDigits(when.Minute);
+  out += ':';
+  out += TwoDigits(when.Second);
+  return out;
 }
 
 }  // namespace numtext

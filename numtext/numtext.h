@@ -20,6 +20,15 @@ namespace numtext {
 // Not finite: "NaN", "Inf", "-Inf".
 std::string FormatGeneral(double v);
 
+// The form every G-code writer uses: the general form, but never with an
+// exponent, which the controller's interpreter stops at (a depth written
+// -2.77555756156289E-17 would be read as -2.77555756156289 and cut that much
+// too deep). Below 1E-5 in magnitude the value is written with
+// kPlainTinyDecimals decimals, so the float noise of repeated subtraction
+// comes out "0"; from 1E15 up it is written as a whole number.
+inline constexpr int kPlainTinyDecimals = 6;
+std::string FormatPlain(double v);
+
 // Whole numbers in plain decimal, "-" only when negative (F333, 2026).
 std::string FormatInt(int64_t v);
 
@@ -36,5 +45,15 @@ std::optional<double> ParseFloat(std::string_view text);
 
 // A typed whole number in the 32-bit range, same blanks and sign rules.
 std::optional<int32_t> ParseInt32(std::string_view text);
+
+// The date and time a G-code writer puts into a program's first line.
+struct TStamp {
+  int Year = 2000, Month = 1, Day = 1;
+  int Hour = 0, Minute = 0, Second = 0;
+};
+
+// "13-12-26 21:05:09": day and month without leading zeros, two-digit year,
+// then the 24-hour time with two digits per field.
+std::string FormatStamp(const TStamp& when);
 
 }  // namespace numtext

@@ -32,6 +32,30 @@ TEST(FormatGeneral, FifteenDigitsNoTrailingZerosExponentOnlyAtTheEnds) {
   for (const auto& c : cases::General()) EXPECT_EQ(FormatGeneral(c.in), c.out) << "value " << c.in;
 }
 
+TEST(FormatStamp, NoLeadingZerosInDateAndTwoDigitTime) {
+  struct Case { TStamp when; const char* text; };
+  const Case cases[] = {
+      {{2026, 12, 13, 21, 5, 9}, "13-12-26 21:05:09"},
+      {{2007, 3, 5, 9, 4, 1}, "5-3-07 09:04:01"},
+      {{2000, 1, 1, 0, 0, 0}, "1-1-00 00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatStamp(c.when), c.text);
+}
+
+TEST(FormatPlain, GeneralFormWithoutExponentTinyNoiseIsZero) {
+  struct Case { double in; const char* out; };
+  const Case cases[] = {
+      {0.0, "0"}, {12.0, "12"}, {-0.25, "-0.25"}, {0.1 + 0.2, "0.3"}, {0.00001, "0.00001"},
+      // the remainder of 0.3 - 0.1 - 0.1 - 0.1, and other noise of that size
+      {0.3 - 0.1 - 0.1 - 0.1, "0"}, {-2.77555756156289e-17, "0"}, {1e-300, "0"},
+      {-4.9e-7, "0"}, {5.1e-7, "0.000001"},
+      {0.000009, "0.000009"}, {-0.0000096, "-0.00001"}, {1.6e-6, "0.000002"},
+      {999999999999999.0, "999999999999999"}, {1e15, "1000000000000000"},
+      {-2.5e20, "-250000000000000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatPlain(c.in), c.out) << "value " << c.in;
+}
+
 TEST(FormatFixed, ExactDecimalsRoundedNoNegativeZero) {
   for (const auto& c : cases::Fixed()) {
     EXPECT_EQ(FormatFixed(c.in, c.decimals), c.out) << c.in << " with " << c.decimals;

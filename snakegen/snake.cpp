@@ -42,12 +42,6 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
 
 std::string Coord(double v) { return numtext::FormatFixed(v, kCoordDecimals); }
 
-std::string TwoDigits(int v) {
-  std::string s = numtext::FormatInt(v);
-  if (s.size() < 2) s.insert(s.begin(), '0');
-  return s;
-}
-
 // Steps that fill `spanMm` exactly with steps no longer than `stepMm`, made
 // even so that the strokes (steps + 1) are odd and a pass ends at the corner
 // opposite its start. nullopt when there would be too many to count.
@@ -201,12 +195,6 @@ TReadResult ReadSnakeFields(const TSnakeFields& f) {
   if (!feed) return {std::nullopt, Substitute(texts::kMsgNotAWholeNumber, texts::kF1000, f.F1000)};
   in.Feed = *feed;
   return {in, {}};
-}
-
-std::string FormatStamp(const TStamp& when) {
-  return Cat({numtext::FormatInt(when.Day), "-", numtext::FormatInt(when.Month), "-",
-              TwoDigits(((when.Year % 100) + 100) % 100), " ", TwoDigits(when.Hour), ":", TwoDigits(when.Minute), ":",
-              TwoDigits(when.Second)});
 }
 
 // Program layout: header (modes, spindle on, to the start corner above the

@@ -3,6 +3,8 @@
 // calls these functions and shows or saves what they return.
 #pragma once
 
+#include "numtext.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,14 +67,9 @@ struct TReadResult {
 
 TReadResult ReadSnakeFields(const TSnakeFields& fields);
 
-// Local date and time written into the program's first line.
-struct TStamp {
-  int Year = 2000, Month = 1, Day = 1;
-  int Hour = 0, Minute = 0, Second = 0;
-};
-
-// "13-12-26 21:05:09": day and month without leading zeros, two-digit year.
-std::string FormatStamp(const TStamp& when);
+// The program's first line carries the time of writing.
+using numtext::FormatStamp;
+using numtext::TStamp;
 
 // The whole program, one line per "\n", ending with the footer's "M2\n".
 std::string WriteSnakeProgram(const TSnakePlan& plan, const TStamp& when);

@@ -5,8 +5,8 @@
 #include "savefile.h"
 #include "snake.h"
 #include "snaketexts.h"
+#include "stamp.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -98,12 +98,6 @@ QLabel* SketchLabel(TPattern pattern) {
   label->setPixmap(PatternSketch(pattern));
   label->setAlignment(Qt::AlignCenter);
   return label;
-}
-
-TStamp Now() {
-  const QDateTime now = QDateTime::currentDateTime();
-  return {now.date().year(), now.date().month(), now.date().day(),
-          now.time().hour(), now.time().minute(), now.time().second()};
 }
 
 }  // namespace
@@ -219,7 +213,7 @@ void TForm1::BitBtn1Click() {
   imY->setVisible(pattern == TPattern::Y);
   imX->setVisible(pattern == TPattern::X);
 
-  const std::string program = WriteSnakeProgram(plan, Now());
+  const std::string program = WriteSnakeProgram(plan, qtc::NowStamp());
   Memo1->setPlainText(QString::fromStdString(program));
 
   const QByteArray bytes = QByteArray::fromStdString(program);

@@ -1,0 +1,121 @@
+// Every text the contour CAM editor shows or writes, byte for byte (UTF-8).
+#pragma once
+
+namespace cam::texts {
+
+// ---- Window ----------------------------------------------------------------
+inline constexpr char kCaption[] = "CAM-Morvik";
+inline constexpr char kCaptionFilePrefix[] = "CAM-Morvik | ";
+inline constexpr char kCodeEdit[] = "G-Code";
+inline constexpr char kCodeMenuButton[] = "...";
+inline constexpr char kNew[] = "Новый";
+inline constexpr char kOpen[] = "Открыть";
+inline constexpr char kSave[] = "Сохранить";
+inline constexpr char kRelative[] = "В отн. коорд.";
+inline constexpr char kDepthLabel[] = "Глубина";
+inline constexpr char kContourMenuButton[] = "Контур...";
+inline constexpr char kToFile[] = "В файл";
+inline constexpr char kToContour[] = "В контур";
+inline constexpr char kContourToFile[] = "Конт->файл";
+inline constexpr char kParameters[] = "Параметры";
+inline constexpr char kG40[] = "G40";
+inline constexpr char kG41[] = "G41";
+inline constexpr char kG42[] = "G42";
+// The zoom step: "Шаг " + mm + " мм" at start, "Шаг " + mm + "мм" after a zoom.
+inline constexpr char kStepPrefix[] = "Шаг ";
+inline constexpr char kStepSuffixStart[] = " мм";
+inline constexpr char kStepSuffix[] = "мм";
+inline constexpr char kMinus[] = "-";
+inline constexpr char kPlus[] = "+";
+
+// Line menu pmCode.
+inline constexpr char kMenuApply[] = "Применить";
+inline constexpr char kMenuInsert[] = "Добавить";
+inline constexpr char kMenuDelete[] = "Удалить";
+// Contour menu pmCont.
+inline constexpr char kMenuClose[] = "Замкнуть";
+inline constexpr char kMenuContourToFile[] = "В файл";
+inline constexpr char kMenuErase[] = "Стереть";
+inline constexpr char kMenuParameters[] = "Параметры";
+inline constexpr char kMenuAllContours[] = "Контуры...";
+
+// Shape panel: the buttons' hints.
+inline constexpr char kHintLater[] = "Выполнять позднее";
+inline constexpr char kHintEarlier[] = "Выполнять раньше";
+inline constexpr char kHintDeleteShape[] = "Удалить контур";
+inline constexpr char kHintCentre[] = "Фреза по центру";
+inline constexpr char kHintLeft[] = "Фреза слева";
+inline constexpr char kHintRight[] = "Фреза справа";
+inline constexpr char kHintRefresh[] = "Применить  текущие\nпараметры";
+inline constexpr char kHintHide[] = "Закрыть окно";
+
+// ---- Parameter panel -------------------------------------------------------
+inline constexpr char kOK[] = "OK";
+inline constexpr char kHeights[] = "Высоты, мм";
+inline constexpr char kToolChange[] = "Смена фрезы";
+inline constexpr char kSignMinus[] = "Знак минус";
+inline constexpr char kEnterParameter[] = "Введите параметр";
+// The ten captions (label text with its line break) and long names, e1..e10.
+inline constexpr const char* kParamCaptions[] = {
+    "Диаметр\nфрезы",   "Обороты",         "Горизонт.\nподача", "Вертик.\nподача",
+    "Начать\nфрезер.",  "Глубина\nфрезер.", "Снимать\nза проход", "Подъем\nдля G0",
+    "Диап.\nкоорд",     "Медл.\nподъем",
+};
+inline constexpr const char* kParamNames[] = {
+    "Диаметр фрезы,мм",
+    "Оборотов в минуту",
+    "Горизонтальная подача,мм/мин",
+    "Вертикальная подача,мм/мин",
+    "Начать фрезерование с высоты,мм",
+    "Глубина фрезерования,мм",
+    "Снимать за проход,мм",
+    "Подъем для быстрого перемещения ,мм",
+    "Максимум координат,мм",
+    "Медленный подъем до высоты,мм",
+};
+// lGlub after the panel's OK: prefix + depth + suffix.
+inline constexpr char kDepthPrefix[] = "Глубина ";
+inline constexpr char kDepthSuffix[] = " мм";
+
+// ---- Files -----------------------------------------------------------------
+inline constexpr char kGcodeFolder[] = "gcode";
+inline constexpr char kUstFolder[] = "ust";
+inline constexpr char kCamParFile[] = "cam.par";
+inline constexpr char kProgramExtension[] = "nc";
+inline constexpr char kRelativeSuffix[] = ".rel";
+
+// ---- Program text ----------------------------------------------------------
+inline constexpr char kStampPrefix[] = "(* CAM Morvik ";
+inline constexpr char kEditorMarker[] = "Morv";
+inline constexpr char kAbsolute[] = "G90(Abs coord)";
+inline constexpr char kModes[] = "G21(mm) G64 (Default cutting) G17(XY plane)";
+inline constexpr char kCancelLengthComp[] = "G49 (Cancel length comp.)";
+inline constexpr char kHeaderLiftPrefix[] = "G0 Z ";
+inline constexpr char kSpindleStop[] = "M5 (Spindle stop)";
+inline constexpr char kCoolingOff[] = "M9 (Cooling off)";
+inline constexpr char kToolChangeSuffix[] = " M6 (Tool change)";
+inline constexpr char kCoolingOn[] = "M8 (Cooling on)";
+inline constexpr char kSpindleOn[] = "M3 (Spindle clockwise)";
+inline constexpr char kShapePrefix[] = "(* Shape # ";
+inline constexpr char kShapeMarker[] = "(* S";
+inline constexpr char kOriginMove[] = "G0 X0 Y0";
+inline constexpr const char* kTrailer[] = {"M5 M9", "G40", "G0 X0 Y0", "M2 (program end)"};
+// Save adds the trailer only when the last line lacks this.
+inline constexpr char kProgramEnd[] = "M2";
+inline constexpr char kRelativeMode[] = "G91(Rel. Coord)";
+inline constexpr const char* kRelativeClosing[] = {"G1 Z0", "M5 M9", "M2 (program end)"};
+inline constexpr char kDrill[] = "Drill";
+
+// ---- Messages --------------------------------------------------------------
+inline constexpr char kMsgBadParameter[] = "Неверный ввод параметра";
+// Passes: a depth per pass of 0 or less would never reach the depth.
+inline constexpr char kMsgDepthPerPass[] =
+    "Снимать за проход: нужно число больше 0, проходы не записаны.";
+// %1 the number of passes.
+inline constexpr char kMsgTooManyPasses[] =
+    "Слишком много проходов (%1): увеличьте съём за проход, проходы не записаны.";
+// %1 the file, %2 the reason.
+inline constexpr char kMsgCannotSave[] = "Не удалось записать %1: %2";
+inline constexpr char kMsgCannotOpen[] = "Не удалось прочитать %1";
+
+}  // namespace cam::texts

@@ -1,0 +1,14 @@
+#include "filesizesignal.h"
+#include "translations.h"
+#include "unit22.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+  qtc::IgnoreFileSizeSignal();
+  QApplication app(argc, argv);
+  qtc::InstallTranslations(app);
+  cam::TForm22 form;
+  form.show();
+  return app.exec();
+}

@@ -1,0 +1,56 @@
+// The program text: its header and tool changes, the trailer a save adds,
+// opening and saving, the relative-coordinate copy, and single-line editing.
+// Every routine takes what it needs as arguments; none touches a window.
+#pragma once
+
+#include "camdoc.h"
+#include "camparams.h"
+#include "numtext.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cam {
+
+// "(" + text + ")".
+std::string ProgramComment(std::string_view text);
+
+// "(* Shape # " + n + ")".
+std::string ShapeHeader(int32_t n);
+
+// "New": a fresh program of the fifteen header lines. Reads the parameters
+// from `texts` first (the S line and the first Z line copy the rpm and rapid
+// lift texts as typed); sets ToolCode, CompMode 40, ShapeCount 1, element
+// kind 0; clears the contour, the element and the feed carried from the
+// last block, so the new program's first feed is always written.
+void StartProgram(TCamDoc& doc, const TParamTexts& texts, const numtext::TStamp& when);
+
+// "Tool change": reads the parameters, appends the six tool-change lines and
+// opens the next shape block at CamStart under CompMode.
+void AppendToolChange(TCamDoc& doc, const TParamTexts& texts);
+
+// The file text of a program: one LF-ended line per entry, with the trailer
+// appended unless the last line already ends the program (contains "M2").
+// An empty program is saved as the trailer alone.
+std::string ProgramFileText(const std::vector<std::string>& program);
+
+// The program list from a file's text (LF, CR LF or CR line ends). Only the
+// editor's own trailer, its four lines exactly, is taken off the end: a
+// program from elsewhere keeps every line.
+std::vector<std::string> ProgramFromFileText(std::string_view text);
+
+// The relative-coordinate copy of a program: "G91(Rel. Coord)" as line 1,
+// every line from line 2 on that has an axis word rewritten as a relative
+// move, and the closing lines added. Interprets through the core (profile
+// cpCamEditor; writes CurrentCmd).
+std::string RelativeCopyText(const std::vector<std::string>& program);
+
+// Single-line editing. Each returns false, changing nothing, for an index
+// outside the program (the menu's insert and delete also refuse line 0).
+bool ReplaceLine(TCamDoc& doc, int32_t index, const std::string& text);
+bool InsertLineAfter(TCamDoc& doc, int32_t index, const std::string& text);
+bool DeleteLine(TCamDoc& doc, int32_t index);
+
+}  // namespace cam

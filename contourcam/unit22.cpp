@@ -1,0 +1,875 @@
+#include "unit22.h"
+
+#include "atomicfile.h"
+#include "camtexts.h"
+#include "cncglobals.h"
+#include "msgbox.h"
+#include "numtext.h"
+#include "qnumtext.h"
+#include "preview.h"
+#include "element.h"
+#include "passes.h"
+#include "program.h"
+#include "shapes.h"
+#include "qpainter_canvas.h"
+#include "savefile.h"
+#include "stamp.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+#include <utility>
+
+namespace cam {
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The view: a 2000 x 2000 bitmap, zoom index 6 of the zoom table (5 px per
+// mm, so one 5-pixel snap step is 1 mm), pan (-50, -50) pixels.
+constexpr int kViewBitmapPx = 2000;
+constexpr double kZoomTable[] = {500, 200, 100, 50, 20, 10, 5, 2, 1, 0.5};
+constexpr int kStartZoomIndex = 6;
+constexpr int32_t kStartPanPx = -50;
+constexpr double kSnapStepPx = 5.0;
+constexpr QSize kFormSize(817, 600);
+constexpr QSize kParameterPanelSize(164, 452);
+constexpr QSize kFloatEditorSize(284, 162);
+constexpr int kLeftColumnMinWidth = 200;
+
+std::string LineOf(const QString& text) { return text.toStdString(); }
+
+std::vector<std::string> LinesOf(const QPlainTextEdit* memo) {
+  const QString text = memo->toPlainText();
+  if (text.isEmpty()) return {};
+  std::vector<std::string> lines;
+  for (const QString& line : text.split('\n')) lines.push_back(line.toStdString());
+  return lines;
+}
+
+QString JoinLines(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << QString::fromStdString(line);
+  return list.join('\n');
+}
+
+QToolButton* ToolButton(const char* text, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(Text(text));
+  return b;
+}
+
+// A label that reports clicks, for the captions that act as buttons.
+class TClickLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> OnClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    if (OnClick) OnClick();
+  }
+};
+
+}  // namespace
+
+TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
+  setWindowTitle(Text(texts::kCaption));
+  resize(kFormSize);
+  viewBitmap_ = QImage(kViewBitmapPx, kViewBitmapPx, QImage::Format_RGB32);
+  viewBitmap_.fill(Qt::black);
+  model_ = new TProgramModel(&doc_.Program, this);
+
+  BuildLeftColumn();
+  BuildRightPart();
+  BuildParameterPanel();
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(pRight, 0);
+  layout->addWidget(Panel5, 1);
+
+  AskOpenName = [](QWidget* parent, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, QString(), folder);
+  };
+  AskSaveName = [](QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, QString(), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(texts::kProgramExtension);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
+  };
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TForm22::Timer1Timer);
+  Timer1->start();
+
+  FormCreate(programDir);
+  if (const QScreen* screen = this->screen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+TForm22::~TForm22() {
+  FormDestroy();
+  cnc::Hooks.PreviewPanelHeight.Unbind();
+}
+
+void TForm22::BuildLeftColumn() {
+  pRight = new QWidget(this);
+  pRight->setObjectName("pRight");
+  pRight->setMinimumWidth(kLeftColumnMinWidth);
+  auto* column = new QVBoxLayout(pRight);
+  column->setContentsMargins(2, 2, 2, 2);
+
+  Panel3 = new QWidget(pRight);
+  auto* line = new QHBoxLayout(Panel3);
+  line->setContentsMargins(0, 0, 0, 0);
+  eCode = new QLineEdit(Text(texts::kCodeEdit), Panel3);
+  SpeedButton1 = ToolButton(texts::kCodeMenuButton, Panel3);
+  line->addWidget(eCode, 1);
+  line->addWidget(SpeedButton1);
+  connect(eCode, &QLineEdit::editingFinished, this, &TForm22::eCodeEditingDone);
+  connect(SpeedButton1, &QToolButton::clicked, this, &TForm22::SpeedButton1Click);
+
+  lb1 = new QListView(pRight);
+  lb1->setModel(model_);
+  lb1->setUniformItemSizes(true);
+  lb1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(lb1, &QListView::clicked, this, &TForm22::lb1Click);
+
+  BuildShapePanel();
+
+  Panel2 = new QWidget(pRight);
+  auto* contour = new QVBoxLayout(Panel2);
+  contour->setContentsMargins(0, 0, 0, 0);
+  Panel8 = new QWidget(Panel2);
+  auto* buttons = new QHBoxLayout(Panel8);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  Panel9 = new QWidget(Panel8);
+  auto* comp = new QHBoxLayout(Panel9);
+  comp->setContentsMargins(0, 0, 0, 0);
+  sb41 = ToolButton(texts::kG41, Panel9);
+  sb40 = ToolButton(texts::kG40, Panel9);
+  sb42 = ToolButton(texts::kG42, Panel9);
+  for (QToolButton* b : {sb41, sb40, sb42}) {
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    comp->addWidget(b);
+  }
+  sb40->setChecked(true);
+  bCallMenuContur = new QPushButton(Text(texts::kContourMenuButton), Panel8);
+  buttons->addWidget(Panel9);
+  buttons->addStretch(1);
+  buttons->addWidget(bCallMenuContur);
+  Memo2 = new QPlainTextEdit(Panel2);
+  Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+  connect(Memo2, &QPlainTextEdit::textChanged, this, &TForm22::Memo2Change);
+  contour->addWidget(Panel8);
+  contour->addWidget(Memo2);
+
+  column->addWidget(Panel3);
+  column->addWidget(lb1, 3);
+  column->addWidget(pShapes);
+  column->addWidget(Panel2, 1);
+
+  pmCode = new QMenu(this);
+  connect(pmCode->addAction(Text(texts::kMenuApply)), &QAction::triggered, this, &TForm22::mApplyClick);
+  connect(pmCode->addAction(Text(texts::kMenuInsert)), &QAction::triggered, this, &TForm22::mInsertClick);
+  connect(pmCode->addAction(Text(texts::kMenuDelete)), &QAction::triggered, this, &TForm22::mDeleteClick);
+  pmCont = new QMenu(this);
+  connect(pmCont->addAction(Text(texts::kMenuClose)), &QAction::triggered, this, &TForm22::contZamknClick);
+  connect(pmCont->addAction(Text(texts::kMenuContourToFile)), &QAction::triggered, this,
+          &TForm22::bContFile1Click);
+  connect(pmCont->addAction(Text(texts::kMenuErase)), &QAction::triggered, this, &TForm22::contEraseClick);
+  connect(pmCont->addAction(Text(texts::kMenuParameters)), &QAction::triggered, this,
+          &TForm22::contParamClick);
+  pmCont->addAction(Text(texts::kMenuAllContours));
+  for (auto [b, slot] : {std::pair{sb40, &TForm22::sb40Click}, std::pair{sb41, &TForm22::sb41Click},
+                         std::pair{sb42, &TForm22::sb42Click}}) {
+    connect(b, &QToolButton::clicked, this, slot);
+  }
+  connect(bCallMenuContur, &QPushButton::clicked, this, &TForm22::bCallMenuConturClick);
+  lb1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lb1, &QListView::customContextMenuRequested, this, &TForm22::ShowShapeMode);
+
+  const std::pair<QObject*, const char*> named[] = {
+      {Panel3, "Panel3"}, {eCode, "eCode"}, {SpeedButton1, "SpeedButton1"}, {lb1, "lb1"},
+      {pShapes, "pShapes"}, {Panel2, "Panel2"}, {Panel8, "Panel8"}, {Panel9, "Panel9"},
+      {sb41, "sb41"}, {sb40, "sb40"}, {sb42, "sb42"}, {bCallMenuContur, "bCallMenuContur"},
+      {Memo2, "Memo2"}, {pmCode, "pmCode"}, {pmCont, "pmCont"},
+  };
+  for (const auto& [object, name] : named) object->setObjectName(name);
+}
+
+void TForm22::BuildRightPart() {
+  Panel5 = new QWidget(this);
+  auto* right = new QVBoxLayout(Panel5);
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
+
+  pTop = new QWidget(Panel5);
+  auto* top = new QHBoxLayout(pTop);
+  bStartP = new QPushButton(Text(texts::kNew), pTop);
+  bOpen = new QPushButton(Text(texts::kOpen), pTop);
+  bSave = new QPushButton(Text(texts::kSave), pTop);
+  ChRel = new QCheckBox(Text(texts::kRelative), pTop);
+  Brel = new QPushButton(Text(texts::kRelative), pTop);
+  Brel->setVisible(false);
+  auto* glub = new TClickLabel(Text(texts::kDepthLabel), pTop);
+  glub->OnClick = [this] { lGlubClick(); };
+  lGlub = glub;
+  lGlub->setStyleSheet("color: maroon");
+  // The coordinate grid of element entry; filled by the element dialog.
+  sgCrd = new QTableWidget(3, 3, pTop);
+  sgCrd->horizontalHeader()->setVisible(false);
+  sgCrd->verticalHeader()->setVisible(false);
+  sgCrd->setFixedHeight(3 * sgCrd->verticalHeader()->defaultSectionSize() + 4);
+  sgCrd->setFixedWidth(3 * 60 + 4);
+  for (int c = 0; c < 3; ++c) sgCrd->setColumnWidth(c, 60);
+  for (QWidget* w : std::initializer_list<QWidget*>{bStartP, bOpen, bSave, ChRel, Brel, lGlub}) {
+    top->addWidget(w);
+  }
+  top->addStretch(1);
+  top->addWidget(sgCrd);
+  connect(bStartP, &QPushButton::clicked, this, &TForm22::bStartPClick);
+  connect(bOpen, &QPushButton::clicked, this, &TForm22::bOpenClick);
+  connect(bSave, &QPushButton::clicked, this, &TForm22::bSaveClick);
+  connect(Brel, &QPushButton::clicked, this, &TForm22::BrelClick);
+
+  p1 = new cnc::TCanvasPanel(Panel5);
+  p1->SetColor(Qt::black);
+  Memo1 = new QPlainTextEdit(p1);
+  Memo1->setVisible(false);
+  pGcode = new QWidget(p1);
+  auto* dest = new QHBoxLayout(pGcode);
+  bFile = new QPushButton(Text(texts::kToFile), pGcode);
+  bCont = new QPushButton(Text(texts::kToContour), pGcode);
+  bContFile1 = new QPushButton(Text(texts::kContourToFile), pGcode);
+  bCont->setVisible(false);
+  bContFile1->setVisible(false);
+  for (QWidget* w : {bFile, bCont, bContFile1}) dest->addWidget(w);
+  connect(bFile, &QPushButton::clicked, this, &TForm22::bFileClick);
+  connect(bCont, &QPushButton::clicked, this, &TForm22::bContClick);
+  connect(bContFile1, &QPushButton::clicked, this, &TForm22::bContFile1Click);
+  pGcode->setVisible(false);
+
+  pState = new QWidget(Panel5);
+  auto* state = new QHBoxLayout(pState);
+  ComboBox1 = new QComboBox(pState);
+  ComboBox1->setVisible(false);
+  Edit1 = new QLineEdit(pState);
+  sbMinus = ToolButton(texts::kMinus, pState);
+  sbPlus = ToolButton(texts::kPlus, pState);
+  Edit2 = new QLineEdit(pState);
+  Edit2->setReadOnly(true);
+  sbQ3 = new QPushButton(Text(texts::kParameters), pState);
+  for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, Edit1, sbMinus, sbPlus, Edit2}) {
+    state->addWidget(w);
+  }
+  state->addStretch(1);
+  state->addWidget(sbQ3);
+  connect(sbQ3, &QPushButton::clicked, this, &TForm22::sbQ3Click);
+
+  right->addWidget(pTop);
+  right->addWidget(p1, 1);
+  right->addWidget(pState);
+
+  const std::pair<QObject*, const char*> named[] = {
+      {Panel5, "Panel5"}, {pTop, "pTop"}, {bStartP, "bStartP"}, {bOpen, "bOpen"},
+      {bSave, "bSave"}, {ChRel, "ChRel"}, {Brel, "Brel"}, {lGlub, "lGlub"}, {sgCrd, "sgCrd"},
+      {p1, "p1"}, {Memo1, "Memo1"}, {pGcode, "pGcode"}, {bFile, "bFile"}, {bCont, "bCont"},
+      {bContFile1, "bContFile1"}, {pState, "pState"}, {ComboBox1, "ComboBox1"},
+      {Edit1, "Edit1"}, {sbMinus, "sbMinus"}, {sbPlus, "sbPlus"}, {Edit2, "Edit2"},
+      {sbQ3, "sbQ3"},
+  };
+  for (const auto& [object, name] : named) object->setObjectName(name);
+}
+
+// The shape panel: the list of shapes and the buttons that act on the
+// selected one.
+void TForm22::BuildShapePanel() {
+  pShapes = new QWidget(pRight);
+  pShapes->setObjectName("pShapes");
+  auto* column = new QVBoxLayout(pShapes);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* buttons = new QHBoxLayout;
+  struct B { QToolButton** button; const char* text; const char* hint; const char* name; void (TForm22::*slot)(); };
+  const B list[] = {
+      {&sbUp, "\u2191", texts::kHintLater, "sbUp", &TForm22::sbUpClick},
+      {&sbDown, "\u2193", texts::kHintEarlier, "sbDown", &TForm22::sbDownClick},
+      {&sbDel, "X", texts::kHintDeleteShape, "sbDel", &TForm22::sbDelClick},
+      {&sbDown1, texts::kG40, texts::kHintCentre, "sbDown1", &TForm22::sbDown1Click},
+      {&sbDown2, texts::kG41, texts::kHintLeft, "sbDown2", &TForm22::sbDown2Click},
+      {&sbDown3, texts::kG42, texts::kHintRight, "sbDown3", &TForm22::sbDown3Click},
+      {&sbRefresh, "R", texts::kHintRefresh, "sbRefresh", &TForm22::sbRefreshClick},
+      {&sbHide, "-", texts::kHintHide, "sbHide", &TForm22::sbHideClick},
+  };
+  for (const B& b : list) {
+    *b.button = ToolButton(b.text, pShapes);
+    (*b.button)->setToolTip(Text(b.hint));
+    (*b.button)->setObjectName(b.name);
+    connect(*b.button, &QToolButton::clicked, this, b.slot);
+    buttons->addWidget(*b.button);
+  }
+  lbShapes = new QListWidget(pShapes);
+  lbShapes->setObjectName("lbShapes");
+  lbShapes->setUniformItemSizes(true);
+  connect(lbShapes, &QListWidget::itemClicked, this, &TForm22::lbShapesClick);
+  column->addLayout(buttons);
+  column->addWidget(lbShapes);
+  pShapes->setVisible(false);
+}
+
+// The parameter panel lies over the left of the drawing panel: OK on top,
+// a caption and an edit per parameter, the heights under their group
+// caption, the tool change at the bottom.
+void TForm22::BuildParameterPanel() {
+  pLeft = new QWidget(p1);
+  pLeft->setObjectName("pLeft");
+  pLeft->setAutoFillBackground(true);
+  pLeft->setGeometry(QRect(QPoint(0, 0), kParameterPanelSize));
+  auto* grid = new QGridLayout(pLeft);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->setVerticalSpacing(2);
+  bParOK = new QPushButton(Text(texts::kOK), pLeft);
+  bParOK->setObjectName("bParOK");
+  connect(bParOK, &QPushButton::clicked, this, &TForm22::bParOKClick);
+  grid->addWidget(bParOK, 0, 0, 1, 2);
+  Label110 = new QLabel(Text(texts::kHeights), pLeft);
+  Label110->setObjectName("Label110");
+  Label110->setAlignment(Qt::AlignCenter);
+  const TParamTexts initial = InitialParamTexts();
+  // Rows of the panel: feeds and speed, then the five heights, then the range.
+  const int order[] = {kDiameter, kRpm, kHorizontalFeed, kVerticalFeed, -1, kStartHeight,
+                       kCutDepth, kDepthPerPass, kRapidLift, kSlowLift, kCoordRange};
+  int row = 1;
+  for (int n : order) {
+    if (n < 0) {
+      grid->addWidget(Label110, row++, 0, 1, 2);
+      continue;
+    }
+    auto* label = new TClickLabel(Text(texts::kParamCaptions[n]), pLeft);
+    label->OnClick = [this, n] { LabelClick(n + 1); };
+    Labels[n] = label;
+    Labels[n]->setObjectName(QString("Label%1").arg(n + 1));
+    QWidget* field = nullptr;
+    if (n == kCoordRange) {
+      Edits[n] = new QLineEdit(QString::fromStdString(initial[n]), pLeft);
+      field = Edits[n];
+    } else {
+      CalcEdits[n] = new qtc::TCalcEdit(QString::fromStdString(initial[n]), pLeft);
+      CalcEdits[n]->SetTitle(Text(texts::kParamNames[n]));
+      CalcEdits[n]->setObjectName(QString("c%1").arg(n + 1));
+      Edits[n] = CalcEdits[n]->Edit();
+      field = CalcEdits[n];
+    }
+    Edits[n]->setObjectName(QString("e%1").arg(n + 1));
+    grid->addWidget(Labels[n], row, 0);
+    grid->addWidget(field, row, 1);
+    ++row;
+  }
+  // The coordinate range is set only through the float editor.
+  Edits[kCoordRange]->setVisible(false);
+  bToolFile = new QPushButton(Text(texts::kToolChange), pLeft);
+  bToolFile->setObjectName("bToolFile");
+  connect(bToolFile, &QPushButton::clicked, this, &TForm22::bToolFileClick);
+  grid->addWidget(bToolFile, row, 0, 1, 2);
+  grid->setRowStretch(row + 1, 1);
+  pLeft->setVisible(false);
+  BuildFloatEditor();
+}
+
+// The float editor, right of the parameter panel: the parameter's name, the
+// sign box, the text field with its OK, and the coarse and fine track bars.
+void TForm22::BuildFloatEditor() {
+  pFloat = new QWidget(p1);
+  pFloat->setObjectName("pFloat");
+  pFloat->setAutoFillBackground(true);
+  pFloat->setGeometry(QRect(QPoint(kParameterPanelSize.width(), 0), kFloatEditorSize));
+  auto* grid = new QGridLayout(pFloat);
+  lParam = new QLabel(pFloat);
+  lParam->setAlignment(Qt::AlignCenter);
+  lParam->setStyleSheet("color: maroon");
+  chMinus = new QCheckBox(Text(texts::kSignMinus), pFloat);
+  Label44 = new QLabel(Text(texts::kEnterParameter), pFloat);
+  eParam = new QLineEdit(pFloat);
+  bOK = new QPushButton(Text(texts::kOK), pFloat);
+  tbFloatHi = new QSlider(Qt::Horizontal, pFloat);
+  tbFloatHi->setTickPosition(QSlider::TicksBothSides);
+  tbFloatHi->setPageStep(1);
+  tbFloatHi->setRange(0, 20);
+  tbFloatHi->setValue(3);
+  tbFloatLo = new QSlider(Qt::Horizontal, pFloat);
+  tbFloatLo->setPageStep(10);
+  tbFloatLo->setRange(0, 100);
+  tbFloatLo->setValue(0);
+  grid->setContentsMargins(4, 2, 4, 2);
+  grid->setVerticalSpacing(1);
+  grid->addWidget(lParam, 0, 0, 1, 2);
+  grid->addWidget(chMinus, 1, 0);
+  grid->addWidget(Label44, 2, 0);
+  grid->addWidget(eParam, 3, 0);
+  grid->addWidget(bOK, 3, 1);
+  grid->addWidget(tbFloatHi, 4, 0, 1, 2);
+  grid->addWidget(tbFloatLo, 5, 0, 1, 2);
+  connect(tbFloatHi, &QSlider::valueChanged, this, &TForm22::tbFloatHiChange);
+  connect(tbFloatLo, &QSlider::valueChanged, this, &TForm22::tbFloatHiChange);
+  connect(chMinus, &QCheckBox::toggled, this, &TForm22::chMinusChange);
+  connect(bOK, &QPushButton::clicked, this, &TForm22::bOKClick);
+  const std::pair<QObject*, const char*> named[] = {
+      {lParam, "lParam"}, {chMinus, "chMinus"}, {Label44, "Label44"}, {eParam, "eParam"},
+      {bOK, "bOK"}, {tbFloatHi, "tbFloatHi"}, {tbFloatLo, "tbFloatLo"},
+  };
+  for (const auto& [object, name] : named) object->setObjectName(name);
+  pFloat->setVisible(false);
+}
+
+// Every position change composes the value at once, so the order of the
+// steps shows in the result: the scale of the heights is set before their
+// value is read, and the rpm and range editor shows before it.
+void TForm22::LabelClick(int32_t n) {
+  const TFloatScale scale = FloatScaleOf(n);
+  const bool height = n == 5 || n == 6 || n == 7 || n == 8 || n == 10;
+  auto applyScale = [&] {
+    floatScale_ = scale;
+    tbFloatHi->setMaximum(scale.HiMax);
+  };
+  if (scale.ShowFirst) pFloat->setVisible(true);
+  const QString text = Edits[n - 1]->text();
+  eParam->setText(text);
+  ParamId = n;
+  lParam->setText(Text(texts::kParamNames[n - 1]));
+  if (height) applyScale();
+  const auto value = qtc::ParseFloat(text);
+  if (!value) return;  // not a number: the editor keeps what it had
+  ParamValue = *value;
+  if (!height) applyScale();
+  const TFloatPositions at = FloatPositionsOf(n, ParamValue);
+  tbFloatHi->setValue(at.Hi);
+  tbFloatLo->setValue(at.Lo);
+  if (!scale.ShowFirst) pFloat->setVisible(true);
+  pFloat->raise();
+}
+
+void TForm22::tbFloatHiChange() {
+  const double value =
+      ComposeFloat(tbFloatHi->value(), tbFloatLo->value(), floatScale_, chMinus->isChecked());
+  eParam->setText(qtc::FormatGeneralQ(value));
+}
+
+void TForm22::bOKClick() {
+  if (!qtc::ParseFloat(eParam->text())) {
+    qtc::ShowMessage(this, Text(texts::kMsgBadParameter), qtc::TMsgKind::Warning);
+    return;
+  }
+  if (ParamId >= 1 && ParamId <= kParamCount) Edits[ParamId - 1]->setText(eParam->text());
+}
+
+void TForm22::FormCreate(const QString& programDir) {
+  cnc::CoreProfile = cnc::cpCamEditor;
+  cnc::Hooks.PreviewPanelHeight = [this] { return p1->height(); };
+  cnc::ResetCamView();
+  cnc::ViewRect = cnc::TRect{0, 0, kViewBitmapPx, kViewBitmapPx};
+  const double scale = kZoomTable[kStartZoomIndex];
+  Edit1->setText(Text(texts::kStepPrefix) + qtc::FormatGeneralQ(kSnapStepPx / scale) +
+                 Text(texts::kStepSuffixStart));
+  cnc::ViewPan = cnc::MakePosI(kStartPanPx, kStartPanPx, 0);
+  cnc::ViewScale = cnc::MakePos(scale, scale, 0);
+  RedrawView();
+
+  gcodeDir_ = QDir(programDir).filePath(texts::kGcodeFolder) + "/";
+  ustDir_ = QDir(programDir).filePath(texts::kUstFolder) + "/";
+  LoadCamParams();
+  pLeft->setVisible(true);
+  pLeft->raise();
+}
+
+// The parameter texts survive to the next run; a failed write is reported
+// while the window can still show it.
+void TForm22::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  std::string error;
+  if (!WriteCamParFile(ustDir_.toStdString(), RawParamTexts(), &error)) {
+    const QString file = QDir::toNativeSeparators(ustDir_ + texts::kCamParFile);
+    qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(file, QString::fromStdString(error)),
+                     qtc::TMsgKind::Critical);
+  }
+}
+
+// The panel has its laid-out height only once the window is first shown; the
+// view is flipped against that height, so it is drawn again then.
+void TForm22::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  RedrawView();
+}
+
+void TForm22::closeEvent(QCloseEvent* event) {
+  FormDestroy();
+  event->accept();
+}
+
+TParamTexts TForm22::ParamTexts() const {
+  TParamTexts texts;
+  for (int i = 0; i < kParamCount; ++i) {
+    texts[i] = (CalcEdits[i] ? CalcEdits[i]->NumberText() : Edits[i]->text()).toStdString();
+  }
+  return texts;
+}
+
+TParamTexts TForm22::RawParamTexts() const {
+  TParamTexts texts;
+  for (int i = 0; i < kParamCount; ++i) texts[i] = Edits[i]->text().toStdString();
+  return texts;
+}
+
+// A missing or short file leaves the texts it did not reach as they are,
+// and the parameters unread.
+void TForm22::LoadCamParams() {
+  const auto lines = ReadCamParFile((ustDir_ + texts::kCamParFile).toStdString());
+  if (!lines) return;
+  for (size_t i = 0; i < lines->size() && i < kParamCount; ++i) {
+    Edits[i]->setText(QString::fromStdString((*lines)[i]));
+  }
+  if (lines->size() < kParamCount) return;
+  ReadCamParamsFromEdits();
+}
+
+void TForm22::ReadCamParamsFromEdits() { doc_.Params = ReadCamParams(ParamTexts()); }
+
+void TForm22::ShowProgram(bool appendedOnly) {
+  if (appendedOnly) {
+    model_->Appended();
+  } else {
+    model_->Reset();
+  }
+}
+
+void TForm22::ShowContourAndElement() {
+  syncingMemos_ = true;
+  Memo2->setPlainText(JoinLines(doc_.Contour));
+  Memo1->setPlainText(JoinLines(doc_.Element));
+  syncingMemos_ = false;
+}
+
+int32_t TForm22::SelectedLine() const {
+  const QModelIndex current = lb1->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void TForm22::SelectLine(int32_t index) {
+  if (index < 0 || index >= model_->rowCount()) return;
+  lb1->setCurrentIndex(model_->index(index));
+}
+
+void TForm22::RedrawView() {
+  {
+    cnc::QPainterCanvas canvas(viewBitmap_);
+    cnc::ClearCanvas(canvas);
+    RedrawDocument(doc_, canvas);
+  }
+  p1->CopyFrom(viewBitmap_, cnc::ViewRect);
+  bContFile1->setVisible(!doc_.Contour.empty());
+}
+
+void TForm22::Timer1Timer() {
+  if (doc_.RedrawPending) RedrawView();
+}
+
+void TForm22::Memo2Change() {
+  if (!syncingMemos_) doc_.Contour = LinesOf(Memo2);
+  doc_.RedrawPending = true;
+}
+
+void TForm22::bStartPClick() {
+  StartProgram(doc_, ParamTexts(), qtc::NowStamp());
+  ShowProgram(false);
+  ShowContourAndElement();
+  sb40->setChecked(true);
+  pLeft->setVisible(false);
+  RedrawView();
+  if (!pShapes->isHidden()) RebuildShapeRows();
+}
+
+void TForm22::bToolFileClick() {
+  AppendToolChange(doc_, ParamTexts());
+  ShowProgram(true);
+  pLeft->setVisible(false);
+}
+
+void TForm22::bOpenClick() {
+  const QString name = AskOpenName(this, gcodeDir_);
+  if (name.isEmpty()) return;
+  const auto text = cnc::ReadWholeFile(QFile::encodeName(name).toStdString());
+  if (!text) {
+    qtc::ShowMessage(this, Text(texts::kMsgCannotOpen).arg(QDir::toNativeSeparators(name)),
+                     qtc::TMsgKind::Warning);
+    return;
+  }
+  doc_.Program = ProgramFromFileText(*text);
+  // F is modal in the controller: the next block writes its feed afresh.
+  doc_.LastFeed = 0;
+  ShowProgram(false);
+  setWindowTitle(Text(texts::kCaptionFilePrefix) + name);
+  RedrawView();
+  if (!pShapes->isHidden()) RebuildShapeRows();
+}
+
+// The trailer goes into the file only; the relative copy follows a save the
+// operator confirmed, under that save's name.
+void TForm22::bSaveClick() {
+  const QString name = AskSaveName(this, gcodeDir_);
+  bool saved = false;
+  if (!name.isEmpty()) {
+    const QByteArray bytes = QByteArray::fromStdString(ProgramFileText(doc_.Program));
+    if (const auto error = qtc::SaveFileAtomically(name, bytes)) {
+      qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
+                       qtc::TMsgKind::Critical);
+    } else {
+      saved = true;
+      savedName_ = name;
+      setWindowTitle(Text(texts::kCaptionFilePrefix) + name);
+    }
+  }
+  RedrawView();
+  if (saved && ChRel->isChecked()) BrelClick();
+}
+
+void TForm22::BrelClick() {
+  if (savedName_.isEmpty()) return;  // no confirmed save yet
+  const QString name = savedName_ + texts::kRelativeSuffix;
+  const QByteArray bytes = QByteArray::fromStdString(RelativeCopyText(doc_.Program));
+  if (const auto error = qtc::SaveFileAtomically(name, bytes)) {
+    qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
+                     qtc::TMsgKind::Critical);
+  }
+}
+
+void TForm22::lb1Click() {
+  const int32_t i = SelectedLine();
+  if (i < 0 || static_cast<size_t>(i) >= doc_.Program.size()) return;
+  eCode->setText(QString::fromStdString(doc_.Program[static_cast<size_t>(i)]));
+}
+
+void TForm22::eCodeEditingDone() {
+  const int32_t i = SelectedLine();
+  if (!ReplaceLine(doc_, i, LineOf(eCode->text()))) return;
+  model_->dataChanged(model_->index(i), model_->index(i));
+  RedrawView();
+}
+
+void TForm22::SpeedButton1Click() {
+  if (SelectedLine() > 0) pmCode->popup(QCursor::pos());
+}
+
+void TForm22::mApplyClick() {
+  const int32_t i = SelectedLine();
+  if (i > 0 && static_cast<size_t>(i) < doc_.Program.size()) {
+    eCode->setText(QString::fromStdString(doc_.Program[static_cast<size_t>(i)]));
+  }
+}
+
+void TForm22::mInsertClick() {
+  const int32_t i = SelectedLine();
+  if (!InsertLineAfter(doc_, i, LineOf(eCode->text()))) return;
+  ShowProgram(false);
+  SelectLine(i);
+}
+
+void TForm22::mDeleteClick() {
+  const int32_t i = SelectedLine();
+  if (!DeleteLine(doc_, i)) return;
+  ShowProgram(false);
+  SelectLine(std::min<int32_t>(i, static_cast<int32_t>(doc_.Program.size()) - 1));
+}
+
+void TForm22::bParOKClick() {
+  ReadCamParamsFromEdits();
+  lGlub->setText(Text(texts::kDepthPrefix) + qtc::FormatGeneralQ(doc_.Params.CutDepth) +
+                 Text(texts::kDepthSuffix));
+  pLeft->setVisible(false);
+  pFloat->setVisible(false);
+  if (doc_.Program.empty()) bStartPClick();
+}
+
+void TForm22::sbQ3Click() {
+  pLeft->setVisible(pLeft->isHidden());
+  pLeft->raise();
+}
+
+bool TForm22::Refused(const std::optional<std::string>& message) {
+  if (!message) return false;
+  qtc::ShowMessage(this, QString::fromStdString(*message), qtc::TMsgKind::Warning);
+  return true;
+}
+
+void TForm22::bContFile1Click() {
+  if (Refused(ContourToProgram(doc_))) return;
+  ShowProgram(true);
+  SelectLine(static_cast<int32_t>(doc_.Program.size()) - 1);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::bContClick() {
+  const int32_t kind = doc_.ElementKind;
+  ElementToContour(doc_);
+  if (kind == kRoundedRectangle || kind == kCircle) ShowProgram(false);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::bFileClick() {
+  if (Refused(ElementToProgram(doc_, ParamTexts()))) return;
+  ShowProgram(false);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::contZamknClick() {
+  CloseContour(doc_);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::contEraseClick() {
+  doc_.Contour.clear();
+  doc_.Element.clear();
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::bCallMenuConturClick() {
+  if (doc_.Contour.empty()) {
+    ShowShapeMode();
+  } else {
+    pmCont->popup(QCursor::pos());
+  }
+}
+
+void TForm22::CompensationClick(int32_t code) {
+  SetCompensation(doc_, code);
+  ShowProgram(false);
+  RedrawView();
+}
+
+void TForm22::ShowShapeMode() {
+  if (!IsEditorProgram(doc_)) return;
+  Panel9->setVisible(false);
+  bCallMenuContur->setVisible(false);
+  RebuildShapeRows();
+  pShapes->setVisible(true);
+  doc_.ElementKind = kRapid;
+}
+
+void TForm22::RebuildShapeRows() {
+  const std::vector<std::string> rows = RebuildShapeList(doc_);
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const std::string& row : rows) items << QString::fromStdString(row);
+  lbShapes->clear();
+  lbShapes->addItems(items);
+}
+
+int32_t TForm22::SelectedShape() const { return lbShapes->currentRow(); }
+
+void TForm22::SelectShape(int32_t row) {
+  if (row >= 0 && row < lbShapes->count()) lbShapes->setCurrentRow(row);
+}
+
+void TForm22::lbShapesClick() {
+  const int32_t k = SelectedShape();
+  doc_.Contour = ShapeLines(doc_, k);
+  doc_.Element = ExtractShapeContour(doc_, k);
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::sbUpClick() {
+  const int32_t i = SelectedShape();
+  if (i <= 1) return;
+  MoveShapeLater(doc_, i);
+  ShowProgram(false);
+  RebuildShapeRows();
+  SelectShape(i - 1);
+  lbShapesClick();
+}
+
+void TForm22::sbDownClick() {
+  const int32_t i = SelectedShape();
+  MoveShapeEarlier(doc_, i);
+  ShowProgram(false);
+  RebuildShapeRows();
+  const bool moves = i > 0 && i < lbShapes->count() - 1;
+  SelectShape(i < 0 ? 0 : moves ? i + 1 : i);
+  lbShapesClick();
+}
+
+void TForm22::sbDelClick() {
+  DeleteShape(doc_, SelectedShape());
+  ShowProgram(false);
+  RebuildShapeRows();
+  doc_.Contour.clear();
+  doc_.Element.clear();
+  ShowContourAndElement();
+  RedrawView();
+}
+
+void TForm22::ShapeCompensationClick(int32_t code) {
+  const int32_t i = SelectedShape();
+  if (i < 0) return;
+  SetShapeCompensation(doc_, i, code);
+  ShowProgram(false);
+  RebuildShapeRows();
+  SelectShape(i);
+  lbShapesClick();
+}
+
+void TForm22::sbRefreshClick() {
+  const int32_t k = SelectedShape();
+  if (doc_.Element.empty() || k < 0) return;
+  if (Refused(RecutShape(doc_, k, doc_.Element))) return;
+  ShowProgram(false);
+  RebuildShapeRows();
+  SelectShape(k);
+  lbShapesClick();
+}
+
+void TForm22::sbHideClick() {
+  bCallMenuContur->setVisible(true);
+  Panel9->setVisible(true);
+  pShapes->setVisible(false);
+  doc_.Contour.clear();
+  doc_.Element.clear();
+  ShowContourAndElement();
+  RedrawView();
+}
+
+}  // namespace cam

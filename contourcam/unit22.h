@@ -1,0 +1,232 @@
+// The contour CAM editor's main window. It shows the document (program list,
+// contour memo, hidden element memo) and the ten parameter edits, and wires
+// its controls to the plain routines of camparams.h, program.h and
+// camdoc.h; tests drive the handlers below directly.
+//
+// Contract: GUI thread only. FormCreate selects the core's cpCamEditor
+// profile and binds the panel-height hook to p1; the window owns the core's
+// CAM view globals while it lives.
+#pragma once
+
+#include "calcedit.h"
+#include "camdoc.h"
+#include "camparams.h"
+#include "canvaspanel.h"
+#include "floatedit.h"
+#include "programmodel.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace cam {
+
+class TForm22 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `programDir` holds gcode/ and ust/: the executable's folder in the
+  // program, a scratch folder in tests.
+  explicit TForm22(const QString& programDir = QCoreApplication::applicationDirPath(),
+                   QWidget* parent = nullptr);
+  ~TForm22() override;
+
+  TCamDoc& Doc() { return doc_; }
+  QString GcodeDir() const { return gcodeDir_; }
+  QString UstDir() const { return ustDir_; }
+  const QImage& ViewBitmap() const { return viewBitmap_; }
+  // The ten parameter texts, e1..e10, as the writers read them: a number
+  // typed with a decimal comma comes with a point.
+  TParamTexts ParamTexts() const;
+  // The same as typed, for cam.par.
+  TParamTexts RawParamTexts() const;
+
+  // File dialogs; tests replace them. Each returns the chosen file's full
+  // name, or an empty string when the operator cancels.
+  std::function<QString(QWidget* parent, const QString& folder)> AskOpenName;
+  std::function<QString(QWidget* parent, const QString& folder)> AskSaveName;
+
+  // Left column.
+  QWidget* pRight = nullptr;
+  QWidget* Panel3 = nullptr;
+  QLineEdit* eCode = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QListView* lb1 = nullptr;
+  QWidget* pShapes = nullptr;
+  QListWidget* lbShapes = nullptr;
+  QToolButton* sbUp = nullptr;
+  QToolButton* sbDown = nullptr;
+  QToolButton* sbDel = nullptr;
+  QToolButton* sbDown1 = nullptr;
+  QToolButton* sbDown2 = nullptr;
+  QToolButton* sbDown3 = nullptr;
+  QToolButton* sbRefresh = nullptr;
+  QToolButton* sbHide = nullptr;
+  QWidget* Panel2 = nullptr;
+  QWidget* Panel8 = nullptr;
+  QWidget* Panel9 = nullptr;
+  QToolButton* sb41 = nullptr;
+  QToolButton* sb40 = nullptr;
+  QToolButton* sb42 = nullptr;
+  QPushButton* bCallMenuContur = nullptr;
+  QPlainTextEdit* Memo2 = nullptr;
+  // Right part.
+  QWidget* Panel5 = nullptr;
+  QWidget* pTop = nullptr;
+  QPushButton* bStartP = nullptr;
+  QPushButton* bOpen = nullptr;
+  QPushButton* bSave = nullptr;
+  QCheckBox* ChRel = nullptr;
+  QPushButton* Brel = nullptr;
+  QLabel* lGlub = nullptr;
+  QTableWidget* sgCrd = nullptr;
+  cnc::TCanvasPanel* p1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QWidget* pGcode = nullptr;
+  QPushButton* bFile = nullptr;
+  QPushButton* bCont = nullptr;
+  QPushButton* bContFile1 = nullptr;
+  QWidget* pState = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QToolButton* sbMinus = nullptr;
+  QToolButton* sbPlus = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QPushButton* sbQ3 = nullptr;
+  // Parameter panel.
+  QWidget* pLeft = nullptr;
+  QPushButton* bParOK = nullptr;
+  QLabel* Label110 = nullptr;
+  QPushButton* bToolFile = nullptr;
+  std::array<QLabel*, kParamCount> Labels{};  // Label1 .. Label10
+  // e1 .. e10: the calculator edits' line edits, and e9's plain edit.
+  std::array<QLineEdit*, kParamCount> Edits{};
+  // The calculator edits themselves; none for e9.
+  std::array<qtc::TCalcEdit*, kParamCount> CalcEdits{};
+  // Float editor.
+  QWidget* pFloat = nullptr;
+  QLabel* lParam = nullptr;
+  QCheckBox* chMinus = nullptr;
+  QLabel* Label44 = nullptr;
+  QLineEdit* eParam = nullptr;
+  QPushButton* bOK = nullptr;
+  QSlider* tbFloatHi = nullptr;
+  QSlider* tbFloatLo = nullptr;
+  int32_t ParamId = 0;
+  double ParamValue = 0.0;
+  // Menus and timer.
+  QMenu* pmCode = nullptr;
+  QMenu* pmCont = nullptr;
+  QTimer* Timer1 = nullptr;
+
+ public slots:
+  void bStartPClick();
+  void bToolFileClick();
+  void bOpenClick();
+  void bSaveClick();
+  void BrelClick();
+  void lb1Click();
+  void eCodeEditingDone();
+  void SpeedButton1Click();
+  void mApplyClick();
+  void mInsertClick();
+  void mDeleteClick();
+  void bParOKClick();
+  // Opens the float editor for parameter n (1..10): Label1Click .. Label10Click.
+  void LabelClick(int32_t n);
+  void tbFloatHiChange();
+  void chMinusChange() { tbFloatHiChange(); }
+  void bOKClick();
+  void sbQ3Click();
+  void lGlubClick() { sbQ3Click(); }
+  void contParamClick() { sbQ3Click(); }
+  void bToolClick() { sbQ3Click(); }
+  void Memo2Change();
+  void Memo1Change() { doc_.RedrawPending = true; }
+  void Timer1Timer();
+  // Rebuilds everything the view shows from the document's texts.
+  void RedrawView();
+
+  // Contour passes and drilling.
+  void bContFile1Click();
+  void bContClick();
+  void bFileClick();
+  void contZamknClick();
+  void contEraseClick();
+  void bCallMenuConturClick();
+  void sb40Click() { CompensationClick(40); }
+  void sb41Click() { CompensationClick(41); }
+  void sb42Click() { CompensationClick(42); }
+
+  // Shape list.
+  void ShowShapeMode();
+  void lbShapesClick();
+  void sbUpClick();
+  void sbDownClick();
+  void sbDelClick();
+  void sbDown1Click() { ShapeCompensationClick(40); }
+  void sbDown2Click() { ShapeCompensationClick(41); }
+  void sbDown3Click() { ShapeCompensationClick(42); }
+  void sbRefreshClick();
+  void sbHideClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildLeftColumn();
+  void BuildRightPart();
+  void BuildParameterPanel();
+  void BuildShapePanel();
+  void BuildFloatEditor();
+  void CompensationClick(int32_t code);
+  void ShapeCompensationClick(int32_t code);
+  void RebuildShapeRows();
+  int32_t SelectedShape() const;
+  void SelectShape(int32_t row);
+  // Shows a writer's refusal; true when there was one.
+  bool Refused(const std::optional<std::string>& message);
+  void FormCreate(const QString& programDir);
+  void FormDestroy();
+  void LoadCamParams();
+  void ReadCamParamsFromEdits();
+  // After the program changed: the list shows it and the memos the texts.
+  void ShowProgram(bool appendedOnly);
+  void ShowContourAndElement();
+  int32_t SelectedLine() const;
+  void SelectLine(int32_t index);
+
+  TCamDoc doc_;
+  TProgramModel* model_ = nullptr;
+  QImage viewBitmap_;
+  QString gcodeDir_;
+  QString ustDir_;
+  QString savedName_;  // the last file name the save dialog confirmed
+  bool destroyed_ = false;
+  bool syncingMemos_ = false;
+  bool shown_ = false;
+  TFloatScale floatScale_;  // HiStep and LoStep of the open parameter
+};
+
+}  // namespace cam

@@ -1,0 +1,401 @@
+#include "camtexts.h"
+#include "cncglobals.h"
+#include "msgbox.h"
+#include "preview.h"
+#include "program.h"
+#include "shapes.h"
+#include "unit22.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using cam::TForm22;
+
+class CamWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void startsAsThePartSays();
+  void camParLoadedAtStartAndWrittenAtExit_data();
+  void camParLoadedAtStartAndWrittenAtExit();
+  void failedCamParWriteIsReported();
+  void parameterPanelToggles();
+  void panelOkWithEmptyProgramWritesTheHeader();
+  void saveOpenAndRelativeCopy();
+  void cancelledSaveWritesNoRelativeCopy();
+  void lineEditing();
+  void shapePanelMovesAndDeletes();
+  void refusedPassesAreReported();
+  void floatEditorSplitsAndComposes_data();
+  void floatEditorSplitsAndComposes();
+  void floatEditorOkStoresOnlyNumbers();
+  void screenshot();
+};
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+void CamWindowTest::startsAsThePartSays() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  QCOMPARE(form.size(), QSize(817, 600));
+  QCOMPARE(form.windowTitle(), QString("CAM-Morvik"));
+  QCOMPARE(cnc::CoreProfile, cnc::cpCamEditor);
+  QCOMPARE(form.Edit1->text(), Text("Шаг 1 мм"));
+  QCOMPARE(cnc::ViewPan, cnc::MakePosI(-50, -50, 0));
+  QCOMPARE(cnc::ViewScale.X, 5.0);
+  QVERIFY(!form.pLeft->isHidden());
+  QVERIFY(form.Edits[cam::kCoordRange]->isHidden());
+  QVERIFY(!form.Labels[cam::kCoordRange]->isHidden());
+  QVERIFY(form.pShapes->isHidden());
+  QVERIFY(form.bContFile1->isHidden());
+  QVERIFY(form.sb40->isChecked());
+  QCOMPARE(form.GcodeDir(), dir.filePath("gcode") + "/");
+  QCOMPARE(form.UstDir(), dir.filePath("ust") + "/");
+  // No cam.par: the form's texts, and the parameters stay zero.
+  QCOMPARE(form.Edits[0]->text(), QString("0"));
+  QCOMPARE(form.Edits[cam::kCoordRange]->text(), QString("100"));
+  QCOMPARE(form.Doc().Params, cam::TCamParams{});
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(cnc::Hooks.PreviewPanelHeight(), form.p1->height());
+  QVERIFY(form.pLeft->isVisible());
+}
+
+void CamWindowTest::camParLoadedAtStartAndWrittenAtExit_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("texts");
+  QTest::addColumn<bool>("read");
+  QTest::newRow("ten CR LF lines and more")
+      << QByteArray("3.175\r\n12000\r\n400\r\n80\r\n1\r\n-2.5\r\n0.5\r\n20\r\n300\r\n4\r\nx\r\n")
+      << QStringList{"3.175", "12000", "400", "80", "1", "-2.5", "0.5", "20", "300", "4"} << true;
+  QTest::newRow("six lines: the rest keep the form's texts, nothing is read")
+      << QByteArray("3\n6000\n300\n60\n0\n-3\n")
+      << QStringList{"3", "6000", "300", "60", "0", "-3", "0", "0", "100", "0"} << false;
+  QTest::newRow("bad texts are kept as typed")
+      << QByteArray("abc\n1e10\ninf\nnan\n0\n0\n0\n0\n0\n0\n")
+      << QStringList{"abc", "1e10", "inf", "nan", "0", "0", "0", "0", "0", "0"} << true;
+}
+
+void CamWindowTest::camParLoadedAtStartAndWrittenAtExit() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, texts);
+  QFETCH(bool, read);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath("ust"));
+  WriteAll(dir.filePath("ust/cam.par"), file);
+  {
+    TForm22 form(dir.path());
+    for (int i = 0; i < cam::kParamCount; ++i) QCOMPARE(form.Edits[i]->text(), texts[i]);
+    if (read) {
+      QCOMPARE(form.Doc().Params, cam::ReadCamParams(form.ParamTexts()));
+    } else {
+      QCOMPARE(form.Doc().Params, cam::TCamParams{});
+    }
+    form.Edits[1]->setText("7000");
+  }
+  texts[1] = "7000";
+  QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("ust/cam.par"))), texts.join('\n') + "\n");
+}
+
+void CamWindowTest::failedCamParWriteIsReported() {
+  QTemporaryDir dir;
+  WriteAll(dir.filePath("ust"), "a file where the folder should be");
+  qtc::TMessageCapture capture;
+  {
+    TForm22 form(dir.path());
+  }
+  QCOMPARE(capture.Messages().size(), size_t{1});
+  QVERIFY(capture.Texts().front().startsWith(Text("Не удалось записать ")));
+  // Without the file in the way, the folder is made.
+  QTemporaryDir fresh;
+  { TForm22 form(fresh.path()); }
+  QVERIFY(QFile::exists(fresh.filePath("ust/cam.par")));
+}
+
+void CamWindowTest::parameterPanelToggles() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  for (auto toggle : {&TForm22::sbQ3Click, &TForm22::lGlubClick, &TForm22::contParamClick,
+                      &TForm22::bToolClick}) {
+    const bool hidden = form.pLeft->isHidden();
+    (form.*toggle)();
+    QCOMPARE(form.pLeft->isHidden(), !hidden);
+  }
+  QTest::mouseClick(form.sbQ3, Qt::LeftButton);
+  QTest::mouseClick(form.sbQ3, Qt::LeftButton);
+  QVERIFY(!form.pLeft->isHidden());
+}
+
+void CamWindowTest::panelOkWithEmptyProgramWritesTheHeader() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.Edits[cam::kDiameter]->setText("3");
+  form.Edits[cam::kRpm]->setText("6000");
+  form.Edits[cam::kRapidLift]->setText("15");
+  form.Edits[cam::kCutDepth]->setText("-2.5");
+  QTest::mouseClick(form.bParOK, Qt::LeftButton);
+  QVERIFY(form.pLeft->isHidden());
+  QCOMPARE(form.lGlub->text(), Text("Глубина -2.5 мм"));
+  QCOMPARE(form.lb1->model()->rowCount(), 15);
+  QCOMPARE(form.lb1->model()->index(7, 0).data().toString(), QString("T300 M6 (Tool change)"));
+  QCOMPARE(form.Doc().CompMode, 40);
+  // The calculator edits read a decimal comma as a point; cam.par keeps
+  // the text as typed.
+  form.Edits[cam::kDiameter]->setText("3,5");
+  form.bParOKClick();
+  QCOMPARE(form.Doc().Params.CutterDiameter, 3.5);
+  QCOMPARE(form.RawParamTexts()[cam::kDiameter], std::string("3,5"));
+  QVERIFY(form.CalcEdits[cam::kCoordRange] == nullptr);
+  // With a program, OK only applies.
+  form.Edits[cam::kCutDepth]->setText("-4");
+  form.sbQ3Click();
+  form.bParOKClick();
+  QCOMPARE(form.Doc().Program.size(), size_t{15});
+  QCOMPARE(form.Doc().Params.CutDepth, -4.0);
+  // A tool change appends its nine lines and closes the panel.
+  form.sbQ3Click();
+  form.bToolFileClick();
+  QCOMPARE(form.lb1->model()->rowCount(), 24);
+  QCOMPARE(form.lb1->model()->index(21, 0).data().toString(), QString("(* Shape # 2)"));
+  QVERIFY(form.pLeft->isHidden());
+}
+
+void CamWindowTest::saveOpenAndRelativeCopy() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.bStartPClick();
+  form.ChRel->setChecked(true);
+  const QString name = dir.filePath("gcode/part.nc");
+  QVERIFY(QDir(dir.path()).mkpath("gcode"));
+  form.AskSaveName = [&](QWidget*, const QString& folder) {
+    [&] { QCOMPARE(folder, dir.filePath("gcode") + "/"); }();
+    return name;
+  };
+  form.bSaveClick();
+  QCOMPARE(form.windowTitle(), "CAM-Morvik | " + name);
+  const QByteArray saved = ReadAll(name);
+  QVERIFY(saved.endsWith("G0 X0 Y0\nM5 M9\nG40\nG0 X0 Y0\nM2 (program end)\n"));
+  QCOMPARE(form.Doc().Program.size(), size_t{15});
+  QVERIFY(ReadAll(name + ".rel").contains("G91(Rel. Coord)\n"));
+  // Open strips the trailer again; saved once more, the file is the same.
+  TForm22 other(dir.path());
+  other.AskOpenName = [&](QWidget*, const QString&) { return name; };
+  other.Doc().LastFeed = 300;
+  other.bOpenClick();
+  QCOMPARE(other.Doc().LastFeed, 0);  // the opened program's next block writes its feed
+  QCOMPARE(other.Doc().Program, form.Doc().Program);
+  QCOMPARE(other.windowTitle(), "CAM-Morvik | " + name);
+  const QString again = dir.filePath("gcode/again.nc");
+  other.AskSaveName = [&](QWidget*, const QString&) { return again; };
+  other.bSaveClick();
+  QCOMPARE(ReadAll(again), saved);
+  QVERIFY(!QFile::exists(again + ".rel"));
+  // A file that cannot be read is reported and changes nothing.
+  qtc::TMessageCapture capture;
+  other.AskOpenName = [&](QWidget*, const QString&) { return dir.filePath("gcode/none.nc"); };
+  other.bOpenClick();
+  QCOMPARE(capture.Messages().size(), size_t{1});
+  QCOMPARE(other.Doc().Program, form.Doc().Program);
+}
+
+void CamWindowTest::cancelledSaveWritesNoRelativeCopy() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.bStartPClick();
+  form.ChRel->setChecked(true);
+  form.AskSaveName = [](QWidget*, const QString&) { return QString(); };
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  form.bSaveClick();
+  QDir::setCurrent(before);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+  QVERIFY(!QFile::exists(dir.filePath(".rel")));
+}
+
+void CamWindowTest::lineEditing() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.bStartPClick();
+  form.lb1->setCurrentIndex(form.lb1->model()->index(14, 0));
+  form.lb1Click();
+  QCOMPARE(form.eCode->text(), QString("G0 X0 Y0"));
+  form.eCode->setText("G0 X10 Y5");
+  form.eCodeEditingDone();
+  QCOMPARE(form.Doc().Program[14], std::string("G0 X10 Y5"));
+  QCOMPARE(form.Doc().ContourFirst, cnc::MakePos(10, 5, 0));
+  form.eCode->setText("G1 X20");
+  form.mInsertClick();
+  QCOMPARE(form.Doc().Program.size(), size_t{16});
+  QCOMPARE(form.lb1->model()->index(15, 0).data().toString(), QString("G1 X20"));
+  form.lb1->setCurrentIndex(form.lb1->model()->index(15, 0));
+  form.mDeleteClick();
+  QCOMPARE(form.Doc().Program.size(), size_t{15});
+  // Line 0 is out of the menu's reach.
+  form.lb1->setCurrentIndex(form.lb1->model()->index(0, 0));
+  form.mDeleteClick();
+  form.mInsertClick();
+  QCOMPARE(form.Doc().Program.size(), size_t{15});
+}
+
+void CamWindowTest::shapePanelMovesAndDeletes() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  const QString golden = QString(CNC_SOURCE_DIR) + "/contourcam/testdata/shapes.nc";
+  form.AskOpenName = [&](QWidget*, const QString&) { return golden; };
+  form.bOpenClick();
+  form.ShowShapeMode();
+  QVERIFY(!form.pShapes->isHidden());
+  QVERIFY(form.Panel9->isHidden());
+  QCOMPARE(form.lbShapes->count(), 4);
+  QCOMPARE(form.lbShapes->item(3)->text(), QString("12 (* Shape # 1)"));
+  cam::TCamDoc expected = form.Doc();
+  cam::MoveShapeLater(expected, 3);
+  form.lbShapes->setCurrentRow(3);
+  form.lbShapesClick();
+  QCOMPARE(form.Memo2->toPlainText().split('\n').front(), QString("(* Shape # 1)"));
+  QCOMPARE(form.Doc().Element.front(), std::string("G41"));
+  QTest::mouseClick(form.sbUp, Qt::LeftButton);
+  QCOMPARE(form.Doc().Program, expected.Program);
+  QCOMPARE(form.lbShapes->currentRow(), 2);
+  QCOMPARE(form.lb1->model()->rowCount(), static_cast<int>(expected.Program.size()));
+  // The open block is never deleted.
+  form.lbShapes->setCurrentRow(0);
+  form.sbDelClick();
+  QCOMPARE(form.Doc().Program, expected.Program);
+  form.sbHideClick();
+  QVERIFY(form.pShapes->isHidden());
+  QVERIFY(!form.Panel9->isHidden());
+  // A program from elsewhere does not open the panel.
+  form.Doc().Program[0] = "(other)";
+  form.ShowShapeMode();
+  QVERIFY(form.pShapes->isHidden());
+}
+
+void CamWindowTest::refusedPassesAreReported() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.Edits[cam::kDepthPerPass]->setText("0");
+  form.bParOKClick();
+  form.Doc().Contour = {"G1 X10"};
+  const auto before = form.Doc().Program;
+  qtc::TMessageCapture capture;
+  form.bContFile1Click();
+  QCOMPARE(capture.Texts(), QStringList{Text(cam::texts::kMsgDepthPerPass)});
+  QCOMPARE(form.Doc().Program, before);
+}
+
+void CamWindowTest::floatEditorSplitsAndComposes_data() {
+  QTest::addColumn<int>("param");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("minus");
+  QTest::addColumn<int>("hi");
+  QTest::addColumn<int>("lo");
+  QTest::addColumn<QString>("composed");
+  QTest::newRow("diameter 3.5") << 1 << "3.5" << false << 3 << 50 << "3.5";
+  QTest::newRow("diameter 3.999: no carry") << 1 << "3.999" << false << 3 << 0 << "3";
+  QTest::newRow("depth -3") << 6 << "-3" << false << 3 << 0 << "-3";
+  QTest::newRow("depth -3, sign box") << 6 << "-3" << true << 3 << 0 << "3";
+  QTest::newRow("rpm 6050") << 2 << "6050" << false << 6 << 5 << "6050";
+  QTest::newRow("rpm 6005") << 2 << "6005" << false << 6 << 0 << "6000";
+  QTest::newRow("rapid lift 75 beyond the bar") << 8 << "75" << false << 50 << 0 << "50";
+  QTest::newRow("range 300") << 9 << "300" << false << 3 << 0 << "300";
+}
+
+void CamWindowTest::floatEditorSplitsAndComposes() {
+  QFETCH(int, param);
+  QFETCH(QString, text);
+  QFETCH(bool, minus);
+  QFETCH(int, hi);
+  QFETCH(int, lo);
+  QFETCH(QString, composed);
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.chMinus->setChecked(minus);
+  form.Edits[param - 1]->setText(text);
+  form.LabelClick(param);
+  QVERIFY(!form.pFloat->isHidden());
+  QCOMPARE(form.ParamId, param);
+  QCOMPARE(form.lParam->text(), Text(cam::texts::kParamNames[param - 1]));
+  QCOMPARE(form.tbFloatHi->value(), hi);
+  QCOMPARE(form.tbFloatLo->value(), lo);
+  form.tbFloatHiChange();
+  QCOMPARE(form.eParam->text(), composed);
+}
+
+void CamWindowTest::floatEditorOkStoresOnlyNumbers() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.Edits[0]->setText("3.5");
+  form.LabelClick(1);
+  // Positions equal to the current ones fire nothing: the text stays as typed.
+  form.Edits[0]->setText("3.50");
+  form.LabelClick(1);
+  QCOMPARE(form.eParam->text(), QString("3.50"));
+  qtc::TMessageCapture capture;
+  form.eParam->setText("3,5");
+  form.bOKClick();
+  QCOMPARE(capture.Texts(), QStringList{Text("Неверный ввод параметра")});
+  QCOMPARE(form.Edits[0]->text(), QString("3.50"));
+  form.eParam->setText("4.25");
+  form.bOKClick();
+  QCOMPARE(form.Edits[0]->text(), QString("4.25"));
+  QVERIFY(!form.pFloat->isHidden());
+  QCOMPARE(form.Doc().Params, cam::TCamParams{});  // only the panel's OK applies
+  // A caption whose edit holds no number leaves the editor as it was.
+  form.Edits[2]->setText("abc");
+  form.LabelClick(3);
+  QCOMPARE(form.tbFloatHi->maximum(), 25);
+  form.bParOKClick();
+  QVERIFY(form.pFloat->isHidden());
+  QCOMPARE(form.Doc().Params.CutterDiameter, 4.25);
+}
+
+// Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its
+// parameter panel into that PNG file.
+void CamWindowTest::screenshot() {
+  const QByteArray out = qgetenv("CAM_SCREENSHOT");
+  if (out.isEmpty()) QSKIP("CAM_SCREENSHOT not set");
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.Edits[cam::kDiameter]->setText("3");
+  form.bStartPClick();
+  form.Doc().Program.push_back("G1 X40 Y30");
+  form.Doc().Contour = {"G1 X60 Y30", "G2 X70 Y20 I0.000 J-10.000"};
+  form.RedrawView();
+  form.sbQ3Click();
+  form.LabelClick(1);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTest::qWait(200);
+  QVERIFY(form.grab().save(QString::fromLocal8Bit(out)));
+}
+
+QTEST_MAIN(CamWindowTest)
+#include "unit22_qt_test.moc"
