@@ -5,7 +5,10 @@
 // against interpreting the same lines alone, measured in the same run.
 //
 // The program file is written by a child process, so that the peak memory
-// reported is the loader's own and not the generator's.
+// reported is the loader's own and not the generator's. After the figures
+// of the million-line program, a ten-million-line program is loaded once
+// with the window's event hook timed: the longest stretch without events
+// is what the operator would feel as a frozen window.
 #include "gcode.h"
 #include "gen_program.h"
 #include "listingmodel.h"
@@ -33,6 +36,7 @@
 namespace {
 
 constexpr std::size_t kProgramLines = 1'000'000;
+constexpr std::size_t kHugeProgramLines = 10'000'000;
 
 std::string gProgramPath;
 std::unique_ptr<QListView> gLb1, gLb2;
@@ -50,11 +54,11 @@ long PeakRssKb() {
   return u.ru_maxrss;
 }
 
-bool WriteProgramInChild(const std::string& path) {
+bool WriteProgramInChild(const std::string& path, std::size_t lines) {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    const auto program = cnc::bench::GenerateSurfacingProgram(kProgramLines);
+    const auto program = cnc::bench::GenerateSurfacingProgram(lines);
     std::ofstream out(path, std::ios::binary);
     for (const auto& line : program) out << line << '\n';
     out.close();
@@ -115,12 +119,42 @@ void BM_InterpretOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpretOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// Ten million lines, loaded once with the window's hooks timed.
+void HugeLoad() {
+  const std::string path = gProgramPath + ".huge";
+  if (!WriteProgramInChild(path, kHugeProgramLines)) {
+    std::fprintf(stderr, "could not write %s\n", path.c_str());
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  double longestGapS = 0.0;
+  int32_t events = 0;
+  cncctl::TLoadHost host = Host();
+  host.ProcessEvents = [&] {
+    QApplication::processEvents();
+    longestGapS = std::max(longestGapS, Seconds(last));
+    last = Clock::now();
+    ++events;
+  };
+  host.ShowProgress = [](int32_t) {};
+  const auto t0 = Clock::now();
+  last = t0;
+  const int32_t r = cncctl::LoadGcodeFile(QString::fromStdString(path), host);
+  QApplication::processEvents();
+  longestGapS = std::max(longestGapS, Seconds(last));
+  const double loadS = Seconds(t0);
+  std::filesystem::remove(path);
+  std::printf("load: %zu lines %s in %.1f s, %d event passes, longest event-loop gap %.0f ms; goal under 200 ms\n",
+              kHugeProgramLines, r == cncctl::kLoadOk ? "loaded" : "REFUSED", loadS, events, longestGapS * 1e3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gProgramPath = (std::filesystem::temp_directory_path() /
                   ("load_bench_" + std::to_string(getpid()) + ".nc")).string();
-  if (!WriteProgramInChild(gProgramPath)) {
+  if (!WriteProgramInChild(gProgramPath, kProgramLines)) {
     std::fprintf(stderr, "could not write %s\n", gProgramPath.c_str());
     return 1;
   }
@@ -150,8 +184,10 @@ int main(int argc, char** argv) {
                 gBestLoadS * 1e3, kProgramLines, gBestLoadS / gBestInterpS, gBestInterpS * 1e3);
   }
   std::printf("load: peak memory %.0f MB after the first load, %.0f MB after reloading "
-              "(%.0f MB before it, Qt and the views); goal under 300 MB\n",
+              "(%.0f MB before it, Qt and the views); goal under 200 MB\n",
               gPeakAfterFirstLoadKb / 1024.0, PeakRssKb() / 1024.0, startKb / 1024.0);
+  std::fflush(stdout);
+  HugeLoad();
   gLb1.reset();
   gLb2.reset();
   return 0;

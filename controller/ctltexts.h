@@ -111,4 +111,21 @@ inline constexpr char kCannotRead[] = "Не удалось прочитать ф
 // A file the exit saves cannot be written; %1 is its path, %2 the reason.
 inline constexpr char kCannotWrite[] = "Не удалось записать файл \"%1\":\n%2";
 
+// ---- Loader refusals of what the run could not cut ---------------------------
+// + the 1-based line number, then one of the reasons below.
+inline constexpr char kMoveRefused[] = "Move cannot be run : line ";
+inline constexpr char kReasonNoFeed[] = " : feed move without a feed (F)";
+inline constexpr char kReasonNoArcCentre[] = " : arc without a centre in the XY plane (R word or G18/G19 plane)";
+inline constexpr char kReasonTooManySteps[] = " : move longer than the step counters hold";
+inline constexpr char kReasonNotFinite[] = " : a number out of range";
+inline constexpr char kReasonNoMotionTables[] = " : the machine settings allow no motion";
+// A program file the controller cannot hold: %1 its size, %2 the limit (MB).
+inline constexpr char kProgramTooLarge[] = "Program too large: %1 MB, the controller holds up to %2 MB";
+// + percent + "%": the status line during a long load and the run's
+// preparation of a long program.
+inline constexpr char kLoadProgress[] = "Загрузка программы ";
+inline constexpr char kParseProgress[] = "Подготовка программы ";
+// + the 1-based line number: X1E-5 would be read as X1.
+inline constexpr char kExponentNumber[] = "Number written with an exponent : line ";
+
 }  // namespace cncctl::texts

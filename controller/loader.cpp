@@ -2,11 +2,16 @@
 #include "atomicfile.h"
 
 #include "comppath.h"
+#include "ctltexts.h"
+#include "loadcheck.h"
+#include "pacer.h"
+#include "programfile.h"
 #include "garray.h"
 #include "gcode.h"
 #include "numtext.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 
 #include <cerrno>
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -43,6 +49,52 @@ double ProposedDiameter(int32_t tool) {
 QString LimitWarning(const char* what, double programZ, double limitZ) {
   return Text(what) + qtc::FormatFixedQ(programZ, 3) + Text(loadtext::kAboveSetting) +
          qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(loadtext::kCorrectSettings);
+}
+
+const char* RefusalReason(cnc::TMoveRefusal why) {
+  switch (why) {
+    case cnc::TMoveRefusal::NoFeed: return texts::kReasonNoFeed;
+    case cnc::TMoveRefusal::NoArcCentre: return texts::kReasonNoArcCentre;
+    case cnc::TMoveRefusal::TooManySteps: return texts::kReasonTooManySteps;
+    case cnc::TMoveRefusal::NotFinite: return texts::kReasonNotFinite;
+    case cnc::TMoveRefusal::NoMotionTables: return texts::kReasonNoMotionTables;
+    case cnc::TMoveRefusal::None: break;
+  }
+  return "";
+}
+
+// Share of a load's progress that reading the file takes (percent).
+constexpr int32_t kReadPercent = 20;
+
+// Lets the window breathe during a long load: shows the progress and runs
+// pending events when they are due. A load also marks itself running, so
+// that a load asked for from those events is turned away.
+class TLoadPacer {
+ public:
+  explicit TLoadPacer(const TLoadHost& host) : host_(host) { ++g_loads; }
+  ~TLoadPacer() { --g_loads; }
+  TLoadPacer(const TLoadPacer&) = delete;
+  TLoadPacer& operator=(const TLoadPacer&) = delete;
+  static bool Running() { return g_loads > 0; }
+
+  bool DueAt(std::size_t line) const { return pacer_.DueAt(line); }
+  void Pace(int32_t percent) {
+    if (!pacer_.Due()) return;
+    Call(host_.ShowProgress, percent);
+    Call(host_.ProcessEvents);
+    pacer_.Done();
+  }
+
+ private:
+  static inline int g_loads = 0;
+  const TLoadHost& host_;
+  TPacer pacer_;
+};
+
+QString TooLargeText(uint64_t sizeBytes) {
+  constexpr uint64_t kMb = 1024 * 1024;
+  return Text(texts::kProgramTooLarge)
+      .arg(Number(static_cast<int64_t>((sizeBytes + kMb - 1) / kMb)), Number(static_cast<int64_t>(kMaxProgramBytes / kMb)));
 }
 
 // Puts the interpreter's record and the radius table back unless the load
@@ -117,7 +169,8 @@ double BlockTime(const cnc::TGCommand& block) {
 // program, its radii and the interpreter's record as they were. Only after
 // the last line are the program, box and Z limits replaced, the warnings
 // shown and the listings filled, in that order.
-int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
+namespace {
+int32_t LoadWhole(const QString& path, const TLoadHost& host) {
   const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
   TLoadGuard guard;
   cnc::TProgramBox box;                            // starts at the origin
@@ -126,24 +179,40 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   cnc::ToolRadius.fill(0.0);  // 0: not asked yet
   cnc::CurrentCmd.Comp = 40;
   cnc::CurrentCmd.Units = 21;
-  std::vector<std::string> lines;
-  {
-    const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());
-    if (!bytes) {
-      Call(host.ShowNotice, Text(loadtext::kFileNotFound) + path);
-      return kLoadReadFailed;
-    }
-    lines = SplitProgramLines(*bytes);
-  }  // the file's bytes are not kept: the lines hold the text
+  TLoadPacer pacer(host);
+  TProgramRead read = ReadProgramLines(QFile::encodeName(path).toStdString(), kMaxProgramBytes,
+                                       [&](uint64_t done, uint64_t size) {
+                                         pacer.Pace(static_cast<int32_t>(kReadPercent * done / std::max<uint64_t>(size, 1)));
+                                       });
+  if (read.Status == TProgramRead::TStatus::TooLarge) {
+    Call(host.ShowNotice, TooLargeText(read.SizeBytes));
+    return kLoadTooLarge;
+  }
+  if (read.Status != TProgramRead::TStatus::Ok) {
+    Call(host.ShowNotice, Text(loadtext::kFileNotFound) + path);
+    return kLoadReadFailed;
+  }
+  std::vector<std::string> lines = std::move(read.Lines);
   Call(host.SetToolDialogCaption, Text(loadtext::kFilePrefix) + name);
 
   cnc::TGCommand& cmd = cnc::CurrentCmd;
   cmd.Target = cnc::TPosition{};
   cnc::TToolFitCheck fitCheck(cmd.Target);
+  TMoveCheck moveCheck;
   const std::size_t lineCount = lines.size();
   for (std::size_t i = 0; i < lineCount; ++i) {
     const auto lineNo = static_cast<int32_t>(i);
+    if (pacer.DueAt(i)) {
+      // Events may interpret through the record (a preview redraw).
+      const cnc::TGCommand interpreted = cmd;
+      pacer.Pace(kReadPercent + static_cast<int32_t>((100 - kReadPercent) * i / lineCount));
+      cmd = interpreted;
+    }
     cmd.Start = cmd.Target;
+    if (HasExponentNumber(lines[i])) {
+      Call(host.ShowNotice, Text(texts::kExponentNumber) + Number(lineNo + 1));
+      return lineNo;
+    }
     if (cnc::ParseGcodeLine(lines[i]) == -1) {
       Call(host.ShowNotice, Text(loadtext::kUnknownFormat) + Number(lineNo + 1));
       return lineNo;
@@ -185,6 +254,12 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
       Call(host.ShowNotice, Text(loadtext::kToolTooLarge) + Number(bad + 1));
       return bad;
     }
+    // The move as the run will plan it: what the planner refuses would stop
+    // the run here with the tool in the material.
+    if (const cnc::TMoveRefusal why = moveCheck.Add(cmd); why != cnc::TMoveRefusal::None) {
+      Call(host.ShowNotice, Text(texts::kMoveRefused) + Number(lineNo + 1) + Text(RefusalReason(why)));
+      return lineNo;
+    }
   }
 
   // Accepted: the new program replaces the old one.
@@ -209,6 +284,19 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   Call(host.FitView);
   Call(host.SetCaption, Text(loadtext::kCaption) + name);
   return kLoadOk;
+}
+}  // namespace
+
+int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
+  if (TLoadPacer::Running()) return kLoadBusy;
+  try {
+    return LoadWhole(path, host);
+  } catch (const std::bad_alloc&) {
+    // The lines or the listings did not fit after all: the guard has put
+    // the previous program's state back, and the file is refused by size.
+    Call(host.ShowNotice, TooLargeText(static_cast<uint64_t>(QFileInfo(path).size())));
+    return kLoadTooLarge;
+  }
 }
 
 }  // namespace cncctl

@@ -40,6 +40,11 @@ inline constexpr int32_t kLoadOk = -1;
 // ... for a file that could not be read (any value but kLoadOk is a failure;
 // otherwise it is the 0-based index of the line that was refused).
 inline constexpr int32_t kLoadReadFailed = -2;
+// ... for a file larger than the controller can hold.
+inline constexpr int32_t kLoadTooLarge = -3;
+// ... for a load asked for while another one is running (from the events
+// the first one lets through).
+inline constexpr int32_t kLoadBusy = -4;
 
 // What the loader asks of the window. An empty member is skipped, so a test
 // binds only what it looks at.
@@ -65,10 +70,17 @@ struct TLoadHost {
   std::function<void()> FitView;
   // The main window's caption.
   std::function<void(const QString& caption)> SetCaption;
+  // A long load's progress, 0..100, shown between its pieces of work.
+  std::function<void(int32_t percent)> ShowProgress;
+  // Lets the window's pending events run (paint, timers) during a long
+  // load, at least every few tens of milliseconds. A handler that
+  // interprets G-code may run in it: the loader keeps its own record safe.
+  std::function<void()> ProcessEvents;
 };
 
 // Loads the program at `path` (see the file comment). Returns kLoadOk, or
-// kLoadReadFailed after the notice "File not found  \r\n" + path, or the
+// kLoadReadFailed after the notice "File not found  \r\n" + path, or
+// kLoadTooLarge after a notice naming the file's size and the limit, or the
 // 0-based index of the first refused line after a notice naming it (1-based):
 // a line that does not interpret, a compensated line whose tool number has
 // no place in the radius table, or the block after an inside corner (or an

@@ -74,6 +74,9 @@ struct TRunView {
   std::function<void()> PresentWork;             // WorkBmp onto P2
   // Milliseconds of a monotonic clock; unset: the steady clock.
   std::function<int64_t()> NowMs;
+  // How far the parse pass of a long program is, 0..100, shown while the
+  // window's events run between its pieces.
+  std::function<void(int32_t percent)> ShowProgress;
   // The planner refused the move of this line (no feed, an arc without a
   // centre, a move beyond the step counters): the run has ended there.
   std::function<void(int32_t line)> MoveRefused;
