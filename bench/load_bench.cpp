@@ -141,12 +141,18 @@ void HugeLoad() {
   const auto t0 = Clock::now();
   last = t0;
   const int32_t r = cncctl::LoadGcodeFile(QString::fromStdString(path), host);
-  QApplication::processEvents();
   longestGapS = std::max(longestGapS, Seconds(last));
   const double loadS = Seconds(t0);
+  // The listings' first pass of events after the load: their layout is
+  // spread over later passes, the first one paints the top rows.
+  const auto paint0 = Clock::now();
+  QApplication::processEvents();
+  const double firstPaintS = Seconds(paint0);
   std::filesystem::remove(path);
-  std::printf("load: %zu lines %s in %.1f s, %d event passes, longest event-loop gap %.0f ms; goal under 200 ms\n",
-              kHugeProgramLines, r == cncctl::kLoadOk ? "loaded" : "REFUSED", loadS, events, longestGapS * 1e3);
+  std::printf("load: %zu lines %s in %.1f s, %d event passes, longest event-loop gap %.0f ms during the load, "
+              "%.0f ms for the listings' first paint; goal under 200 ms\n",
+              kHugeProgramLines, r == cncctl::kLoadOk ? "loaded" : "REFUSED", loadS, events, longestGapS * 1e3,
+              firstPaintS * 1e3);
 }
 
 }  // namespace

@@ -112,13 +112,12 @@ inline constexpr char kCannotRead[] = "Не удалось прочитать ф
 inline constexpr char kCannotWrite[] = "Не удалось записать файл \"%1\":\n%2";
 
 // ---- Loader refusals of what the run could not cut ---------------------------
-// + the 1-based line number, then one of the reasons below.
-inline constexpr char kMoveRefused[] = "Move cannot be run : line ";
-inline constexpr char kReasonNoFeed[] = " : feed move without a feed (F)";
-inline constexpr char kReasonNoArcCentre[] = " : arc without a centre in the XY plane (R word or G18/G19 plane)";
-inline constexpr char kReasonTooManySteps[] = " : move longer than the step counters hold";
-inline constexpr char kReasonNotFinite[] = " : a number out of range";
-inline constexpr char kReasonNoMotionTables[] = " : the machine settings allow no motion";
+// + the 1-based line number: the planner's reason for refusing the line's move.
+inline constexpr char kReasonNoFeed[] = "Feed move without a feed (F) : line ";
+inline constexpr char kReasonNoArcCentre[] = "Arc without a centre in the XY plane (R word or G18/G19 plane) : line ";
+inline constexpr char kReasonTooManySteps[] = "Move longer than the step counters hold : line ";
+inline constexpr char kReasonNotFinite[] = "Number out of range : line ";
+inline constexpr char kReasonNoMotionTables[] = "Machine settings allow no motion : line ";
 // A program file the controller cannot hold: %1 its size, %2 the limit (MB).
 inline constexpr char kProgramTooLarge[] = "Program too large: %1 MB, the controller holds up to %2 MB";
 // + percent + "%": the status line during a long load and the run's

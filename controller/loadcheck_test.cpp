@@ -33,7 +33,10 @@ class LoadCheckTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("loadcheck_test_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    cnc::ResetPlannerState();
+  }
 
   // Loads `content`; the notices shown go to `notices`.
   int32_t Load(const std::string& content, QStringList& notices) {
@@ -55,13 +58,13 @@ TEST_F(LoadCheckTest, MovesTheRunWouldRefuseAreRefusedAtLoadWithLineAndReason) {
     const char* notice;
   } cases[] = {
       {"an R arc has no centre", "G21 G90 F600\nG1 X10\nG2 X20 Y0 R5\nG1 X0\n", 2,
-       "Move cannot be run : line 3 : arc without a centre in the XY plane (R word or G18/G19 plane)"},
+       "Arc without a centre in the XY plane (R word or G18/G19 plane) : line 3"},
       {"an arc in the XZ plane has no XY centre", "G18\nG1 X0Z20 F200\nG2 X20Z0 I0 K-20.0\n", 2,
-       "Move cannot be run : line 3 : arc without a centre in the XY plane (R word or G18/G19 plane)"},
+       "Arc without a centre in the XY plane (R word or G18/G19 plane) : line 3"},
       {"a feed move without a feed", "G21 G90\nG0 X5\nG1 X10\n", 2,
-       "Move cannot be run : line 3 : feed move without a feed (F)"},
+       "Feed move without a feed (F) : line 3"},
       {"a Z move beyond the step counters", "G1 F100 Z-9000000\n", 0,
-       "Move cannot be run : line 1 : move longer than the step counters hold"},
+       "Move longer than the step counters hold : line 1"},
       {"an exponent", "G1 F600 X1\nG1 X1E-5 Y2\n", 1, "Number written with an exponent : line 2"},
       {"an exponent with a plus sign", "G1 F600 X1.5E+2\n", 0, "Number written with an exponent : line 1"},
   };

@@ -125,16 +125,13 @@ class TLoadGuard {
 // One memchr for the next LF, reused until it is passed, and one for a CR
 // inside the current line only: every byte is looked at about twice, with
 // no branch per byte. A CR directly followed by an LF ends one line.
-std::vector<std::string> SplitProgramLines(std::string_view bytes) {
+void AppendProgramLines(std::string_view bytes, std::vector<std::string>& lines) {
   const char* const base = bytes.data();
   const std::size_t n = bytes.size();
   auto findFrom = [&](char c, std::size_t from, std::size_t to) {
     const void* hit = std::memchr(base + from, c, to - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : to;
   };
-  std::vector<std::string> lines;
-  // A guess from the typical line length saves most regrowth.
-  lines.reserve(n / 24 + 1);
   std::size_t start = 0;
   std::size_t lfPos = n == 0 ? 0 : findFrom('\n', 0, n);
   while (start < n) {
@@ -146,6 +143,13 @@ std::vector<std::string> SplitProgramLines(std::string_view bytes) {
     if (base[end] == '\r' && start < n && base[start] == '\n') ++start;
   }
   if (start < n) lines.emplace_back(base + start, n - start);
+}
+
+std::vector<std::string> SplitProgramLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  // A guess from the typical line length saves most regrowth.
+  lines.reserve(bytes.size() / 24 + 1);
+  AppendProgramLines(bytes, lines);
   return lines;
 }
 
@@ -257,7 +261,7 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
     // The move as the run will plan it: what the planner refuses would stop
     // the run here with the tool in the material.
     if (const cnc::TMoveRefusal why = moveCheck.Add(cmd); why != cnc::TMoveRefusal::None) {
-      Call(host.ShowNotice, Text(texts::kMoveRefused) + Number(lineNo + 1) + Text(RefusalReason(why)));
+      Call(host.ShowNotice, Text(RefusalReason(why)) + Number(lineNo + 1));
       return lineNo;
     }
   }

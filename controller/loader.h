@@ -92,6 +92,8 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host);
 // CR. A last line without a line end counts; a line end at the very end
 // starts no further line, so an empty file has no lines.
 std::vector<std::string> SplitProgramLines(std::string_view bytes);
+// The same, appended to `lines`.
+void AppendProgramLines(std::string_view bytes, std::vector<std::string>& lines);
 
 // Estimated minutes of one block from its Delta: G0 at Ust.MaxFeed.X, every
 // other block at its F (600 mm/min when F is 0), arcs and blocks that do not

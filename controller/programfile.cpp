@@ -63,9 +63,9 @@ TProgramRead ReadProgramLines(const std::string& path, uint64_t maxBytes,
     return r;
   }
   try {
-    // A guess from the typical line length saves most regrowth; capacity
-    // not yet used costs no memory.
-    r.Lines.reserve(static_cast<std::size_t>(r.SizeBytes / 24 + 1));
+    // A generous guess from the typical line length saves the regrowth that
+    // would move every line; capacity never written costs no memory.
+    r.Lines.reserve(static_cast<std::size_t>(r.SizeBytes / 16 + 1));
     std::string buffer;  // the open line of the last piece, then the new piece
     uint64_t doneBytes = 0;
     for (;;) {
@@ -90,9 +90,7 @@ TProgramRead ReadProgramLines(const std::string& path, uint64_t maxBytes,
       }
       const bool atEnd = n == 0;
       const std::size_t end = CompleteLinesEnd(buffer, atEnd);
-      for (std::string& line : SplitProgramLines(std::string_view(buffer).substr(0, end))) {
-        r.Lines.push_back(std::move(line));
-      }
+      AppendProgramLines(std::string_view(buffer).substr(0, end), r.Lines);
       buffer.erase(0, end);
       if (progress) progress(doneBytes, std::max(r.SizeBytes, doneBytes));
       if (atEnd) break;

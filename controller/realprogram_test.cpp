@@ -24,22 +24,22 @@ namespace {
 
 using testing::TRunFixture;
 
-constexpr char kNoArcCentre[] = " : arc without a centre in the XY plane (R word or G18/G19 plane)";
+constexpr char kNoArcCentre[] = "Arc without a centre in the XY plane (R word or G18/G19 plane) : line ";
 
 // What the loader says of the programs it refuses, by file name.
 const std::map<std::string, std::string>& ExpectedRefusals() {
   static const std::map<std::string, std::string> refusals = {
       // G18 G2 with I and K.
-      {"cncjs-arc-xz-plane.gcode", std::string("Move cannot be run : line 3") + kNoArcCentre},
+      {"cncjs-arc-xz-plane.gcode", std::string(kNoArcCentre) + "3"},
       // A G2 line's modal axis words after full circles given by J alone.
-      {"cncjs-full-circle-without-xyz.gcode", std::string("Move cannot be run : line 11") + kNoArcCentre},
+      {"cncjs-full-circle-without-xyz.gcode", std::string(kNoArcCentre) + "11"},
       // R arcs.
-      {"cncjs-helical-thread-milling.gcode", std::string("Move cannot be run : line 7") + kNoArcCentre},
-      {"lcnc-tp-Cereal.ngc", std::string("Move cannot be run : line 23") + kNoArcCentre},
-      {"lcnc-tp-stellabee1.ngc", std::string("Move cannot be run : line 13") + kNoArcCentre},
+      {"cncjs-helical-thread-milling.gcode", std::string(kNoArcCentre) + "7"},
+      {"lcnc-tp-Cereal.ngc", std::string(kNoArcCentre) + "23"},
+      {"lcnc-tp-stellabee1.ngc", std::string(kNoArcCentre) + "13"},
       // Arcs in the G18 and G19 planes.
-      {"lcnc-ncfiles-tort.ngc", std::string("Move cannot be run : line 20") + kNoArcCentre},
-      {"lcnc-tp-LHchips4.ngc", std::string("Move cannot be run : line 88") + kNoArcCentre},
+      {"lcnc-ncfiles-tort.ngc", std::string(kNoArcCentre) + "20"},
+      {"lcnc-tp-LHchips4.ngc", std::string(kNoArcCentre) + "88"},
       // Words the interpreter cannot read: O-word subroutines, parameters.
       {"lcnc-ncfiles-mmount.ngc", "Uncnown file format : line 67"},
       {"lcnc-ncfiles-3D_Chips.ngc", "Uncnown file format : line 18"},
