@@ -88,11 +88,17 @@ class Unit1LoadTest : public QObject {
     form.PStopSession->show();
     messages.Clear();
 
-    // T25 under G41: the dialog proposes 2.50; the operator takes 3.
-    QTimer::singleShot(0, &dialog, [&] {
+    // T25 under G41: the dialog proposes 2.50; the operator takes 3. A long
+    // load lets events run before the dialog opens, so the operator answers
+    // once it shows.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+      if (!dialog.isVisible()) return;
+      answer.stop();
       dialog.edit1->setText(QStringLiteral("3"));
       QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     });
+    answer.start(1);
     const QString path = scratch.Program(QStringLiteral("plate.nc"),
                                          "G0 Z5\nT25 G41 G1 X100 Y0 Z-2 F50\nG1 Y60\nG40 G0 Z5\n");
     QVERIFY(form.LoadChosenFile(path));
