@@ -21,6 +21,7 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,14 @@ long gPeakAfterFirstLoadKb = 0;
 
 double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Processor time of this thread: what the loader spends, whatever else the
+// machine runs meanwhile.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
 long PeakRssKb() {
@@ -128,20 +137,29 @@ void HugeLoad() {
   }
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  double lastCpuS = ThreadCpuSeconds();
   double longestGapS = 0.0;
+  double longestCpuGapS = 0.0;
+  double longestPassS = 0.0;  // one pass of the window's own events (painting, layout)
   int32_t events = 0;
   cncctl::TLoadHost host = Host();
   host.ProcessEvents = [&] {
-    QApplication::processEvents();
     longestGapS = std::max(longestGapS, Seconds(last));
+    longestCpuGapS = std::max(longestCpuGapS, ThreadCpuSeconds() - lastCpuS);
+    const auto pass0 = Clock::now();
+    QApplication::processEvents();
+    longestPassS = std::max(longestPassS, Seconds(pass0));
     last = Clock::now();
+    lastCpuS = ThreadCpuSeconds();
     ++events;
   };
   host.ShowProgress = [](int32_t) {};
   const auto t0 = Clock::now();
   last = t0;
+  lastCpuS = ThreadCpuSeconds();
   const int32_t r = cncctl::LoadGcodeFile(QString::fromStdString(path), host);
   longestGapS = std::max(longestGapS, Seconds(last));
+  longestCpuGapS = std::max(longestCpuGapS, ThreadCpuSeconds() - lastCpuS);
   const double loadS = Seconds(t0);
   // The listings' first pass of events after the load: their layout is
   // spread over later passes, the first one paints the top rows.
@@ -149,10 +167,11 @@ void HugeLoad() {
   QApplication::processEvents();
   const double firstPaintS = Seconds(paint0);
   std::filesystem::remove(path);
-  std::printf("load: %zu lines %s in %.1f s, %d event passes, longest event-loop gap %.0f ms during the load, "
-              "%.0f ms for the listings' first paint; goal under 200 ms\n",
+  std::printf("load: %zu lines %s in %.1f s, %d event passes, longest event-loop gap %.0f ms during the load "
+              "(%.0f ms of the loader's own processor time), longest pass of the window's events %.0f ms, "
+              "%.0f ms for the first pass after the load; goal under 200 ms\n",
               kHugeProgramLines, r == cncctl::kLoadOk ? "loaded" : "REFUSED", loadS, events, longestGapS * 1e3,
-              firstPaintS * 1e3);
+              longestCpuGapS * 1e3, longestPassS * 1e3, firstPaintS * 1e3);
 }
 
 }  // namespace

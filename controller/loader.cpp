@@ -280,13 +280,19 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
     cnc::Ust.TableMax.Z = box.MaxZ;
   }
   // The lines change together with the listings that show them: no event
-  // runs in between.
-  cnc::ProgramLines = std::move(lines);
+  // runs in between. The old lines go only after the listings let go of them.
+  std::vector<std::string> old = std::exchange(cnc::ProgramLines, std::move(lines));
   Call(host.SetListings, &cnc::ProgramLines);
   TotalMin = totalMin + 1.0;
   Call(host.SetEstimate, Number(cnc::Round(totalMin)) + Text(loadtext::kMinutes));
   Call(host.FitView);
   Call(host.SetCaption, Text(loadtext::kCaption) + name);
+  // Millions of lines take a while to free: a piece at a time, with the
+  // window's events in between.
+  while (!old.empty()) {
+    old.pop_back();
+    if (pacer.DueAt(old.size())) pacer.Pace(100);
+  }
   return kLoadOk;
 }
 }  // namespace

@@ -13,7 +13,7 @@
 namespace cncctl {
 
 inline constexpr int64_t kPaceMs = 40;
-inline constexpr std::size_t kPaceLines = 1024;
+inline constexpr std::size_t kPaceLines = 256;
 
 class TPacer {
  public:

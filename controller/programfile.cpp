@@ -17,7 +17,7 @@ namespace {
 
 // Bytes read per piece: small beside the lines, large enough that the
 // calls between pieces cost nothing.
-constexpr std::size_t kPieceBytes = 1u << 20;
+constexpr std::size_t kPieceBytes = 64u << 10;
 
 class TFd {
  public:

@@ -41,8 +41,8 @@ class ProgramFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// The pieces are 1 MiB: a CR LF, a lone CR and an open line are each put
-// across that boundary.
+// A CR LF, a lone CR and an open line are each put across the boundary of
+// the first 1 MiB, a multiple of the piece size.
 TEST_F(ProgramFileTest, PiecesGiveTheLinesOfTheWholeFile) {
   constexpr std::size_t kPiece = 1u << 20;
   for (const char* tail : {"\r\nG1 X2\r\n", "\rG1 X2\r", "\nG1 X2", "G1 X2\n\r\n"}) {
