@@ -198,7 +198,10 @@ void RunProgram(const TRunView& view) {
     LastBlock.LineNo = StopLine;
     LastBlock.Start = StopPoint;
   }
-  cnc::CmdArray.assign(lines.size(), cnc::TGCommand{});
+  // Filled block by block as the lines are interpreted: writing a long
+  // program's array in one go would hold the window as long again.
+  cnc::CmdArray.clear();
+  cnc::CmdArray.reserve(lines.size());
   cnc::CurrentCmd.Comp = 40;
 
   // Parse pass: no interpreting between two moves of the run. The loader
@@ -219,7 +222,7 @@ void RunProgram(const TRunView& view) {
     cnc::ParseGcodeLine(lines[i]);
     cnc::SegmentAngles(cnc::CurrentCmd);
     cnc::CurrentCmd.LineNo = static_cast<int32_t>(i);
-    cnc::CmdArray[i] = cnc::CurrentCmd;
+    cnc::CmdArray.push_back(cnc::CurrentCmd);
     cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
   }
   cnc::InitArcTrackParam(cnc::PendingMove);
