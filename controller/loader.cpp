@@ -1,14 +1,13 @@
 #include "loader.h"
-#include "atomicfile.h"
 
 #include "comppath.h"
 #include "ctltexts.h"
-#include "loadcheck.h"
-#include "pacer.h"
-#include "programfile.h"
 #include "garray.h"
 #include "gcode.h"
+#include "loadcheck.h"
 #include "numtext.h"
+#include "pacer.h"
+#include "programfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,8 +92,8 @@ class TLoadPacer {
 
 QString TooLargeText(uint64_t sizeBytes) {
   constexpr uint64_t kMb = 1024 * 1024;
-  return Text(texts::kProgramTooLarge)
-      .arg(Number(static_cast<int64_t>((sizeBytes + kMb - 1) / kMb)), Number(static_cast<int64_t>(kMaxProgramBytes / kMb)));
+  const auto sizeMb = static_cast<int64_t>((sizeBytes + kMb - 1) / kMb);
+  return Text(texts::kProgramTooLarge).arg(Number(sizeMb), Number(static_cast<int64_t>(kMaxProgramBytes / kMb)));
 }
 
 // Puts the interpreter's record and the radius table back unless the load
@@ -184,10 +183,10 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
   cnc::CurrentCmd.Comp = 40;
   cnc::CurrentCmd.Units = 21;
   TLoadPacer pacer(host);
-  TProgramRead read = ReadProgramLines(QFile::encodeName(path).toStdString(), kMaxProgramBytes,
-                                       [&](uint64_t done, uint64_t size) {
-                                         pacer.Pace(static_cast<int32_t>(kReadPercent * done / std::max<uint64_t>(size, 1)));
-                                       });
+  const auto readProgress = [&](uint64_t doneBytes, uint64_t sizeBytes) {
+    pacer.Pace(static_cast<int32_t>(kReadPercent * doneBytes / std::max<uint64_t>(sizeBytes, 1)));
+  };
+  TProgramRead read = ReadProgramLines(QFile::encodeName(path).toStdString(), kMaxProgramBytes, readProgress);
   if (read.Status == TProgramRead::TStatus::TooLarge) {
     Call(host.ShowNotice, TooLargeText(read.SizeBytes));
     return kLoadTooLarge;

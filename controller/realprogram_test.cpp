@@ -119,8 +119,9 @@ TEST_F(RealProgramTest, WholeProgramsAreRefusedAtLoadOrRunToTheirEnd) {
     constexpr int64_t kWindowTicks = 256;
     constexpr double kTickS = 32e-6;
     for (int axis = 1; axis <= 3; ++axis) {
-      const std::vector<double> speeds = cnc::testing::WindowSpeedsMmS(
-          cnc::testing::ReadAxis(bytes, axis, cnc::Ust.OutActive, portBefore), cnc::AxisStepsPerMm[axis], kWindowTicks, kTickS);
+      const cnc::testing::TAxisStream stream = cnc::testing::ReadAxis(bytes, axis, cnc::Ust.OutActive, portBefore);
+      const std::vector<double> speeds =
+          cnc::testing::WindowSpeedsMmS(stream, cnc::AxisStepsPerMm[axis], kWindowTicks, kTickS);
       const double quantMmS = 1.0 / (cnc::AxisStepsPerMm[axis] * kWindowTicks * kTickS);
       // A window's count is off by less than a step, and by one more when
       // a step leaves a tick late (a step line idles a tick between two

@@ -275,7 +275,8 @@ bool TForm1::SaveHelp() {
   const QString text = MemoHelp->toPlainText();
   const std::string utf8 = text.isEmpty() ? std::string() : text.toStdString() + '\n';
   const std::string bytes = EncodeHelpText(utf8, helpReadAs_);
-  if (const auto error = qtc::SaveFileAtomically(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))) {
+  const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (const auto error = qtc::SaveFileAtomically(path, data)) {
     qtc::ShowMessage(nullptr, U(texts::kCannotWrite).arg(path, *error), qtc::TMsgKind::Critical);
     return false;
   }

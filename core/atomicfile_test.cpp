@@ -89,7 +89,8 @@ TEST_F(AtomicFile, EveryFailureLeavesTheOldFileAndNoTemporaryFile) {
          const rlimit limited{kLimitBytes, kLimitBytes};
          // Past the limit write() fails with EFBIG instead of killing the process.
          std::signal(SIGXFSZ, SIG_IGN);
-         return ::setrlimit(RLIMIT_FSIZE, &limited) == 0 && WriteFileAtomically(path, std::string(4 * kLimitBytes, 'G'));
+         return ::setrlimit(RLIMIT_FSIZE, &limited) == 0 &&
+                WriteFileAtomically(path, std::string(4 * kLimitBytes, 'G'));
        },
        [] {}},
   };
