@@ -316,5 +316,20 @@ inline constexpr char kUstFolder[] = "ust/";
 // The tool dialog.
 inline constexpr char kToolDialogTitle[] = "G41-42";
 inline constexpr char kToolStep[] = "0.01";
+// ---- Loader refusals of what the run could not cut ---------------------------
+// + the 1-based line number: the planner's reason for refusing the line's move.
+inline constexpr char kReasonNoFeed[] = "Feed move without a feed (F) : line ";
+inline constexpr char kReasonNoArcCentre[] = "Arc without a centre in the XY plane (R word or G18/G19 plane) : line ";
+inline constexpr char kReasonTooManySteps[] = "Move longer than the step counters hold : line ";
+inline constexpr char kReasonNotFinite[] = "Number out of range : line ";
+inline constexpr char kReasonNoMotionTables[] = "Machine settings allow no motion : line ";
+// A program file the controller cannot hold: %1 its size, %2 the limit (MB).
+inline constexpr char kProgramTooLarge[] = "Program too large: %1 MB, the controller holds up to %2 MB";
+// + percent + "%": the status line during a long load and the run's
+// preparation of a long program.
+inline constexpr char kLoadProgress[] = "Загрузка программы ";
+inline constexpr char kParseProgress[] = "Подготовка программы ";
+// + the 1-based line number: X1E-5 would be read as X1.
+inline constexpr char kExponentNumber[] = "Number written with an exponent : line ";
 
 }  // namespace cncctl::texts

@@ -7,6 +7,11 @@
 
 namespace cncctl {
 
+namespace {
+// Rows laid out per batch: a few milliseconds of work.
+constexpr int kListingBatchRows = 5000;
+}  // namespace
+
 TListingModel::TListingModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void TListingModel::SetLines(const std::vector<std::string>* lines) {
@@ -36,6 +41,11 @@ void SetListing(QListView* view, const std::vector<std::string>* lines) {
     view->setModel(model);
   }
   view->setUniformItemSizes(true);
+  // A view lays out every row before it paints; for millions of lines that
+  // is seconds of a frozen window, so the rows are laid out a batch at a
+  // time with the window's events between the batches.
+  view->setLayoutMode(QListView::Batched);
+  view->setBatchSize(kListingBatchRows);
   model->SetLines(lines);
 }
 

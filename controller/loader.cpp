@@ -1,14 +1,17 @@
 #include "loader.h"
-#include "atomicfile.h"
 
 #include "comppath.h"
 #include "ctltexts.h"
 #include "garray.h"
 #include "gcode.h"
+#include "loadcheck.h"
 #include "qnumtext.h"
 #include "run.h"
+#include "pacer.h"
+#include "programfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -38,6 +42,52 @@ double ProposedDiameter(int32_t tool) {
 QString LimitWarning(const char* what, double programZ, double limitZ) {
   return Text(what) + qtc::FormatFixedQ(programZ, 3) + Text(texts::kAboveSetting) +
          qtc::FormatFixedQ(limitZ, 3) + QStringLiteral("\r\n") + Text(texts::kCorrectSettings);
+}
+
+const char* RefusalReason(cnc::TMoveRefusal why) {
+  switch (why) {
+    case cnc::TMoveRefusal::NoFeed: return texts::kReasonNoFeed;
+    case cnc::TMoveRefusal::NoArcCentre: return texts::kReasonNoArcCentre;
+    case cnc::TMoveRefusal::TooManySteps: return texts::kReasonTooManySteps;
+    case cnc::TMoveRefusal::NotFinite: return texts::kReasonNotFinite;
+    case cnc::TMoveRefusal::NoMotionTables: return texts::kReasonNoMotionTables;
+    case cnc::TMoveRefusal::None: break;
+  }
+  return "";
+}
+
+// Share of a load's progress that reading the file takes (percent).
+constexpr int32_t kReadPercent = 20;
+
+// Lets the window breathe during a long load: shows the progress and runs
+// pending events when they are due. A load also marks itself running, so
+// that a load asked for from those events is turned away.
+class TLoadPacer {
+ public:
+  explicit TLoadPacer(const TLoadHost& host) : host_(host) { ++g_loads; }
+  ~TLoadPacer() { --g_loads; }
+  TLoadPacer(const TLoadPacer&) = delete;
+  TLoadPacer& operator=(const TLoadPacer&) = delete;
+  static bool Running() { return g_loads > 0; }
+
+  bool DueAt(std::size_t line) const { return pacer_.DueAt(line); }
+  void Pace(int32_t percent) {
+    if (!pacer_.Due()) return;
+    host_.ShowProgress(percent);
+    host_.ProcessEvents();
+    pacer_.Done();
+  }
+
+ private:
+  static inline int g_loads = 0;
+  const TLoadHost& host_;
+  TPacer pacer_;
+};
+
+QString TooLargeText(uint64_t sizeBytes) {
+  constexpr uint64_t kMb = 1024 * 1024;
+  const auto sizeMb = static_cast<int64_t>((sizeBytes + kMb - 1) / kMb);
+  return Text(texts::kProgramTooLarge).arg(qtc::FormatIntQ(sizeMb), qtc::FormatIntQ(static_cast<int64_t>(kMaxProgramBytes / kMb)));
 }
 
 // Puts the interpreter's record and the radius table back unless the load
@@ -68,16 +118,13 @@ class TLoadGuard {
 // One memchr for the next LF, reused until it is passed, and one for a CR
 // inside the current line only: every byte is looked at about twice, with
 // no branch per byte. A CR directly followed by an LF ends one line.
-std::vector<std::string> SplitProgramLines(std::string_view bytes) {
+void AppendProgramLines(std::string_view bytes, std::vector<std::string>& lines) {
   const char* const base = bytes.data();
   const std::size_t n = bytes.size();
   auto findFrom = [&](char c, std::size_t from, std::size_t to) {
     const void* hit = std::memchr(base + from, c, to - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : to;
   };
-  std::vector<std::string> lines;
-  // A guess from the typical line length saves most regrowth.
-  lines.reserve(n / 24 + 1);
   std::size_t start = 0;
   std::size_t lfPos = n == 0 ? 0 : findFrom('\n', 0, n);
   while (start < n) {
@@ -89,6 +136,13 @@ std::vector<std::string> SplitProgramLines(std::string_view bytes) {
     if (base[end] == '\r' && start < n && base[start] == '\n') ++start;
   }
   if (start < n) lines.emplace_back(base + start, n - start);
+}
+
+std::vector<std::string> SplitProgramLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  // A guess from the typical line length saves most regrowth.
+  lines.reserve(bytes.size() / 24 + 1);
+  AppendProgramLines(bytes, lines);
   return lines;
 }
 
@@ -112,7 +166,8 @@ double BlockTime(const cnc::TGCommand& block) {
 // program, its radii and the interpreter's record as they were. Only after
 // the last line are the program, box and Z limits replaced, the warnings
 // shown and the listings filled, in that order.
-int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
+namespace {
+int32_t LoadWhole(const QString& path, const TLoadHost& host) {
   const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
   TLoadGuard guard;
   cnc::TProgramBox box;                            // starts at the origin
@@ -121,24 +176,40 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   cnc::ToolRadius.fill(0.0);  // 0: not asked yet
   cnc::CurrentCmd.Comp = 40;
   cnc::CurrentCmd.Units = 21;
-  std::vector<std::string> lines;
-  {
-    const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());
-    if (!bytes) {
-      host.ShowNotice(Text(texts::kFileNotFound) + path);
-      return kLoadReadFailed;
-    }
-    lines = SplitProgramLines(*bytes);
-  }  // the file's bytes are not kept: the lines hold the text
+  TLoadPacer pacer(host);
+  const auto readProgress = [&](uint64_t doneBytes, uint64_t sizeBytes) {
+    pacer.Pace(static_cast<int32_t>(kReadPercent * doneBytes / std::max<uint64_t>(sizeBytes, 1)));
+  };
+  TProgramRead read = ReadProgramLines(QFile::encodeName(path).toStdString(), kMaxProgramBytes, readProgress);
+  if (read.Status == TProgramRead::TStatus::TooLarge) {
+    host.ShowNotice(TooLargeText(read.SizeBytes));
+    return kLoadTooLarge;
+  }
+  if (read.Status != TProgramRead::TStatus::Ok) {
+    host.ShowNotice(Text(texts::kFileNotFound) + path);
+    return kLoadReadFailed;
+  }
+  std::vector<std::string> lines = std::move(read.Lines);
   host.SetToolDialogCaption(Text(texts::kFilePrefix) + name);
 
   cnc::TGCommand& cmd = cnc::CurrentCmd;
   cmd.Target = cnc::TPosition{};
   cnc::TToolFitCheck fitCheck(cmd.Target);
+  TMoveCheck moveCheck;
   const std::size_t lineCount = lines.size();
   for (std::size_t i = 0; i < lineCount; ++i) {
     const auto lineNo = static_cast<int32_t>(i);
+    if (pacer.DueAt(i)) {
+      // Events may interpret through the record (a preview redraw).
+      const cnc::TGCommand interpreted = cmd;
+      pacer.Pace(kReadPercent + static_cast<int32_t>((100 - kReadPercent) * i / lineCount));
+      cmd = interpreted;
+    }
     cmd.Start = cmd.Target;
+    if (HasExponentNumber(lines[i])) {
+      host.ShowNotice(Text(texts::kExponentNumber) + qtc::FormatIntQ(lineNo + 1));
+      return lineNo;
+    }
     if (cnc::ParseGcodeLine(lines[i]) == -1) {
       host.ShowNotice(Text(texts::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
@@ -180,6 +251,12 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
       host.ShowNotice(Text(texts::kToolTooLarge) + qtc::FormatIntQ(bad + 1));
       return bad;
     }
+    // The move as the run will plan it: what the planner refuses would stop
+    // the run here with the tool in the material.
+    if (const cnc::TMoveRefusal why = moveCheck.Add(cmd); why != cnc::TMoveRefusal::None) {
+      host.ShowNotice(Text(RefusalReason(why)) + qtc::FormatIntQ(lineNo + 1));
+      return lineNo;
+    }
   }
 
   // Accepted: the new program replaces the old one.
@@ -196,14 +273,33 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
     cnc::Ust.TableMax.Z = box.MaxZ;
   }
   // The lines change together with the listings that show them: no event
-  // runs in between.
-  cnc::ProgramLines = std::move(lines);
+  // runs in between. The old lines go only after the listings let go of them.
+  std::vector<std::string> old = std::exchange(cnc::ProgramLines, std::move(lines));
   host.SetListings(&cnc::ProgramLines);
   TotalMin = totalMin + 1.0;
   host.SetEstimate(qtc::FormatIntQ(cnc::Round(totalMin)) + Text(texts::kMinutes));
   host.FitView();
   host.SetCaption(Text(texts::kCaption) + name);
+  // Millions of lines take a while to free: a piece at a time, with the
+  // window's events in between.
+  while (!old.empty()) {
+    old.pop_back();
+    if (pacer.DueAt(old.size())) pacer.Pace(100);
+  }
   return kLoadOk;
+}
+}  // namespace
+
+int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
+  if (TLoadPacer::Running()) return kLoadBusy;
+  try {
+    return LoadWhole(path, host);
+  } catch (const std::bad_alloc&) {
+    // The lines or the listings did not fit after all: the guard has put
+    // the previous program's state back, and the file is refused by size.
+    host.ShowNotice(TooLargeText(static_cast<uint64_t>(QFileInfo(path).size())));
+    return kLoadTooLarge;
+  }
 }
 
 }  // namespace cncctl

@@ -36,6 +36,11 @@ inline constexpr int32_t kLoadOk = -1;
 // ... for a file that could not be read (any value but kLoadOk is a failure;
 // otherwise it is the 0-based index of the line that was refused).
 inline constexpr int32_t kLoadReadFailed = -2;
+// ... for a file larger than the controller can hold.
+inline constexpr int32_t kLoadTooLarge = -3;
+// ... for a load asked for while another one is running (from the events
+// the first one lets through).
+inline constexpr int32_t kLoadBusy = -4;
 
 // What the loader asks of the window. An unbound member is skipped, so a
 // test binds only what it looks at.
@@ -61,10 +66,17 @@ struct TLoadHost {
   cnc::THook<void()> FitView;
   // The main window's caption.
   cnc::THook<void(const QString& caption)> SetCaption;
+  // A long load's progress, 0..100, shown between its pieces of work.
+  cnc::THook<void(int32_t percent)> ShowProgress;
+  // Lets the window's pending events run (paint, timers) during a long
+  // load, at least every few tens of milliseconds. A handler that
+  // interprets G-code may run in it: the loader keeps its own record safe.
+  cnc::THook<void()> ProcessEvents;
 };
 
 // Loads the program at `path` (see the file comment). Returns kLoadOk, or
-// kLoadReadFailed after the notice "File not found  \r\n" + path, or the
+// kLoadReadFailed after the notice "File not found  \r\n" + path, or
+// kLoadTooLarge after a notice naming the file's size and the limit, or the
 // 0-based index of the first refused line after a notice naming it (1-based):
 // a line that does not interpret, a compensated line whose tool number has
 // no place in the radius table, or the block after an inside corner (or an
@@ -76,6 +88,8 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host);
 // CR. A last line without a line end counts; a line end at the very end
 // starts no further line, so an empty file has no lines.
 std::vector<std::string> SplitProgramLines(std::string_view bytes);
+// The same, appended to `lines`.
+void AppendProgramLines(std::string_view bytes, std::vector<std::string>& lines);
 
 // Estimated minutes of one block from its Delta: G0 at Ust.MaxFeed.X, every
 // other block at its F (600 mm/min when F is 0), arcs and blocks that do not

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include <fstream>
@@ -52,6 +53,25 @@ class LoaderQtTest : public QObject {
     QVERIFY(dialog.BitBtn2->y() < dialog.edit1->y() && dialog.edit1->y() < dialog.BitBtn3->y());
     QVERIFY(dialog.Label1->x() > dialog.edit1->x() + dialog.edit1->width() / 2);
     QVERIFY(dialog.BitBtn1->x() > dialog.BitBtn3->x() && dialog.BitBtn1->y() > dialog.Label1->y());
+  }
+
+  // The prompt stands right-aligned in a narrow label: every line must fit
+  // whole, or its start is cut off ("ведите диаметр").
+  void promptIsShownWhole() {
+    for (int32_t tool : {5, 1023}) {
+      TForm5 dialog;
+      int widest = 0, room = 0;
+      WhenShown(dialog, [&] {
+        const QFontMetrics fm(dialog.Label1->font());
+        for (QString line : dialog.Label1->text().split(QLatin1Char('\n')))
+          widest = std::max(widest, fm.horizontalAdvance(line.remove(QLatin1Char('\r'))));
+        room = dialog.Label1->contentsRect().width();
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+      });
+      dialog.AskToolDiameter(tool);
+      QVERIFY2(widest > 0 && widest <= room, qPrintable(QString("%1 > %2").arg(widest).arg(room)));
+      QVERIFY(dialog.Label1->text().startsWith(QString::fromUtf8("Введите диаметр")));
+    }
   }
 
   void okTakesTheNumberOrSaysItIsNone() {

@@ -5,6 +5,7 @@
 
 #include "cncglobals.h"
 #include "corpus_files.h"
+#include "planner.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,8 @@ class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cnc::ResetCoreGlobals();
+    // No machine: the loader plans no move (the move check has its own test).
+    cnc::ResetPlannerState();
     cnc::Ust.MaxFeed.X = 2000.0;
     cnc::Ust.TableMin.Z = -10.0;
     cnc::Ust.TableMax.Z = 50.0;

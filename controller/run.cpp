@@ -8,6 +8,8 @@
 #include "ctltexts.h"
 #include "garray.h"
 #include "gcode.h"
+#include "loadcheck.h"
+#include "pacer.h"
 #include "notices.h"
 #include "qnumtext.h"
 #include "portring.h"
@@ -171,14 +173,8 @@ bool JoinsWith(const cnc::TArcTrackParam& first, const cnc::TArcTrackParam& seco
 
 bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
   if (!cnc::HasAxisWord(block) || block.LineNo < StopLine) return true;
-  cnc::TArcTrackParam rec;
-  cnc::InitArcTrackParam(rec);
   block.Delta = cnc::PosSub(block.Target, block.Start);
-  rec.StartVec = cnc::f3g{{block.Start.X, block.Start.Y, block.Start.Z}};
-  rec.Delta = cnc::f3g{{block.Delta.X, block.Delta.Y, block.Delta.Z}};
-  rec.IJK = cnc::f3g{{block.IJK.X, block.IJK.Y, block.IJK.Z}};
-  rec.Motion = block.Motion;
-  rec.Feed = block.F * (view.MCodes.FeedOverridePercent() / 100.0) / 60.0;
+  cnc::TArcTrackParam rec = BlockMove(block, view.MCodes.FeedOverridePercent());
   const bool moves = rec.Motion >= 0 && rec.Motion <= 3;
   // A refused move cannot be skipped: every later move is relative to it.
   if (!cnc::PlanMove(rec) && moves) return false;
@@ -233,16 +229,31 @@ void RunProgram(const TRunView& view) {
     LastBlock.LineNo = StopLine;
     LastBlock.Start = StopPoint;
   }
-  cnc::CmdArray.assign(lines.size(), cnc::TGCommand{});
+  // Filled block by block as the lines are interpreted: writing a long
+  // program's array in one go would hold the window as long again.
+  cnc::CmdArray.clear();
+  cnc::CmdArray.reserve(lines.size());
   cnc::CurrentCmd.Comp = 40;
 
   // Parse pass: no interpreting between two moves of the run. The loader
   // has checked every line.
+  TPacer pacer;
   for (size_t i = 0; i < lines.size(); ++i) {
+    if (pacer.DueAt(i)) {
+      // A long program: the window shows how far the preparation is and
+      // stays alive (a stop is honoured); a handler that interprets runs
+      // against a copy of the record.
+      const cnc::TGCommand interpreted = cnc::CurrentCmd;
+      view.ShowProgress(static_cast<int32_t>(100 * i / lines.size()));
+      cnc::Hooks.ProcessMessages();
+      pacer.Done();
+      cnc::CurrentCmd = interpreted;
+      if (cnc::StopFlag || generation != g_runGeneration) return;
+    }
     cnc::ParseGcodeLine(lines[i]);
     cnc::SegmentAngles(cnc::CurrentCmd);
     cnc::CurrentCmd.LineNo = static_cast<int32_t>(i);
-    cnc::CmdArray[i] = cnc::CurrentCmd;
+    cnc::CmdArray.push_back(cnc::CurrentCmd);
     cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
   }
   cnc::InitArcTrackParam(cnc::PendingMove);

@@ -72,6 +72,9 @@ struct TRunView {
   cnc::THook<void()> PresentWork;             // WorkBmp onto P2
   // Milliseconds of a monotonic clock; unbound: the steady clock.
   cnc::THook<int64_t()> NowMs;
+  // How far the parse pass of a long program is, 0..100, shown while the
+  // window's events run between its pieces.
+  cnc::THook<void(int32_t percent)> ShowProgress;
   // The planner refused the move of this line (no feed, an arc without a
   // centre, a move beyond the step counters): the run has ended there.
   cnc::THook<void(int32_t line)> MoveRefused;

@@ -3,6 +3,7 @@
 #include "unit1.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,11 +17,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
 #include <clocale>
 
+#include "atomicfile.h"
 #include "board.h"
 #include "canvaspanel.h"
 #include "captions.h"
@@ -28,6 +31,7 @@
 #include "ctltexts.h"
 #include "gnoumeter.h"
 #include "gridcells.h"
+#include "helptext.h"
 #include "msgbox.h"
 #include "notices.h"
 #include "qnumtext.h"
@@ -247,23 +251,35 @@ bool TForm1::SetCaptions() {
   return true;
 }
 
+// The help file keeps its encoding and line ends: it is read as UTF-8, or
+// as Windows-1251 when it is not valid UTF-8, and written back only when
+// the operator edited it.
 bool TForm1::LoadHelp() {
   const QString path = UstDir + U(texts::kHelpFile);
-  const auto lines = ReadTextLines(path);
-  if (!lines) {
+  const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());
+  if (!bytes) {
     qtc::ShowMessage(nullptr, U(texts::kCannotRead).arg(path), qtc::TMsgKind::Critical);
     return false;
   }
-  MemoHelp->setPlainText(lines->join(QLatin1Char('\n')));
+  helpReadAs_ = DecodeHelpText(*bytes);
+  std::string text = std::move(helpReadAs_.Utf8);
+  helpReadAs_.Utf8.clear();
+  // A final line end closes the last line; it does not open an empty one.
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  MemoHelp->setPlainText(QString::fromStdString(text));
+  MemoHelp->document()->setModified(false);
   helpLoaded_ = true;
   return true;
 }
 
 bool TForm1::SaveHelp() {
+  if (!MemoHelp->document()->isModified()) return true;
   const QString path = UstDir + U(texts::kHelpFile);
   const QString text = MemoHelp->toPlainText();
-  const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-  if (const auto error = qtc::SaveFileAtomically(path, LinesToText(lines))) {
+  const std::string utf8 = text.isEmpty() ? std::string() : text.toStdString() + '\n';
+  const std::string bytes = EncodeHelpText(utf8, helpReadAs_);
+  const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (const auto error = qtc::SaveFileAtomically(path, data)) {
     qtc::ShowMessage(nullptr, U(texts::kCannotWrite).arg(path, *error), qtc::TMsgKind::Critical);
     return false;
   }

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "cncglobals.h"
+#include "helptext.h"
 #include "mcodes.h"
 #include "run.h"
 
@@ -288,6 +289,7 @@ class TForm1 : public QWidget {
   bool startupComplete_ = false;
   bool positionTaken_ = false;
   bool helpLoaded_ = false;
+  THelpText helpReadAs_;  // the help file's encoding and line ends
   bool destroyed_ = false;
 
  public:

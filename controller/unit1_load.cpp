@@ -4,6 +4,8 @@
 
 #include "unit1.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include "canvaspanel.h"
+#include "ctltexts.h"
 #include "gnoumeter.h"
 #include "gridcells.h"
 #include "listingmodel.h"
@@ -52,13 +55,23 @@ TLoadHost WindowLoadHost(TForm1& form) {
   host.SetEstimate = [w](const QString& text) { SetCell(w->sgTime0, 1, 2, text); };
   host.FitView = [w] { cnc::FitProgramView(w->P1->width(), w->P1->height()); };
   host.SetCaption = [w](const QString& caption) { w->setWindowTitle(caption); };
+  host.ShowProgress = [w](int32_t percent) {
+    w->Edit4->setText(QString::fromUtf8(texts::kLoadProgress) + QString::number(percent) + QLatin1Char('%'));
+  };
+  // Paint and timers run; a click or a key waits until the load is done, so
+  // nothing can start a run or another load halfway through this one.
+  host.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   return host;
 }
 
 bool TForm1::LoadChosenFile(const QString& path) {
   PStopSession->hide();
+  const QString status = Edit4->text();
   // A refused file leaves the listings, the buttons and the session alone.
-  if (LoadGcodeFile(path, WindowLoadHost(*this)) != kLoadOk) return false;
+  if (LoadGcodeFile(path, WindowLoadHost(*this)) != kLoadOk) {
+    Edit4->setText(status);  // no progress left standing
+    return false;
+  }
   SetCell(sgState, kStateCol1, kStateRow1, path);
   SetCell(sgState, kStateCol2, kStateRow1, QString());
   StopLine = 0;

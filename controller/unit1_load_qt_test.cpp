@@ -88,11 +88,17 @@ class Unit1LoadTest : public QObject {
     form.PStopSession->show();
     messages.Clear();
 
-    // T25 under G41: the dialog proposes 2.50; the operator takes 3.
-    QTimer::singleShot(0, &dialog, [&] {
+    // T25 under G41: the dialog proposes 2.50; the operator takes 3. A long
+    // load lets events run before the dialog opens, so the operator answers
+    // once it shows.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+      if (!dialog.isVisible()) return;
+      answer.stop();
       dialog.edit1->setText(QStringLiteral("3"));
       QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     });
+    answer.start(1);
     const QString path = scratch.Program(QStringLiteral("plate.nc"),
                                          "G0 Z5\nT25 G41 G1 X100 Y0 Z-2 F50\nG1 Y60\nG40 G0 Z5\n");
     QVERIFY(form.LoadChosenFile(path));
@@ -123,6 +129,29 @@ class Unit1LoadTest : public QObject {
     QCOMPARE(cnc::Ust.TableMin.Z, -2.0);
   }
 
+  // A newcomer's first try: the sample shipped in gcode/ loads with the
+  // shipped settings without a warning or a refusal.
+  void shippedSampleLoadsWithoutAWarning() {
+    TScratch scratch;
+    cnc::testing::TSimulatedBoardScope scope;
+    scope.Board().SetBus({});
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    messages.Clear();
+    QStringList notices;
+    cncctl::SetModalHandler([&](const QStringList& lines) {
+      notices << lines;
+      return true;
+    });
+    const QString sample = QDir(scratch.Path()).filePath(QStringLiteral("gcode/sample.nc"));
+    QVERIFY(QFile::exists(sample));
+    QVERIFY(form.LoadChosenFile(sample));
+    QCOMPARE(messages.Texts(), QStringList{});
+    QVERIFY(cnc::ProgramLines.size() > 20);
+    QVERIFY(cnc::ProgramLines.front().rfind("(", 0) == 0);
+    QVERIFY2(notices.isEmpty(), qPrintable(notices.join("|")));
+  }
+
   void refusedFileLeavesBothTabsAsTheyWere() {
     TScratch scratch;
     cnc::testing::TSimulatedBoardScope scope;
@@ -138,7 +167,7 @@ class Unit1LoadTest : public QObject {
       notices << lines;
       return true;
     });
-    const QString bad = scratch.Program(QStringLiteral("bad.nc"), "G1 X5\nG1 Y1,5\nG1 X-\n");
+    const QString bad = scratch.Program(QStringLiteral("bad.nc"), "G1 X5 F100\nG1 Y1,5\nG1 X-\n");
     QVERIFY(!form.LoadChosenFile(bad));
     QVERIFY(!form.LoadChosenFile(bad + QStringLiteral(".gone")));
     QCOMPARE(notices, (QStringList{QStringLiteral("Uncnown file format : line 3"),

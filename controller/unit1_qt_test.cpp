@@ -58,6 +58,7 @@ class Unit1Test : public QObject {
   void startWithBoardSendsSettingsThenResetAndClosesTheDevice();
   void boardFoundOnlyAtATabEntryGetsSettingsAndAWorker();
   void exitWritesThePositionAndTheHelpText();
+  void helpTextKeepsItsEncodingAndIsWrittenOnlyWhenEdited();
   void exitResetsTheBoardOnlyWhenItWasOpenedAgain_data();
   void exitResetsTheBoardOnlyWhenItWasOpenedAgain();
   void failedStartLeavesTheOperatorsFilesUntouched_data();
@@ -72,6 +73,16 @@ namespace {
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Types text as a keyboard does, one key press per character (QTest's own
+// typing knows only ASCII keys).
+void Type(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, c == QLatin1Char('\n') ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
+                    c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c));
+    QApplication::sendEvent(w, &press);
+  }
 }
 
 void WriteAll(const QString& path, const QByteArray& data) {
@@ -507,7 +518,9 @@ void Unit1Test::exitWritesThePositionAndTheHelpText() {
     qtc::TMessageCapture messages;
     TForm1 form(scratch.Path());
     cnc::CurPos = cnc::MakePos(12.3456, -7, 0.5);
-    form.MemoHelp->setPlainText(U("Своя подсказка\nвторая строка"));
+    // The operator types over the help text.
+    form.MemoHelp->selectAll();
+    Type(form.MemoHelp, U("Своя подсказка\nвторая строка"));
   }
   auto after = scratch.UstFiles();
   QCOMPARE(LastLine(scratch.Ust("sgUst.1")), QByteArray("12.346"));
@@ -531,6 +544,34 @@ void Unit1Test::exitWritesThePositionAndTheHelpText() {
   TForm1 again(scratch.Path());
   QCOMPARE(cnc::CurPos, cnc::MakePos(12.346, -7, 0.5));
   QCOMPARE(again.MemoHelp->toPlainText(), U("Своя подсказка\nвторая строка"));
+}
+
+// A help text kept in Windows-1251 with CR LF line ends: shown with its
+// Cyrillic letters, left byte for byte as it was by an exit without an
+// edit, and written back in its own encoding and line ends after one.
+void Unit1Test::helpTextKeepsItsEncodingAndIsWrittenOnlyWhenEdited() {
+  TScratch scratch;
+  // "Подсказка\r\nвторая строка\r\n" in Windows-1251.
+  const QByteArray cp1251 = "\xCF\xEE\xE4\xF1\xEA\xE0\xE7\xEA\xE0\r\n\xE2\xF2\xEE\xF0\xE0\xFF "
+                            "\xF1\xF2\xF0\xEE\xEA\xE0\r\n";
+  WriteAll(scratch.Ust("HelpR.txt"), cp1251);
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  {
+    TForm1 form(scratch.Path());
+    QCOMPARE(form.MemoHelp->toPlainText(), U("Подсказка\nвторая строка"));
+    form.pc1->setCurrentWidget(form.tHelp);  // looked at, not edited
+  }
+  QCOMPARE(scratch.UstFiles().value("ust/HelpR.txt"), cp1251);
+  {
+    TForm1 form(scratch.Path());
+    form.MemoHelp->moveCursor(QTextCursor::End);
+    Type(form.MemoHelp, U(" ещё"));
+  }
+  QCOMPARE(scratch.UstFiles().value("ust/HelpR.txt"),
+           QByteArray("\xCF\xEE\xE4\xF1\xEA\xE0\xE7\xEA\xE0\r\n\xE2\xF2\xEE\xF0\xE0\xFF "
+                      "\xF1\xF2\xF0\xEE\xEA\xE0 \xE5\xF9\xB8\r\n"));
 }
 
 void Unit1Test::exitResetsTheBoardOnlyWhenItWasOpenedAgain_data() {

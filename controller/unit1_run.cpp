@@ -17,6 +17,7 @@
 
 #include "canvaspanel.h"
 #include "captions.h"
+#include "ctltexts.h"
 #include "ctlglobals.h"
 #include "ctltexts.h"
 #include "gridadapter.h"
@@ -123,6 +124,9 @@ TRunView TForm1::RunView() {
   };
   v.PresentWork = [this] { P2->CopyFrom(WorkBmp, cnc::WorkRect); };
   v.MoveRefused = [](int32_t line) { ShowNotice(MoveRefusedText(line)); };
+  v.ShowProgress = [this](int32_t percent) {
+    Edit4->setText(QString::fromUtf8(texts::kParseProgress) + QString::number(percent) + QLatin1Char('%'));
+  };
   v.MCodes = MCodeView();
   return v;
 }

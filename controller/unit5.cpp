@@ -5,10 +5,13 @@
 #include "msgbox.h"
 #include "qnumtext.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace cncctl {
 
@@ -25,6 +28,26 @@ QPushButton* StepButton(QWidget* parent, QStyle::StandardPixmap arrow) {
   b->setPalette(pal);
   b->setAutoDefault(false);
   return b;
+}
+// The smallest font the prompt is shrunk to (points).
+constexpr double kMinPromptPt = 6.0;
+
+// The prompt is aligned right in a narrow label: a line wider than the label
+// loses its start ("ведите диаметр"). The font is made just small enough for
+// every line to fit whole, whatever the system font and the tool number.
+void FitPromptFont(QLabel* label, const QFont& base) {
+  QFont f = base;
+  QStringList lines = label->text().split(QLatin1Char('\n'));
+  for (QString& l : lines) l.remove(QLatin1Char('\r'));
+  const QRect room = label->contentsRect();
+  for (double pt = base.pointSizeF(); pt > kMinPromptPt; pt -= 0.5) {
+    f.setPointSizeF(pt);
+    const QFontMetrics fm(f);
+    int widest = 0;
+    for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
+    if (widest <= room.width() && fm.lineSpacing() * lines.size() <= room.height()) break;
+  }
+  label->setFont(f);
 }
 }  // namespace
 
@@ -85,6 +108,7 @@ void TForm5::Step(double deltaMm) {
 void TForm5::AskToolDiameter(int32_t tool) {
   edit1->setText(qtc::FormatFixedQ(ToolDiameter, 2));
   Label1->setText(QString::fromUtf8(texts::kToolPrompt) + QString::number(tool));
+  FitPromptFont(Label1, font());
   if (isVisible()) return;
   edit1->setFocus();
   edit1->selectAll();

@@ -60,6 +60,18 @@ int CreateTemporaryBeside(const std::string& fileName, std::string& tmpName) {
   errno = EEXIST;
   return -1;
 }
+
+// The rename lives in the folder's own entries: until the folder reaches
+// the disk, a power cut may bring back the old entry or none at all. A
+// file system that cannot sync a folder (EINVAL) already orders this itself.
+void SyncFolderOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  [[maybe_unused]] const int syncResult = ::fsync(fd);
+  ::close(fd);
+}
 }  // namespace
 
 bool WriteFileAtomically(const std::string& givenName, const std::string& content, std::string* error) {
@@ -128,6 +140,7 @@ bool WriteFileAtomically(const std::string& givenName, const std::string& conten
     SetError(error, "Cannot replace", fileName, err);
     return false;
   }
+  SyncFolderOf(fileName);
   return true;
 }
 

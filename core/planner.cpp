@@ -67,6 +67,12 @@ void ShowResidues(const char* x, const char* y, const char* z) {
   Hooks.ShowStepResidue(3, ResidueText(z, StepResidual[3]));
 }
 
+// A refusal names its reason in the record; the caller sees false.
+bool Refuse(TArcTrackParam& m, TMoveRefusal why) {
+  m.Refused = why;
+  return false;
+}
+
 double NonNegative(double v) { return (v > 0.0 && std::isfinite(v)) ? v : 0.0; }
 
 }  // namespace
@@ -131,11 +137,14 @@ bool PlanMove(TArcTrackParam& m) {
 
 bool PlanLine(TArcTrackParam& m) {
   m.Planned = false;
+  m.Refused = TMoveRefusal::None;
   if (m.Motion != 0 && m.Motion != 1) return false;
-  if (!MotionTablesValid() || !Finite(m.Delta) || !StepsFit(m.Delta)) return false;
+  if (!MotionTablesValid()) return Refuse(m, TMoveRefusal::NoMotionTables);
+  if (!Finite(m.Delta)) return Refuse(m, TMoveRefusal::NotFinite);
+  if (!StepsFit(m.Delta)) return Refuse(m, TMoveRefusal::TooManySteps);
 
   m.Length = F3gLength(m.Delta);
-  if (!std::isfinite(m.Length)) return false;
+  if (!std::isfinite(m.Length)) return Refuse(m, TMoveRefusal::NotFinite);
   const std::array<int32_t, 3> steps = WholeSteps(m.Delta);
   if (AllZero(steps)) {
     // No axis has a whole step to make: carry the whole delta so that the
@@ -143,7 +152,7 @@ bool PlanLine(TArcTrackParam& m) {
     StepResidual = m.Delta;
     return true;
   }
-  if (m.Motion == 1 && !(m.Feed > 0.0 && std::isfinite(m.Feed))) return false;
+  if (m.Motion == 1 && !(m.Feed > 0.0 && std::isfinite(m.Feed))) return Refuse(m, TMoveRefusal::NoFeed);
 
   StepResidual = Remainder(m.Delta, steps);
   ShowResidues("x=", "y=", "z=");
@@ -185,8 +194,10 @@ bool PlanLine(TArcTrackParam& m) {
 
 bool PlanArc(TArcTrackParam& m) {
   m.Planned = false;
+  m.Refused = TMoveRefusal::None;
   if (m.Motion != 2 && m.Motion != 3) return false;
-  if (!MotionTablesValid() || !Finite(m.Delta) || !Finite(m.IJK)) return false;
+  if (!MotionTablesValid()) return Refuse(m, TMoveRefusal::NoMotionTables);
+  if (!Finite(m.Delta) || !Finite(m.IJK)) return Refuse(m, TMoveRefusal::NotFinite);
 
   const f3g carry = StepResidual;
   f3g total;
@@ -194,7 +205,9 @@ bool PlanArc(TArcTrackParam& m) {
   m.Radius = std::sqrt(m.IJK[1] * m.IJK[1] + m.IJK[2] * m.IJK[2]);
   // The step positions on the way span the circle's diameter.
   const double diameterMm = 2.0 * m.Radius;
-  if (!StepsFit(total) || !StepsFit(f3g{{diameterMm, diameterMm, 0.0}})) return false;
+  if (!StepsFit(total) || !StepsFit(f3g{{diameterMm, diameterMm, 0.0}})) {
+    return Refuse(m, TMoveRefusal::TooManySteps);
+  }
   // No whole step at the end, and a circle too small to reach one on the
   // way (a full circle ends where it starts, but moves).
   const double spmXY = std::max(AxisStepsPerMm[1], AxisStepsPerMm[2]);
@@ -203,8 +216,8 @@ bool PlanArc(TArcTrackParam& m) {
     return true;
   }
   // An arc without a centre has no path to follow: refused, not guessed.
-  if (!(m.Radius > 0.0)) return false;
-  if (!(m.Feed > 0.0 && std::isfinite(m.Feed))) return false;
+  if (!(m.Radius > 0.0)) return Refuse(m, TMoveRefusal::NoArcCentre);
+  if (!(m.Feed > 0.0 && std::isfinite(m.Feed))) return Refuse(m, TMoveRefusal::NoFeed);
 
   const double r = m.Radius;
   m.StartVec[1] = -m.IJK[1];

@@ -39,7 +39,7 @@
 // move with no whole step on any axis is not run and its whole delta is
 // carried. A move that cannot be run safely (a zero feed, unset tables, an
 // arc without a centre, more steps than a 32-bit count holds) is refused: PlanMove returns false and the carry is
-// left for the next move.
+// left for the next move, with the reason in the record's Refused.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,18 @@
 #include "cncglobals.h"
 
 namespace cnc {
+
+// Why the planner refused a move. The loader applies the same planning to
+// every block, so a program is refused at load for the reason the run would
+// stop at.
+enum class TMoveRefusal : uint8_t {
+  None,
+  NoMotionTables,  // steps per mm, accelerations, rapid speeds or tick unset
+  NotFinite,       // a delta, centre or length that is no number
+  TooManySteps,    // more steps than a 32-bit step count holds
+  NoFeed,          // a G1 or an arc without a feed
+  NoArcCentre,     // an arc without a centre in the XY plane (I = J = 0)
+};
 
 // One planned move. The caller fills Motion, Feed, Delta, IJK and StartVec;
 // the planner fills the rest.
@@ -81,6 +93,8 @@ struct TArcTrackParam {
   // Set only when the planner accepted the move and it has at least one
   // step to make; pulse generation runs nothing else.
   bool Planned = false;
+  // Why the planner refused the move; None when it accepted it.
+  TMoveRefusal Refused = TMoveRefusal::None;
 };
 
 // ---- Planner state (GUI thread only) --------------------------------------

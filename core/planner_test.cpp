@@ -227,20 +227,22 @@ TEST_F(PlannerTest, RefusedMovesChangeNothing) {
     const char* name;
     TArcTrackParam move;
     bool zeroSteps;
+    TMoveRefusal why;  // named in the record, for the loader's message
   } cases[] = {
-      {"G1 without a feed", Line(1, {{5, 0, 0}}, 0), false},
-      {"G1 with a negative feed", Line(1, {{5, 0, 0}}, -3), false},
-      {"G1 with a NaN delta", Line(1, {{std::nan(""), 0, 0}}, 3), false},
-      {"G2 without a feed", Arc(2, {{10, 0, 0}}, {{5, 0, 0}}, 0), false},
-      {"G2 without a centre", Arc(2, {{10, 0, 0}}, {{0, 0, 0}}, 5), false},
-      {"G0 with zero steps per mm", Line(0, {{5, 0, 0}}, 0), true},
+      {"G1 without a feed", Line(1, {{5, 0, 0}}, 0), false, TMoveRefusal::NoFeed},
+      {"G1 with a negative feed", Line(1, {{5, 0, 0}}, -3), false, TMoveRefusal::NoFeed},
+      {"G1 with a NaN delta", Line(1, {{std::nan(""), 0, 0}}, 3), false, TMoveRefusal::NotFinite},
+      {"G2 without a feed", Arc(2, {{10, 0, 0}}, {{5, 0, 0}}, 0), false, TMoveRefusal::NoFeed},
+      {"G2 without a centre", Arc(2, {{10, 0, 0}}, {{0, 0, 0}}, 5), false, TMoveRefusal::NoArcCentre},
+      {"G0 with zero steps per mm", Line(0, {{5, 0, 0}}, 0), true, TMoveRefusal::NoMotionTables},
       // Beyond the 32-bit step counts: Round saturated and the steps booked
       // were not the steps made.
-      {"G1 of 3e9 steps", Line(1, {{3e7, 0, 0}}, 5), false},
-      {"G0 of -3e9 steps", Line(0, {{0, 0, -3e7}}, 0), false},
-      {"G1 whose length overflows", Line(1, {{1e300, 1e300, 0}}, 5), false},
-      {"G3 to a target of 6e9 steps", Arc(3, {{6e7, 0, 0}}, {{3e7, 0, 0}}, 5), false},
-      {"G2 full circle of radius 2e7 mm", Arc(2, {{0, 0, 0}}, {{2e7, 0, 0}}, 5), false},
+      {"G1 of 3e9 steps", Line(1, {{3e7, 0, 0}}, 5), false, TMoveRefusal::TooManySteps},
+      {"G0 of -3e9 steps", Line(0, {{0, 0, -3e7}}, 0), false, TMoveRefusal::TooManySteps},
+      {"G1 whose length overflows", Line(1, {{1e300, 1e300, 0}}, 5), false, TMoveRefusal::TooManySteps},
+      {"G3 to a target of 6e9 steps", Arc(3, {{6e7, 0, 0}}, {{3e7, 0, 0}}, 5), false, TMoveRefusal::TooManySteps},
+      {"G2 full circle of radius 2e7 mm", Arc(2, {{0, 0, 0}}, {{2e7, 0, 0}}, 5), false,
+       TMoveRefusal::TooManySteps},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +250,7 @@ TEST_F(PlannerTest, RefusedMovesChangeNothing) {
     TArcTrackParam m = c.move;
     EXPECT_FALSE(PlanMove(m));
     EXPECT_FALSE(m.Planned);
+    EXPECT_EQ(m.Refused, c.why);
     EXPECT_EQ(std::memcmp(&m.Delta, &c.move.Delta, sizeof(f3g)), 0);
     EXPECT_EQ(StepResidual, (f3g{{0.001, 0, 0}}));
     LoadPlannerTables(Ust);

@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class SaveFileTest : public QObject {
   Q_OBJECT
@@ -14,6 +16,7 @@ class SaveFileTest : public QObject {
   void replacesTheOldFileWhole();
   void failureLeavesTheOldFileAndNoLitter();
   void writeCutShortLeavesTheOldFileWhole();
+  void unwritableFolderLeavesTheOldFileAndNoLitter();
 };
 
 namespace {
@@ -71,6 +74,32 @@ void SaveFileTest::writeCutShortLeavesTheOldFileWhole() {
   QVERIFY(!error->isEmpty());
   QCOMPARE(ReadAll(path), old);
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"snake.nc"});
+}
+
+// Root writes anywhere, so the save runs in a child that takes the id of
+// nobody first; the folder has no write right for anyone.
+void SaveFileTest::unwritableFolderLeavesTheOldFileAndNoLitter() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("HelpR.txt");
+  const QByteArray old = "help\n";
+  QVERIFY(!qtc::SaveFileAtomically(path, old));
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                  QFileDevice::WriteOther);
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    _exit(qtc::SaveFileAtomically(path, "new text\n").has_value() ? 1 : 0);
+  }
+  int status = 0;
+  QCOMPARE(waitpid(pid, &status, 0), pid);
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QVERIFY(WIFEXITED(status));
+  QCOMPARE(WEXITSTATUS(status), 1);
+  QCOMPARE(ReadAll(path), old);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"HelpR.txt"});
 }
 
 QTEST_MAIN(SaveFileTest)

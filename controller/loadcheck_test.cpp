@@ -1,0 +1,122 @@
+// The loader refuses what the run would stop in, before anything moves: each
+// tiny program below is refused at load with its line and the planner's
+// reason, on a machine whose settings allow motion.
+#include "loadcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loader.h"
+#include "boardsim.h"
+#include "motion_driver.h"
+
+namespace cncctl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cnc::ResetCoreGlobals();
+    cnc::testing::UseTestMachineSettings();
+    cnc::testing::ApplyMotionMachine({});
+    cnc::Ust.TableMin.Z = -50.0;
+    cnc::Ust.TableMax.Z = 50.0;
+    dir_ = fs::temp_directory_path() / ("loadcheck_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    cnc::ResetPlannerState();
+  }
+
+  // Loads `content`; the notices shown go to `notices`.
+  int32_t Load(const std::string& content, QStringList& notices) {
+    const fs::path p = dir_ / "p.nc";
+    std::ofstream(p, std::ios::binary) << content;
+    TLoadHost host;
+    host.ShowNotice = [&](const QString& t) { notices << t; };
+    return LoadGcodeFile(QString::fromStdString(p.string()), host);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LoadCheckTest, MovesTheRunWouldRefuseAreRefusedAtLoadWithLineAndReason) {
+  struct Case {
+    const char* what;
+    std::string program;
+    int32_t line;  // 0-based
+    const char* notice;
+  } cases[] = {
+      {"an R arc has no centre", "G21 G90 F600\nG1 X10\nG2 X20 Y0 R5\nG1 X0\n", 2,
+       "Arc without a centre in the XY plane (R word or G18/G19 plane) : line 3"},
+      {"an arc in the XZ plane has no XY centre", "G18\nG1 X0Z20 F200\nG2 X20Z0 I0 K-20.0\n", 2,
+       "Arc without a centre in the XY plane (R word or G18/G19 plane) : line 3"},
+      {"a feed move without a feed", "G21 G90\nG0 X5\nG1 X10\n", 2,
+       "Feed move without a feed (F) : line 3"},
+      {"a Z move beyond the step counters", "G1 F100 Z-9000000\n", 0,
+       "Move longer than the step counters hold : line 1"},
+      {"an exponent", "G1 F600 X1\nG1 X1E-5 Y2\n", 1, "Number written with an exponent : line 2"},
+      {"an exponent with a plus sign", "G1 F600 X1.5E+2\n", 0, "Number written with an exponent : line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList notices;
+    EXPECT_EQ(Load(c.program, notices), c.line);
+    EXPECT_EQ(notices, QStringList{QString::fromUtf8(c.notice)});
+  }
+}
+
+// What the run carries out as no move at all is no reason to refuse.
+TEST_F(LoadCheckTest, LinesTheRunDoesNotMoveAreAccepted) {
+  const char* programs[] = {
+      "G1 X0.001 Y0.001\n",        // shorter than a step: carried, not run
+      "G2 J-1.1 F100\n",           // I, J or K alone: drawn, not moved
+      "G0 X10\nM3\nX20\n",         // after an M line the axis line is no move
+      "G1 X1 (1E5 in a comment) F100\n; 2E-3\n",
+      "G1 X1 E5 F100\n",           // a word of its own after a blank
+  };
+  for (const char* p : programs) {
+    SCOPED_TRACE(p);
+    QStringList notices;
+    EXPECT_EQ(Load(p, notices), kLoadOk);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join("|").toStdString();
+  }
+}
+
+TEST_F(LoadCheckTest, TheCheckLeavesThePlannerAsItFoundIt) {
+  cnc::StepResidual = cnc::f3g{{0.001, 0.0, -0.001}};
+  int shown = 0;
+  cnc::Hooks.ShowStepResidue = [&](int, const std::string&) { ++shown; };
+  QStringList notices;
+  EXPECT_EQ(Load("G1 F600 X10.0001\nG1 X20 Y5.0003\n", notices), kLoadOk);
+  EXPECT_EQ(cnc::StepResidual, (cnc::f3g{{0.001, 0.0, -0.001}}));
+  EXPECT_EQ(shown, 0);
+  cnc::Hooks.ShowStepResidue(1, "x");
+  EXPECT_EQ(shown, 1);  // bound again
+  cnc::Hooks.ShowStepResidue.Unbind();
+}
+
+TEST(ExponentNumber, ANumberRunningIntoAnEAndADigitOrSign) {
+  struct Case {
+    const char* line;
+    bool exponent;
+  } cases[] = {
+      {"X1E-5", true},   {"G1 X1.5E3", true}, {"Y2.E+1", true}, {"X1E5", true},
+      {"X1 E-5", false}, {"X1E", false},      {"XE5", false},   {"(X1E5) X1", false},
+      {"[1E5] X1", false}, {"X1 ; 1E5", false}, {"G1 X1e-5", false}, {"X1EA", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasExponentNumber(c.line), c.exponent) << c.line;
+}
+
+}  // namespace
+}  // namespace cncctl
