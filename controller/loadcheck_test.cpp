@@ -15,7 +15,7 @@
 
 #include "loader.h"
 #include "boardsim.h"
-#include "motion_driver.h"
+#include "motion_run_support.h"
 
 namespace cncctl {
 namespace {
@@ -27,7 +27,7 @@ class LoadCheckTest : public ::testing::Test {
   void SetUp() override {
     cnc::ResetCoreGlobals();
     cnc::testing::UseTestMachineSettings();
-    cnc::testing::ApplyMotionMachine({});
+    cncctl::testing::ApplyMotionMachine({});
     cnc::Ust.TableMin.Z = -50.0;
     cnc::Ust.TableMax.Z = 50.0;
     dir_ = fs::temp_directory_path() / ("loadcheck_test_" + std::to_string(::getpid()));

@@ -50,13 +50,13 @@ const std::map<std::string, std::string>& ExpectedRefusals() {
 class RealProgramTest : public TRunFixture {
  protected:
   // A quick machine, so that whole programs take seconds of machine time.
-  cnc::testing::TMotionMachine Machine() const {
+  cncctl::testing::TMotionMachine Machine() const {
     return {{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}};
   }
 };
 
 TEST_F(RealProgramTest, WholeProgramsAreRefusedAtLoadOrRunToTheirEnd) {
-  cnc::testing::ApplyMotionMachine(Machine());
+  cncctl::testing::ApplyMotionMachine(Machine());
   cnc::Ust.SpinUpTime = cnc::TLimits{0, 0};  // the spindle left to the operator
   cnc::Ust.TableMin.Z = -1000.0;
   cnc::Ust.TableMax.Z = 1000.0;
@@ -97,7 +97,7 @@ TEST_F(RealProgramTest, WholeProgramsAreRefusedAtLoadOrRunToTheirEnd) {
     int32_t refusedLine = -1;
     TRunView v;
     v.MoveRefused = [&](int32_t line) { refusedLine = line; };
-    v.FeedOverridePercent = [] { return 400; };
+    v.MCodes.FeedOverridePercent = [] { return 400; };
     RunProgram(v);
     Drain();
     ++ran;
