@@ -5,6 +5,8 @@
 #include <QScreen>
 
 #include "ctltexts.h"
+#include "filesizesignal.h"
+#include "translations.h"
 #include "unit1.h"
 #include "unit3.h"
 #include "unit4.h"
@@ -12,7 +14,9 @@
 #include "unit6.h"
 
 int main(int argc, char* argv[]) {
+  qtc::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
+  qtc::InstallTranslations(app);
   QApplication::setApplicationName(QString::fromUtf8(cncctl::texts::kAppTitle));
 
   auto* form1 = new cncctl::TForm1();

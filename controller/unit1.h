@@ -41,12 +41,13 @@ class QTimer;
 class QToolButton;
 
 namespace cnc {
+class TCanvasPanel;
 class TMyThread;
 }
 
 namespace cncctl {
 
-class TCanvasPanel;
+using cnc::TCanvasPanel;
 class TindGnouMeter;
 
 class TForm1 : public QWidget {

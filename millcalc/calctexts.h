@@ -60,4 +60,12 @@ inline constexpr char kWhyTruncated[] = "файл обрезан: записей
 inline constexpr char kWhyRecordFlag[] = "повреждена запись";
 inline constexpr char kWhyRead[] = "файл не читается";
 
+// The reference picture of starting cutting data behind the table panel.
+inline constexpr char kRefTitle[] = "Справочные режимы резания";
+inline constexpr char kRefMaterial[] = "Материал";
+inline constexpr char kRefSpeed[] = "V, м/мин";
+inline constexpr char kRefFeed[] = "fz, мм, при диаметре фрезы, мм";
+inline constexpr char kRefNote[] =
+    "Исходные значения для твердосплавных концевых фрез; на лёгком станке их следует снизить.";
+
 }  // namespace millcalc::texts

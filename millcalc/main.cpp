@@ -1,9 +1,13 @@
+#include "filesizesignal.h"
+#include "translations.h"
 #include "unit33.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+  qtc::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
+  qtc::InstallTranslations(app);
   millcalc::TForm33 form;
   form.show();
   return app.exec();

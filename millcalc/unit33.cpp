@@ -7,6 +7,7 @@
 #include "qnumtext.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -139,7 +140,7 @@ void TCalcGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
 // ---------------------------------------------------------------------------
 
 TForm33::TForm33(const QString& programDir, QWidget* parent) : QWidget(parent) {
-  calcd1 = [this](double value, const QString& title) { return TCalcDialog::Execute(this, title, value); };
+  calcd1 = [this](double value, const QString& title) { return qtc::TCalcDialog::Execute(this, title, value); };
   ConfirmDelete = [this](const QString& question) {
     return QMessageBox::question(this, QApplication::applicationDisplayName(), question) ==
            QMessageBox::Yes;
@@ -150,9 +151,17 @@ TForm33::TForm33(const QString& programDir, QWidget* parent) : QWidget(parent) {
   BuildUpperPanel(upper);
   layout->addWidget(upper);
   BuildTablePanel();
-  layout->addWidget(Panel1, 1);
-  // With the table hidden the lower part stays as empty space.
-  layout->addStretch(0);
+  // The reference picture lies behind the table panel, in the same place,
+  // and shows whenever the table is hidden.
+  auto* lower = new QWidget(this);
+  auto* stack = new QGridLayout(lower);
+  stack->setContentsMargins(0, 0, 0, 0);
+  imCutData = new TRefPicture(lower);
+  stack->addWidget(imCutData, 0, 0);
+  stack->addWidget(Panel1, 0, 0);
+  Panel1->setAutoFillBackground(true);
+  Panel1->raise();
+  layout->addWidget(lower, 1);
   resize(900, 620);
   focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &TForm33::FocusChanged);
   FormCreate(programDir);
@@ -367,7 +376,7 @@ void TForm33::Report(const std::optional<QString>& error) {
 void TForm33::sg1SelectEditor(int row, int column) {
   sg1->viewport()->update();
   if (row == rowMaterial || column == 0) return;  // typed in place
-  const auto start = qtc::ParseFloat(sg1->item(row, 1)->text());
+  const auto start = qtc::ParseTypedNumber(sg1->item(row, 1)->text());
   if (!start) {
     static constexpr const char* kMessages[] = {"", texts::kBadDiameter, texts::kBadFlutes,
                                                 texts::kBadSpeed, texts::kBadToothFeed,
@@ -398,7 +407,7 @@ void TForm33::sg2SelectEditor(int row, int column) {
   QPalette palette = sg2->palette();
   palette.setColor(QPalette::Highlight, kSkyBlue);
   sg2->setPalette(palette);
-  const auto start = qtc::ParseFloat(sg2->item(row, 1)->text());
+  const auto start = qtc::ParseTypedNumber(sg2->item(row, 1)->text());
   if (!start) {
     static constexpr const char* kMessages[] = {texts::kBadRpm, texts::kBadRevPerSec,
                                                 texts::kBadHorizFeed, texts::kBadVertFeed};

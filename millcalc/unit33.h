@@ -4,6 +4,7 @@
 // the table model of riratable.h; tests call its handlers directly.
 #pragma once
 
+#include "refpicture.h"
 #include "rira.h"
 #include "riratable.h"
 
@@ -85,6 +86,8 @@ class TForm33 : public QWidget {
   QPushButton* BitBtn5 = nullptr;
   QTableView* DBGrid1 = nullptr;
   TRiraTable* Ds1 = nullptr;
+  // The reference picture of cutting data behind Panel1.
+  TRefPicture* imCutData = nullptr;
 
   bool CopyToGrids() const { return copyToGrids_; }
   bool Sg2Armed() const { return sg2Armed_; }

@@ -4,7 +4,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev libusb-1.0-0-dev
-          libgtest-dev libgmock-dev libbenchmark-dev locales libshp-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev locales libshp-dev
+          qt6-translations-l10n)
 
 # Installs only the Debian packages that are not there yet.
 install_missing() {

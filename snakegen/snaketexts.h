@@ -48,6 +48,8 @@ inline constexpr const char* kFooter[] = {"G0 Z10", "M5 M9", "G0 X0 Y0", "M2"};
 
 // Messages; %1 is the field's label, %2 what was typed.
 inline constexpr char kMsgNotANumber[] = "%1: \"%2\" is not a number.";
+// The calculator's display after a division by zero or an overflow.
+inline constexpr char kCalcError[] = "Error";
 inline constexpr char kMsgNotAWholeNumber[] = "%1: \"%2\" is not a whole number.";
 inline constexpr char kMsgStepZZero[] = "Step Z must not be 0.";
 inline constexpr char kMsgTopAboveSafeZ[] =

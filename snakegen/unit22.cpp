@@ -1,5 +1,6 @@
 #include "unit22.h"
 
+#include "calcedit.h"
 #include "msgbox.h"
 #include "savefile.h"
 #include "snake.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -32,8 +32,12 @@ constexpr int kSketchMarginPx = 14;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QLineEdit* AddField(QFormLayout* form, const char* label, const char* value) {
-  auto* edit = new QLineEdit(QString::fromUtf8(value));
+// A number field with its calculator; the window speaks English, and so do
+// the field's messages.
+qtc::TCalcEdit* AddField(QFormLayout* form, const char* label, const char* value) {
+  auto* edit = new qtc::TCalcEdit(Text(value));
+  edit->SetTitle(Text(label));
+  edit->SetTexts({Text(texts::kMsgNotANumber), Text(texts::kCalcError)});
   form->addRow(Text(label), edit);
   return edit;
 }
@@ -187,16 +191,17 @@ void TForm1::FormCreate(const QString& programDir) {
 
 void TForm1::BitBtn1Click() {
   TSnakeFields fields;
-  fields.Left = cLeft->text().toStdString();
-  fields.Right = cRight->text().toStdString();
-  fields.StepX = cStepX->text().toStdString();
-  fields.Near = cNear->text().toStdString();
-  fields.Far = cFar->text().toStdString();
-  fields.StepY = cStepY->text().toStdString();
-  fields.Top = cTop->text().toStdString();
-  fields.Bottom = cBottom->text().toStdString();
-  fields.StepZ = cStepZ->text().toStdString();
-  fields.F1000 = cF1000->text().toStdString();
+  // A decimal comma reads as a point.
+  fields.Left = cLeft->NumberText().toStdString();
+  fields.Right = cRight->NumberText().toStdString();
+  fields.StepX = cStepX->NumberText().toStdString();
+  fields.Near = cNear->NumberText().toStdString();
+  fields.Far = cFar->NumberText().toStdString();
+  fields.StepY = cStepY->NumberText().toStdString();
+  fields.Top = cTop->NumberText().toStdString();
+  fields.Bottom = cBottom->NumberText().toStdString();
+  fields.StepZ = cStepZ->NumberText().toStdString();
+  fields.F1000 = cF1000->NumberText().toStdString();
   const TReadResult read = ReadSnakeFields(fields);
   if (!read.Input) {
     qtc::ShowMessage(this, QString::fromStdString(read.Error), qtc::TMsgKind::Warning);

@@ -9,9 +9,12 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace qtc {
+class TCalcEdit;
+}
 
 namespace snakegen {
 
@@ -28,19 +31,19 @@ class TForm1 : public QWidget {
   QString OutFile() const { return outFile_; }
 
   QGroupBox* GroupBox1 = nullptr;  // X range and step
-  QLineEdit* cLeft = nullptr;
-  QLineEdit* cRight = nullptr;
-  QLineEdit* cStepX = nullptr;
+  qtc::TCalcEdit* cLeft = nullptr;
+  qtc::TCalcEdit* cRight = nullptr;
+  qtc::TCalcEdit* cStepX = nullptr;
   QGroupBox* GroupBox2 = nullptr;  // Y range and step
-  QLineEdit* cNear = nullptr;
-  QLineEdit* cFar = nullptr;
-  QLineEdit* cStepY = nullptr;
+  qtc::TCalcEdit* cNear = nullptr;
+  qtc::TCalcEdit* cFar = nullptr;
+  qtc::TCalcEdit* cStepY = nullptr;
   QGroupBox* GroupBox3 = nullptr;  // surface, face and depth per level
-  QLineEdit* cTop = nullptr;
-  QLineEdit* cBottom = nullptr;
-  QLineEdit* cStepZ = nullptr;
-  QLineEdit* cF1000 = nullptr;
-  QLineEdit* cBottom2 = nullptr;  // spindle speed, shown only
+  qtc::TCalcEdit* cTop = nullptr;
+  qtc::TCalcEdit* cBottom = nullptr;
+  qtc::TCalcEdit* cStepZ = nullptr;
+  qtc::TCalcEdit* cF1000 = nullptr;
+  qtc::TCalcEdit* cBottom2 = nullptr;  // spindle speed, shown only
   QPushButton* BitBtn1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   QWidget* Panel2 = nullptr;

@@ -1,3 +1,4 @@
+#include "calcedit.h"
 #include "msgbox.h"
 #include "snaketexts.h"
 #include "unit22.h"
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using snakegen::TForm1;
@@ -23,6 +26,7 @@ class SnakeWindowTest : public QObject {
   void badInputIsReportedAndWritesNothing_data();
   void badInputIsReportedAndWritesNothing();
   void unwritableFileIsReportedAndMemoKeepsTheProgram();
+  void fieldsAreCalculatorEdits();
   void screenshot();
 };
 
@@ -43,8 +47,9 @@ QByteArray AfterStamp(const QByteArray& program) {
 }
 
 void Type(TForm1& form, const QString& field, const QString& text) {
-  auto* edit = form.findChild<QLineEdit*>(field);
-  QVERIFY2(edit != nullptr, qPrintable(field));
+  auto* calc = form.findChild<qtc::TCalcEdit*>(field);
+  QVERIFY2(calc != nullptr, qPrintable(field));
+  QLineEdit* edit = calc->Edit();
   edit->clear();
   QTest::keyClicks(edit, text);
   QCOMPARE(edit->text(), text);
@@ -85,6 +90,9 @@ void SnakeWindowTest::generateWritesTheProgram_data() {
                                      {"cNear", "5"}, {"cFar", "45"}, {"cStepY", "20"},
                                      {"cTop", "2"}, {"cBottom", "1.1"}, {"cStepZ", "-0.3"}}
                            << "crossed.nc" << "imXY";
+  QTest::newRow("decimal commas read as points")
+      << Fields{{"cStepX", "10"}, {"cStepY", "0"}, {"cFar", "50"}, {"cStepZ", "0,5"}}
+      << "x_passes.nc" << "imX";
   QTest::newRow("levels raised, S field not read")
       << Fields{{"cRight", "30"}, {"cFar", "20"}, {"cStepX", "-5"}, {"cStepY", "10"},
                 {"cStepZ", "0.3"}, {"cBottom2", "12000"}}
@@ -121,7 +129,7 @@ void SnakeWindowTest::badInputIsReportedAndWritesNothing_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("message");
   QTest::newRow("letters") << "cLeft" << "abc" << "Left: \"abc\" is not a number.";
-  QTest::newRow("comma") << "cStepY" << "2,5" << "StepY: \"2,5\" is not a number.";
+  QTest::newRow("comma and point") << "cStepY" << "1,002.5" << "StepY: \"1,002.5\" is not a number.";
   QTest::newRow("empty") << "cBottom" << "" << "Botton: \"\" is not a number.";
   QTest::newRow("fractional feed") << "cF1000" << "800.5" << "F1000: \"800.5\" is not a whole number.";
   QTest::newRow("zero depth step") << "cStepZ" << "0" << QString(snakegen::texts::kMsgStepZZero);
@@ -166,6 +174,47 @@ void SnakeWindowTest::unwritableFileIsReportedAndMemoKeepsTheProgram() {
   QCOMPARE(messages.Messages().front().Kind, qtc::TMsgKind::Critical);
   QVERIFY(form.Memo1->toPlainText().endsWith("G0 X0 Y0\nM2\n"));
   QVERIFY(QFileInfo(dir.filePath("gcode")).isFile());
+}
+
+// Every number field offers the calculator, titled with its label; its
+// result is what Generate reads.
+void SnakeWindowTest::fieldsAreCalculatorEdits() {
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  ShowAndWait(form);
+  const QList<QPair<QString, QString>> fields = {
+      {"cLeft", "Left"}, {"cRight", "Right"}, {"cStepX", "StepX"}, {"cNear", "Near"},
+      {"cFar", "Far"},   {"cStepY", "StepY"}, {"cTop", "Top"},     {"cBottom", "Botton"},
+      {"cStepZ", "Step Z"}, {"cF1000", "F1000"}, {"cBottom2", "S6000"}};
+  for (const auto& [name, label] : fields) {
+    auto* calc = form.findChild<qtc::TCalcEdit*>(name);
+    QVERIFY2(calc != nullptr && calc->Button()->isVisible(), qPrintable(name));
+    QCOMPARE(calc->Title(), label);
+  }
+  // StepZ through the calculator: -1 / 2 = -0.5, the x_passes program's step.
+  auto* poll = new QTimer(&form);
+  connect(poll, &QTimer::timeout, [poll] {
+    auto* dialog = qobject_cast<qtc::TCalcDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    poll->stop();
+    for (const char* key : {"/", "2"}) dialog->Press(key);
+    dialog->Confirm();
+  });
+  poll->start(5);
+  QTest::mouseClick(form.cStepZ->Button(), Qt::LeftButton);
+  QCOMPARE(form.cStepZ->text(), QString("-0.5"));
+  Type(form, "cStepX", "10");
+  Type(form, "cStepY", "0");
+  Type(form, "cFar", "50");
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
+  QCOMPARE(AfterStamp(ReadAll(form.OutFile())), AfterStamp(Golden("x_passes.nc")));
+
+  // Letters in a field: the calculator says so in the window's language.
+  Type(form, "cLeft", "abc");
+  QTest::mouseClick(form.cLeft->Button(), Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{"Left: \"abc\" is not a number."});
 }
 
 // Saves a picture of the window after a crossed generation when

@@ -1,9 +1,13 @@
+#include "filesizesignal.h"
+#include "translations.h"
 #include "unit11.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+  qtc::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
+  qtc::InstallTranslations(app);
   spindlesetup::TForm11 form;
   form.show();
   return app.exec();

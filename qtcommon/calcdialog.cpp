@@ -1,6 +1,8 @@
 #include "calcdialog.h"
 
+#include "msgbox.h"
 #include "qnumtext.h"
+#include "qtctexts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,21 +12,38 @@
 
 #include <cmath>
 
-namespace millcalc {
+namespace qtc {
 namespace {
 
-constexpr char kErrorText[] = "Ошибка";
 constexpr int kKeyColumns = 4;
 // The keys in their rows, as on a pocket calculator.
 constexpr const char* kKeys[] = {"C", "<", "±", "/", "7", "8", "9", "*", "4", "5",
                                  "6", "-", "1", "2", "3", "+", "0", ".", "="};
 
+bool IsDecimalPoint(const QString& key) { return key == "." || key == ","; }
+
 }  // namespace
 
-TCalcDialog::TCalcDialog(const QString& title, double value, QWidget* parent) : QDialog(parent) {
+TCalcTexts TCalcTexts::Russian() {
+  return {QString::fromUtf8(texts::kCalcNotANumber), QString::fromUtf8(texts::kCalcError)};
+}
+
+std::optional<double> ParseTypedNumber(const QString& text) {
+  // Only a lone comma is a decimal separator: with a point as well it would
+  // be a thousands separator, which no field means.
+  if (text.count(',') == 1 && !text.contains('.')) {
+    QString pointed = text;
+    pointed.replace(',', '.');
+    return ParseFloat(pointed);
+  }
+  return ParseFloat(text);
+}
+
+TCalcDialog::TCalcDialog(const QString& title, double value, QWidget* parent, const TCalcTexts& texts)
+    : QDialog(parent), texts_(texts) {
   setWindowTitle(title);
   auto* layout = new QVBoxLayout(this);
-  display_ = new QLineEdit(qtc::FormatGeneralQ(value));
+  display_ = new QLineEdit(FormatGeneralQ(value));
   display_->setObjectName("display");
   display_->setAlignment(Qt::AlignRight);
   display_->selectAll();
@@ -43,9 +62,8 @@ TCalcDialog::TCalcDialog(const QString& title, double value, QWidget* parent) : 
   }
   layout->addLayout(keys);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    if (Value()) accept();
-  });
+  buttons->setObjectName("buttons");
+  connect(buttons, &QDialogButtonBox::accepted, this, &TCalcDialog::Confirm);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 }
@@ -55,9 +73,9 @@ QString TCalcDialog::Display() const { return display_->text(); }
 // Left to right, as a pocket calculator: an operation key finishes the
 // pending one with the number on the display and waits for the next.
 void TCalcDialog::Apply() {
-  const auto shown = qtc::ParseFloat(display_->text());
+  const auto shown = ParseTypedNumber(display_->text());
   if (!shown) {  // no number to work with
-    display_->setText(QString::fromUtf8(kErrorText));
+    display_->setText(texts_.Error);
     pending_ = QChar();
     return;
   }
@@ -68,19 +86,20 @@ void TCalcDialog::Apply() {
   if (pending_ == '/') result = accumulator_ / *shown;
   pending_ = QChar();
   if (!std::isfinite(result)) {  // division by zero or overflow
-    display_->setText(QString::fromUtf8(kErrorText));
+    display_->setText(texts_.Error);
     return;
   }
   accumulator_ = result;
-  display_->setText(qtc::FormatGeneralQ(result));
+  display_->setText(FormatGeneralQ(result));
 }
 
 void TCalcDialog::Press(const QString& key) {
-  if (key.size() == 1 && (key[0].isDigit() || key == ".")) {
+  if (key.size() == 1 && (key[0].isDigit() || IsDecimalPoint(key))) {
     if (startNew_) display_->clear();
     startNew_ = false;
-    if (key == "." && display_->text().contains('.')) return;
-    display_->setText(display_->text() + key);
+    const QString shown = display_->text();
+    if (IsDecimalPoint(key) && (shown.contains('.') || shown.contains(','))) return;
+    display_->setText(shown + (IsDecimalPoint(key) ? QStringLiteral(".") : key));
   } else if (key == "C") {
     display_->setText("0");
     accumulator_ = 0;
@@ -104,13 +123,24 @@ void TCalcDialog::Press(const QString& key) {
 
 std::optional<double> TCalcDialog::Value() {
   if (!pending_.isNull()) Apply();
-  return qtc::ParseFloat(display_->text());
+  return ParseTypedNumber(display_->text());
 }
 
-std::optional<double> TCalcDialog::Execute(QWidget* parent, const QString& title, double value) {
-  TCalcDialog dialog(title, value, parent);
+void TCalcDialog::Confirm() {
+  const QString typed = display_->text();
+  if (Value()) {
+    accept();
+    return;
+  }
+  // Refused, but never silently: the dialog stays open with a word why.
+  ShowMessage(this, texts_.NotANumber.arg(windowTitle(), typed), TMsgKind::Warning);
+}
+
+std::optional<double> TCalcDialog::Execute(QWidget* parent, const QString& title, double value,
+                                           const TCalcTexts& texts) {
+  TCalcDialog dialog(title, value, parent, texts);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Value();
 }
 
-}  // namespace millcalc
+}  // namespace qtc

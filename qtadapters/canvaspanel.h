@@ -1,7 +1,8 @@
-// A panel the controller draws on: it keeps its own picture (the panel's
-// canvas), which handlers draw into at any time and which is shown on the
-// next paint, and it reports mouse and size events as signals, so the
-// window's handlers can be wired to it like to any control.
+// A panel a window draws on (the controller's preview and map, the CAM
+// editor's view): it keeps its own picture (the panel's canvas), which
+// handlers draw into at any time and which is shown on the next paint, and
+// it reports mouse, wheel and size events as signals, so the window's
+// handlers can be wired to it like to any control.
 //
 // A panel without a picture and without a colour paints nothing, so a
 // panel laid over another lets the one below show through; that is how an
@@ -14,9 +15,9 @@
 #include <QFrame>
 #include <QImage>
 
-#include "cncglobals.h"
+#include "cncglobals.h"  // TRect
 
-namespace cncctl {
+namespace cnc {
 
 class TCanvasPanel : public QFrame {
   Q_OBJECT
@@ -62,4 +63,4 @@ class TCanvasPanel : public QFrame {
   QColor color_;
 };
 
-}  // namespace cncctl
+}  // namespace cnc

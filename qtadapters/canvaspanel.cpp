@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace cncctl {
+namespace cnc {
 
 TCanvasPanel::TCanvasPanel(QWidget* parent) : QFrame(parent) { setMouseTracking(true); }
 
@@ -95,4 +95,4 @@ void TCanvasPanel::leaveEvent(QEvent* event) {
   emit MouseLeave();
 }
 
-}  // namespace cncctl
+}  // namespace cnc
