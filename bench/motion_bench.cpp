@@ -64,10 +64,13 @@ void BM_GcodeToPackets(benchmark::State& state) {
   std::vector<float>* times = nullptr;
   Hooks.ProcessMessages = [&] {
     const Clock::time_point now = Clock::now();
-    if (ringFull) times->push_back(std::chrono::duration<float>(now - lastPass).count());
+    // Only the producer's waits on a full ring count: the run also lets
+    // messages through at its start, before it interprets the program.
+    const bool full = RingWaiting() >= kRingSlots - 1;
+    if (full && ringFull) times->push_back(std::chrono::duration<float>(now - lastPass).count());
     WorkerPass();
     lastPass = Clock::now();
-    ringFull = true;
+    ringFull = full;
   };
   for (auto _ : state) {
     gPacketTimes.emplace_back();

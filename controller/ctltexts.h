@@ -106,7 +106,8 @@ inline constexpr char kHintFine[] =
 inline constexpr char kHintCoarse[] =
     " В графе ПУТЬ отображается планируемое смещения. Клик левой кнопкой мыши переместит шпиндель";
 inline constexpr char kHintDigital[] = "Движками слева установите нужное перемещение, движком справа-скорость ";
-inline constexpr char kForsBadge[] = "Форсаж ";  // + override + "%"
+inline constexpr char kForsBadge[] = "Форсаж ";  // + override + kPercent
+inline constexpr char kPercent[] = "%";
 // A file the start-up needs cannot be read; %1 is its path.
 inline constexpr char kCannotRead[] = "Не удалось прочитать файл \"%1\"";
 // A file the exit saves cannot be written; %1 is its path, %2 the reason.
@@ -133,6 +134,10 @@ inline constexpr char kZeroFeedTail[] = " должна быть больше 0!\
 
 // ---- Setup tables: files ----------------------------------------------------------------
 
+// A grid's title file: its name + this; its reserve copies: in this folder
+// of the settings folder.
+inline constexpr char kTitleFileSuffix[] = "R.0";
+inline constexpr char kReserveFolder[] = "reserve/";
 // + file name.
 inline constexpr char kTableCannotRead[] = "Не удалось прочитать файл ";
 // kShortFileHead + file name + kShortFileLines + lines found + kShortFileOf +
@@ -203,6 +208,11 @@ inline constexpr char kCorrectSettings[] = "Скорректируйте уст�
 inline constexpr char kMinutes[] = " min";  // after the estimate, and the times of a run
 inline constexpr char kCaption[] = "CNC-Morvik  Ver. 1.L_64 | G-code: ";
 inline constexpr char kNotANumber[] = "Должно быть число\r\nс десятичной точкой!";
+
+// Labels of the Work tab: a letter and the value (F1200, S12000, M8).
+inline constexpr char kFeedPrefix[] = "F";
+inline constexpr char kSpindlePrefix[] = "S";
+inline constexpr char kCoolantPrefix[] = "M";
 
 // ---- A run ------------------------------------------------------------------------
 // kMoveRefusedHead + line number (1-based) + kMoveRefusedTail.

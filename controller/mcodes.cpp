@@ -73,7 +73,7 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordCoolant)) {
     const int32_t c = block.CoolantM;
-    view.SetCoolantLabel("M" + qtc::FormatIntQ(c));
+    view.SetCoolantLabel(Text(texts::kCoolantPrefix) + qtc::FormatIntQ(c));
     if (!view.RemindersOff()) {
       if (c == 8) AppendMessage(Text(texts::kPumpOn));
       if (c == 9) AppendMessage(Text(texts::kPumpOff));
@@ -101,8 +101,8 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
 void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view) {
   if (!view.WorkTabActive()) return;
   const int32_t percent = view.FeedOverridePercent();
-  view.SetSpindleLabel("S" + qtc::FormatIntQ(speedRpm));
-  view.SetFeedLabel("F" + qtc::FormatIntQ(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
+  view.SetSpindleLabel(Text(texts::kSpindlePrefix) + qtc::FormatIntQ(speedRpm));
+  view.SetFeedLabel(Text(texts::kFeedPrefix) + qtc::FormatIntQ(cnc::Round(static_cast<double>(percent) * feedMmMin / 100.0)));
   int32_t icon = 0;
   if (spindleM == 0 || spindleM == 5) icon = 5;
   if (spindleM == 3 || spindleM == 4) icon = spindleM;

@@ -186,7 +186,7 @@ bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
 
   StopPoint = LastBlock.Start;
   StopLine = LastBlock.LineNo;
-  view.ShowFeed("F" + qtc::FormatIntQ(cnc::Round(cnc::PendingMove.Feed * 60.0)));
+  view.ShowFeed(QString::fromUtf8(texts::kFeedPrefix) + qtc::FormatIntQ(cnc::Round(cnc::PendingMove.Feed * 60.0)));
   cnc::RunMove(cnc::PendingMove);
   cnc::PendingMove = rec;
   if (cnc::HasXYWord(block)) LastBlock = block;

@@ -79,7 +79,7 @@ std::optional<QStringList> ReadLines(const QString& path) {
 }
 
 QString ColumnFileBase(const QString& gridName, int col) {
-  if (col == 0) return gridName + "R.0";
+  if (col == 0) return gridName + Q(tx::kTitleFileSuffix);
   return gridName + "." + qtc::FormatIntQ(col);
 }
 
@@ -156,7 +156,7 @@ int TruncToInt(double v) {
 
 }  // namespace
 
-QString ReserveDir() { return UstDir + "reserve/"; }
+QString ReserveDir() { return UstDir + Q(tx::kReserveFolder); }
 
 QString TableFileName(const QString& gridName, int col) { return UstDir + ColumnFileBase(gridName, col); }
 

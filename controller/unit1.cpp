@@ -421,7 +421,7 @@ void TForm1::TimerDelayTimer() {
   } else if (page == tsWork) {
     const int fors = tbFors->value();
     if (fors > 100) {
-      if (auto* caption = PFors->findChild<QLabel*>()) caption->setText(U(texts::kForsBadge) + QString::number(fors) + "%");
+      if (auto* caption = PFors->findChild<QLabel*>()) caption->setText(U(texts::kForsBadge) + QString::number(fors) + U(texts::kPercent));
       PFors->show();
     } else {
       PFors->hide();
