@@ -15,6 +15,7 @@ namespace cnc {
 f3g AxisStepsPerMm;
 f3g AxisAccel;
 f3g AxisRapidSpeed;
+f3g AxisBacklashSteps;
 f3g StepResidual;
 TArcTrackParam PendingMove;
 TArcTrackParam MoveRecord;
@@ -81,6 +82,7 @@ void ResetPlannerState() {
   AxisStepsPerMm = f3g{};
   AxisAccel = f3g{};
   AxisRapidSpeed = f3g{};
+  AxisBacklashSteps = f3g{};
   StepResidual = f3g{};
   InitArcTrackParam(PendingMove);
   InitArcTrackParam(MoveRecord);
@@ -90,6 +92,8 @@ void LoadPlannerTables(const TUst& ust) {
   AxisStepsPerMm = f3g{{ust.StepsPerMm.X, ust.StepsPerMm.Y, ust.StepsPerMm.Z}};
   AxisAccel = f3g{{std::max(ust.Accel.X, 1.0), std::max(ust.Accel.Y, 1.0), std::max(ust.Accel.Z, 1.0)}};
   AxisRapidSpeed = f3g{{ust.MaxFeed.X / 60.0, ust.MaxFeed.Y / 60.0, ust.MaxFeed.Z / 60.0}};
+  const double play[3] = {ust.Backlash.X, ust.Backlash.Y, ust.Backlash.Z};
+  for (int i = 1; i <= 3; ++i) AxisBacklashSteps[i] = std::max<double>(Round(play[i - 1]), 0.0);
 }
 
 void InitArcTrackParam(TArcTrackParam& m) { m = TArcTrackParam{}; }
@@ -109,6 +113,10 @@ double TickSeconds() { return TickUs * 1e-6; }
 double AxisSpeedLimit(int axis) {
   const double tickCapMmS = kMaxStepsPerTick / (TickSeconds() * AxisStepsPerMm[axis]);
   return std::min(AxisRapidSpeed[axis], tickCapMmS);
+}
+
+double ArcAxisAccel(int axis) {
+  return AxisBacklashSteps[axis] > 0.0 ? AxisAccel[axis] * (1.0 - pulse_detail::kTakeUpAccelShare) : AxisAccel[axis];
 }
 
 double LineDominantAccel(const TArcTrackParam& m) {
@@ -218,7 +226,7 @@ bool PlanArc(TArcTrackParam& m) {
   m.EndVec[1] = m.StartVec[1] + m.Delta[1];
   m.EndVec[2] = m.StartVec[2] + m.Delta[2];
 
-  const double aminMmS2 = MinOf3(kArcAccelCeilingMmS2, AxisAccel[1], AxisAccel[2]);
+  const double aminMmS2 = MinOf3(kArcAccelCeilingMmS2, ArcAxisAccel(1), ArcAxisAccel(2));
   m.AngAccel = aminMmS2 / r;
   m.PathSpeed = std::min(std::sqrt(aminMmS2 * r), m.Feed);
   m.MaxAngSpeed = m.PathSpeed / r;
@@ -242,7 +250,7 @@ bool PlanArc(TArcTrackParam& m) {
     const double leverMm = (i < 3 ? r : 0.0) + std::fabs(corr[i]) / sweep;
     if (leverMm <= 0.0) continue;
     omegaCap = std::min(omegaCap, AxisSpeedLimit(i) / leverMm);
-    alphaCap = std::min(alphaCap, AxisAccel[i] / leverMm);
+    alphaCap = std::min(alphaCap, ArcAxisAccel(i) / leverMm);
   }
   m.AngAccel = alphaCap;
   // The triangle peak of the sweep, and never above the programmed feed.

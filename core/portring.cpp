@@ -64,8 +64,12 @@ void SetDir(int axis, double value, void (*backlash)()) {
   if ((PortByte & kDirectionBits) != before) backlash();
 }
 
-// Backlash: Round(backlash) extra steps in the new direction, each followed
-// by twice the axis's minimum step period of idle ticks. A burst can span
+// Backlash: one step-free tick that carries the new direction line (a driver
+// must find it settled at the step edge), then Round(backlash) extra steps
+// in the new direction, each followed by twice the axis's minimum step
+// period of idle ticks. Pulse generation takes up the play itself while the
+// path goes on (pulse_engine.h); this burst is for callers that change a
+// direction line on their own. A burst can span
 // several packets, so a stop or a ring clear met while it waits for ring
 // space ends it: what it went on writing would land in the emptied ring and
 // the next flush would send those steps after the operator stopped.
@@ -74,6 +78,10 @@ void Backlash(int axis, double backlashSteps, int32_t minStepPeriod) {
   const int64_t idleTicks = 2 * static_cast<int64_t>(minStepPeriod);
   const uint32_t clearsAtStart = g_ringClears;
   auto stopped = [&] { return StopFlag || g_ringClears != clearsAtStart; };
+  if (n > 0) {
+    StepsIdle();
+    PutPort(PortByte);
+  }
   for (int32_t i = 0; i < n && !stopped(); ++i) {
     StepActive(axis);
     PutPort(PortByte);

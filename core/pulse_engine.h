@@ -5,20 +5,37 @@
 // A sink (Emitter) offers:
 //   void BeginTick();                 every step line idle
 //   void Step(int axis);              axis 1..3 steps in this tick
-//   bool SetDirections(const f3g&);   direction lines from the signs; true when
-//   bool SetDir(int axis, double);    a reversal emitted backlash ticks
+//   int DirLine(int axis) const;      the axis's direction line: +1 or -1
+//   void SetDir(int axis, int sign);  puts the direction line to sign
+//   int32_t TakeUpSteps(int axis) const;  play to take up on a reversal
+//   TStreamState& Stream();           what the stream keeps between moves
 //   void EndTick();                   the tick's byte goes out
 //   bool Stopped() const;             StopFlag, for sinks that honour it
 //
 // Invariants of every loop:
 //   - an axis steps at most once per tick and never in two consecutive ticks
-//     (the step line is idle for at least one tick between two pulses);
+//     (the step line is idle for at least one tick between two pulses), also
+//     across the end of one move and the start of the next;
+//   - a direction line changes only in a tick in which its axis does not
+//     step, so a driver finds it settled at the next step edge;
 //   - the speed changes by at most one tick's worth of acceleration per tick,
 //     and a move never starts faster than the previous one ended, nor in a
 //     direction that reverses it;
 //   - a move that runs to its end has made exactly Round((Delta + Carry) *
-//     stepsPerMm) steps per axis;
+//     stepsPerMm) steps per axis, plus the take-up steps of its reversals;
 //   - every loop is bounded, whatever the figures.
+//
+// Backlash. When the path turns an axis round, the motor first has to cross
+// the play before the table follows. Those take-up steps are not a burst
+// that freezes the other axes: they are added to the reversing axis's own
+// target as an offset that grows along a triangle of speed (accelerating
+// half the time, braking the other half), within an acceleration budget and
+// half the axis's step-rate cap, while the path goes on. At an arc's turning
+// point the axis stands still anyway, so the cut keeps its feed and shows
+// no dwell mark. Only a line that starts from standstill holds its path
+// until the play is taken up (nothing is moving then to be frozen), with the
+// axis's whole acceleration. Arcs plan the axes with play at half their
+// acceleration (planner.cpp), so path and take-up together stay within it.
 #pragma once
 
 #include <algorithm>
@@ -37,7 +54,7 @@ inline constexpr double kFloorMmS = 0.1;
 
 struct TMoveOutcome {
   f3g ExitVelocityMmS;  // per axis, signed; zero unless the move ends joined
-  TPositionI Net;       // steps made per axis, signed
+  TPositionI Net;       // steps made per axis, signed, take-up steps included
   bool Stopped = false;
 };
 
@@ -70,6 +87,140 @@ inline f3g ArcCorrectionMm(const TArcTrackParam& m) {
   return c;
 }
 
+// What the port stream keeps between moves, per axis: ticks since the axis
+// last stepped, so that the first step of a move never follows the last
+// step of the previous one in the next tick.
+struct TStreamState {
+  static constexpr int64_t kLongIdle = int64_t{1} << 40;
+  int64_t SinceStep[3] = {kLongIdle, kLongIdle, kLongIdle};
+};
+
+// Share of an axis's acceleration that a take-up may use while the path
+// moves; arcs plan axes with play at the rest (planner.cpp).
+inline constexpr double kTakeUpAccelShare = 0.5;
+// Share of the axis's step-rate cap that a take-up may run at: the path's
+// own steps need the rest.
+inline constexpr double kTakeUpRateShare = 0.5;
+
+// One axis of a move on its way through the ticks: the path's target (in
+// whole steps from the move's start), what the motor has made, its
+// direction line, and the take-up of the play after a reversal.
+class TAxisDrive {
+ public:
+  void Begin(int axis, int dirLine, int32_t playSteps, int64_t* sinceStep) {
+    axis_ = axis;
+    dir_ = dirLine;
+    side_ = dirLine;
+    play_ = playSteps;
+    since_ = sinceStep;
+    if (play_ > 0) {
+      const double spm = AxisStepsPerMm[axis];
+      const double dt = TickSeconds();
+      accelStepsPerTick2_ = AxisAccel[axis] * spm * dt * dt;
+      capStepsPerTick_ = kTakeUpRateShare * AxisSpeedLimit(axis) * spm * dt;
+    }
+  }
+
+  // The path turns this axis towards sign s (the side of the play the motor
+  // must push against from now on). accelShare: of the axis's acceleration.
+  void Reverse(int s, double accelShare) {
+    side_ = s;
+    if (play_ <= 0) return;
+    const int32_t now = Offset();
+    offFrom_ = now;
+    offTo_ += s * play_;
+    // Triangle of speed over n steps: n = a (T/2)^2, peak 2n/T.
+    const double n = std::abs(offTo_ - offFrom_);
+    const double ticks = std::max(2.0 * std::sqrt(n / (accelShare * accelStepsPerTick2_)), 2.0 * n / capStepsPerTick_);
+    offTicks_ = TickBound(std::ceil(ticks));
+    offTick_ = 0;
+  }
+
+  // One tick towards the path target `path`: a reversal of the path starts a
+  // take-up; the motor steps towards path plus take-up when its direction
+  // line already points there and its last step is two ticks back, and
+  // otherwise turns its direction line in this step-free tick.
+  template <class Emitter>
+  void Tick(int32_t path, Emitter& e) {
+    if (path != lastPath_) {
+      const int s = path > lastPath_ ? 1 : -1;
+      lastPath_ = path;
+      if (s != side_) Reverse(s, kTakeUpAccelShare);
+    }
+    if (offTick_ < offTicks_) ++offTick_;
+    ++*since_;
+    const int32_t want = path + Offset() - pos_;
+    if (want == 0) return;
+    const int s = want > 0 ? 1 : -1;
+    if (s != dir_) {
+      dir_ = s;
+      e.SetDir(axis_, s);
+      return;
+    }
+    if (*since_ < 2) return;
+    e.Step(axis_);
+    pos_ += s;
+    *since_ = 0;
+  }
+
+  // Sets the direction line ahead of the path (a line's direction tick).
+  template <class Emitter>
+  void PointTo(int s, Emitter& e) {
+    if (s != dir_) {
+      dir_ = s;
+      e.SetDir(axis_, s);
+    }
+  }
+
+  int32_t Offset() const {
+    if (offTick_ >= offTicks_) return offTo_;
+    const double x = static_cast<double>(offTick_) / static_cast<double>(offTicks_);
+    const double f = x < 0.5 ? 2.0 * x * x : 1.0 - 2.0 * (1.0 - x) * (1.0 - x);
+    return offFrom_ + RoundFast((offTo_ - offFrom_) * f);
+  }
+  bool TakingUp() const { return offTick_ < offTicks_; }
+  int Side() const { return side_; }
+  int32_t Made() const { return pos_; }
+  bool Reached(int32_t final) const { return pos_ == final + offTo_ && !TakingUp(); }
+  int64_t TakeUpTicks() const { return offTicks_; }
+  int32_t Play() const { return play_; }
+
+ private:
+  int axis_ = 1;
+  int dir_ = 1;
+  int side_ = 1;
+  int32_t play_ = 0;
+  int32_t pos_ = 0;
+  int32_t lastPath_ = 0;
+  int32_t offFrom_ = 0;
+  int32_t offTo_ = 0;
+  int64_t offTick_ = 0;
+  int64_t offTicks_ = 0;
+  double accelStepsPerTick2_ = 0.0;
+  double capStepsPerTick_ = 0.5;
+  int64_t* since_ = nullptr;
+};
+
+// Ticks a take-up of twice the play may need on any axis: the loops' bounds
+// add them for every reversal they may meet.
+inline int64_t TakeUpBound(const TAxisDrive (&drives)[3]) {
+  int64_t worst = 0;
+  for (const TAxisDrive& d : drives) {
+    if (d.Play() <= 0) continue;
+    TAxisDrive probe = d;
+    probe.Reverse(1, kTakeUpAccelShare);
+    probe.Reverse(-1, kTakeUpAccelShare);
+    worst = std::max(worst, probe.TakeUpTicks());
+  }
+  return worst;
+}
+
+template <class Emitter>
+void BeginDrives(TAxisDrive (&drives)[3], Emitter& e) {
+  TStreamState& st = e.Stream();
+  for (int i = 0; i < 3; ++i) drives[i].Begin(i + 1, e.DirLine(i + 1), e.TakeUpSteps(i + 1), &st.SinceStep[i]);
+}
+
 template <class Emitter>
 TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) {
   TMoveOutcome out;
@@ -89,24 +240,39 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
 
   int32_t total[3];
-  int32_t made[3] = {0, 0, 0};
+  int sign[3];
   double stepsPerDist[3];
-  int64_t lastStep[3] = {-2, -2, -2};
   int32_t maxTotal = 0;
   for (int i = 0; i < 3; ++i) {
     total[i] = std::abs(Round(m.Delta[i + 1] * AxisStepsPerMm[i + 1]));
+    sign[i] = m.Delta[i + 1] < 0 ? -1 : 1;
     stepsPerDist[i] = m.Ratio[i + 1] * AxisStepsPerMm[i + 1];
     maxTotal = std::max(maxTotal, total[i]);
   }
+  TAxisDrive drive[3];
+  BeginDrives(drive, e);
 
-  // The direction tick: new direction lines (after any backlash) and no step.
+  // The direction tick: the lines of every axis that moves point its way,
+  // and no axis steps. A line is straight, so its reversals are all here.
+  // From standstill the path waits for the take-up (nothing moves to be
+  // frozen) and the take-up may use the axis's whole acceleration.
   e.BeginTick();
-  if (e.SetDirections(m.Delta)) v0 = 0.0;  // the backlash stopped the machine
+  bool takingUp = false;
+  for (int i = 0; i < 3; ++i) {
+    ++e.Stream().SinceStep[i];
+    if (total[i] == 0) continue;
+    if (sign[i] != drive[i].Side()) drive[i].Reverse(sign[i], v0 > 0.0 ? kTakeUpAccelShare : 1.0);
+    drive[i].PointTo(sign[i], e);
+    takingUp = takingUp || drive[i].TakingUp();
+  }
   e.EndTick();
+  bool holding = takingUp && v0 == 0.0;
 
-  // Enough ticks to cover the distance at the floor speed and every step at
-  // the slowest rate; the loop never needs them, but it can never hang.
-  const int64_t maxTicks = TickBound(distMm / (vfloor * dt)) + 2 * int64_t{maxTotal} + 16;
+  // Enough ticks to cover the distance at the floor speed, every step at the
+  // slowest rate and the take-ups; the loop never needs them, but it can
+  // never hang.
+  const int64_t maxTicks =
+      TickBound(distMm / (vfloor * dt)) + 2 * int64_t{maxTotal} + 2 * TakeUpBound(drive) + 16;
   double s = 0.0;
   double v = v0;
   bool braking = false;
@@ -115,37 +281,48 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
       out.Stopped = true;
       break;
     }
-    // Brake where v^2 - ve^2 = 2a(D - s): the move ends at its junction speed.
-    if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s)) braking = true;
-    v = braking ? std::max(v - dv, ve) : std::min(v + dv, vmax);
-    if (v < vfloor) v = vfloor;
-    s += v * dt;
-    const bool atEnd = s >= distMm;
-    if (atEnd) s = distMm;
+    bool atEnd = false;
+    if (holding) {
+      holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+    } else {
+      // Brake where v^2 - ve^2 = 2a(D - s): the move ends at its junction speed.
+      if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s)) braking = true;
+      v = braking ? std::max(v - dv, ve) : std::min(v + dv, vmax);
+      if (v < vfloor) v = vfloor;
+      s += v * dt;
+      atEnd = s >= distMm;
+      if (atEnd) s = distMm;
+    }
 
     e.BeginTick();
     bool done = true;
     for (int i = 0; i < 3; ++i) {
-      if (made[i] >= total[i]) continue;
-      const int32_t target = atEnd ? total[i] : std::min(RoundFast(s * stepsPerDist[i]), total[i]);
-      if (target > made[i] && tick - lastStep[i] >= 2) {
-        e.Step(i + 1);
-        ++made[i];
-        lastStep[i] = tick;
+      if (total[i] == 0 && !drive[i].TakingUp()) {
+        ++e.Stream().SinceStep[i];
+        continue;
       }
-      if (made[i] < total[i]) done = false;
+      const int32_t path = atEnd ? total[i] : std::min(RoundFast(s * stepsPerDist[i]), total[i]);
+      drive[i].Tick(sign[i] * path, e);
+      if (!drive[i].Reached(sign[i] * total[i])) done = false;
     }
     e.EndTick();
     if ((atEnd && done) || tick >= maxTicks) break;
   }
 
-  out.Net = TPositionI{m.Delta[1] < 0 ? -made[0] : made[0], m.Delta[2] < 0 ? -made[1] : made[1],
-                       m.Delta[3] < 0 ? -made[2] : made[2]};
+  out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
   if (!out.Stopped && ve > 0.0) {
     const double pathMmS = v / dirCos;
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = dir[i] * pathMmS;
   }
   return out;
+}
+
+// Lowest angular speed of an arc (rad/s): the line's floor speed on the
+// axis that moves fastest per radian, Z of a steep helix included.
+inline double ArcFloorRadS(const TArcTrackParam& m, const f3g& corr) {
+  const double perRad = std::max({m.Radius + std::fabs(corr[1]) / m.Sweep, m.Radius + std::fabs(corr[2]) / m.Sweep,
+                                  std::fabs(corr[3]) / m.Sweep});
+  return kFloorMmS / perRad;
 }
 
 // honourStop: the replay that plans an arc runs to the end whatever happens.
@@ -159,8 +336,8 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   const double alpha = m.AngAccel;
   const double dw = alpha * dt;
   const double wmax = m.MaxAngSpeed;
-  const double wfloor = std::min(kFloorMmS / r, wmax);
   const f3g corr = ArcCorrectionMm(m);
+  const double wfloor = std::min(ArcFloorRadS(m, corr), wmax);
   const double thetaStart = m.ArcStartAngle;
   const double invSweep = 1.0 / sweep;
 
@@ -176,8 +353,6 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   const double we = std::min(std::max(m.AngEndSpeed, 0.0), wmax);
 
   int32_t final[3];
-  int32_t pos[3] = {0, 0, 0};
-  int64_t lastStep[3] = {-2, -2, -2};
   double spm[3];
   int32_t maxTotal = 0;
   for (int i = 0; i < 3; ++i) {
@@ -185,12 +360,16 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     final[i] = Round((m.Delta[i + 1] + m.Carry[i + 1]) * spm[i]);
     maxTotal = std::max(maxTotal, std::abs(final[i]));
   }
+  TAxisDrive drive[3];
+  BeginDrives(drive, e);
   const double svx = m.StartVec[1];
   const double svy = m.StartVec[2];
 
   // Ticks for the sweep at the floor speed plus every step at the slowest
-  // rate, with room for the reversals of a circle's extremes.
-  const int64_t maxTicks = TickBound(sweep / (wfloor * dt)) + 4 * int64_t{maxTotal} + 64;
+  // rate, with room for the reversals of a circle's extremes and their
+  // take-ups.
+  const int64_t maxTicks =
+      TickBound(sweep / (wfloor * dt)) + 4 * int64_t{maxTotal} + 8 * TakeUpBound(drive) + 64;
   double phi = 0.0;
   double w = w0;
   bool braking = false;
@@ -220,28 +399,16 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     }
 
     e.BeginTick();
-    int stepDir[3] = {0, 0, 0};
-    // Directions first, so that backlash ticks never carry another axis's step.
-    for (int i = 0; i < 3; ++i) {
-      if (target[i] != pos[i] && tick - lastStep[i] >= 2) {
-        stepDir[i] = target[i] > pos[i] ? 1 : -1;
-        e.SetDir(i + 1, stepDir[i]);
-      }
-    }
     bool done = true;
     for (int i = 0; i < 3; ++i) {
-      if (stepDir[i] != 0) {
-        e.Step(i + 1);
-        pos[i] += stepDir[i];
-        lastStep[i] = tick;
-      }
-      if (pos[i] != final[i]) done = false;
+      drive[i].Tick(target[i], e);
+      if (!drive[i].Reached(final[i])) done = false;
     }
     e.EndTick();
     if ((atEnd && done) || tick >= maxTicks) break;
   }
 
-  out.Net = TPositionI{pos[0], pos[1], pos[2]};
+  out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
   if (!out.Stopped && we > 0.0) {
     const f3g endTangent = tangent(thetaStart + sgn * sweep);
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = endTangent[i] * w;
@@ -249,12 +416,17 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   return out;
 }
 
-// Counts steps and nothing else: the replay that plans an arc.
+// Counts steps and nothing else: the replay that plans an arc. It takes up
+// no play, so its net steps are the arc's own.
 struct TCountingEmitter {
+  TStreamState state;
+  int dirs[3] = {1, 1, 1};
   void BeginTick() {}
   void Step(int) {}
-  bool SetDirections(const f3g&) { return false; }
-  bool SetDir(int, double) { return false; }
+  int DirLine(int axis) const { return dirs[axis - 1]; }
+  void SetDir(int axis, int sign) { dirs[axis - 1] = sign; }
+  int32_t TakeUpSteps(int) const { return 0; }
+  TStreamState& Stream() { return state; }
   void EndTick() {}
   bool Stopped() const { return false; }
 };

@@ -172,9 +172,24 @@ void TBoardSimulator::Tick() {
   ++ticks_;
   if (recordBytes_) replayed_.push_back(b);
   for (int k = 0; k < 3; ++k) {
-    if (Bit(b, k) != Bit(outActive_, k)) continue;  // step line idle
-    StepAxis(k + 1, Bit(b, k + 3) == Bit(outActive_, k + 3) ? 1 : -1);
+    const bool step = Bit(b, k) == Bit(outActive_, k);
+    // A driver latches the direction at the step edge: a line that changes
+    // in the step's own tick may or may not count, and a step line active
+    // in two bytes in a row is one long pulse, not two steps. The bytes are
+    // next to each other on the port even when the board ran dry between
+    // two packets: the lines keep the last byte meanwhile.
+    if (step && havePort_ && Bit(b, k + 3) != Bit(lastPort_, k + 3)) {
+      Error("axis " + std::to_string(k + 1) + " stepped in the tick its direction changed (tick " +
+            std::to_string(ticks_ - 1) + ")");
+    }
+    if (step && havePort_ && Bit(lastPort_, k) == Bit(outActive_, k)) {
+      Error("axis " + std::to_string(k + 1) + " stepped in two adjacent ticks (tick " + std::to_string(ticks_ - 1) +
+            ")");
+    }
+    if (step) StepAxis(k + 1, Bit(b, k + 3) == Bit(outActive_, k + 3) ? 1 : -1);
   }
+  lastPort_ = b;
+  havePort_ = true;
 }
 
 void TBoardSimulator::StopMotion() {
@@ -183,7 +198,11 @@ void TBoardSimulator::StopMotion() {
   move_ = TMove{};
 }
 
-void TBoardSimulator::Error(std::string what) { errors_.push_back(std::move(what)); }
+void TBoardSimulator::Error(std::string what) {
+  // A systematic fault repeats on every tick; the first ones tell the story.
+  constexpr size_t kMaxErrorsKept = 1000;
+  if (errors_.size() < kMaxErrorsKept) errors_.push_back(std::move(what));
+}
 
 // ---- Commands --------------------------------------------------------------------
 

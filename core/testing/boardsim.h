@@ -7,7 +7,9 @@
 // block (ready and busy bits, input byte, the three step counters, the
 // RS-485 reply), and replays each motion packet tick by tick, counting steps
 // per axis from the step and direction levels of each port byte, as the
-// settings command defined them.
+// settings command defined them. A step taken in the tick its direction
+// line changed, or in the tick right after another step of its axis, is a
+// protocol error (a driver would miscount it).
 //
 // Time: the board moves only when ticks pass. Each status read lets
 // TicksPerStatusRead ticks pass (254 by default, one packet), and tests may
@@ -200,6 +202,8 @@ class TBoardSimulator final : public TUsbApi {
   std::deque<TPacket> queue_;
   TPacket current_{};
   size_t currentPos_ = kBlockSize - 2;  // nothing replaying
+  uint8_t lastPort_ = 0;  // the port's lines since the last replayed byte
+  bool havePort_ = false;
   struct TMove {
     int Axis = 0, Dir = 0;
     uint32_t Remaining = 0;
