@@ -249,8 +249,17 @@ bool PlanArc(TArcTrackParam& m) {
   for (int i = 1; i <= 3; ++i) {
     const double leverMm = (i < 3 ? r : 0.0) + std::fabs(corr[i]) / sweep;
     if (leverMm <= 0.0) continue;
-    omegaCap = std::min(omegaCap, AxisSpeedLimit(i) / leverMm);
+    const double speedShare = AxisBacklashSteps[i] > 0.0 ? 1.0 - pulse_detail::kTakeUpRateShare : 1.0;
+    omegaCap = std::min(omegaCap, speedShare * AxisSpeedLimit(i) / leverMm);
     alphaCap = std::min(alphaCap, ArcAxisAccel(i) / leverMm);
+  }
+  // An axis with play turns round every half turn at most; its take-up
+  // must be over before the next turning point, or a tiny circle would have
+  // its motor swing the play faster than the axis can.
+  for (int i = 1; i <= 2; ++i) {
+    if (AxisBacklashSteps[i] <= 0.0) continue;
+    const double takeUpS = pulse_detail::TakeUpTicks(i, AxisBacklashSteps[i], pulse_detail::kTakeUpAccelShare) * TickSeconds();
+    omegaCap = std::min(omegaCap, kPi / takeUpS);
   }
   m.AngAccel = alphaCap;
   // The triangle peak of the sweep, and never above the programmed feed.

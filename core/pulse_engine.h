@@ -30,7 +30,7 @@
 // that freezes the other axes: they are added to the reversing axis's own
 // target as an offset that grows along a triangle of speed (accelerating
 // half the time, braking the other half), within an acceleration budget and
-// half the axis's step-rate cap, while the path goes on. At an arc's turning
+// a share of the axis's speed limit, while the path goes on. At an arc's turning
 // point the axis stands still anyway, so the cut keeps its feed and shows
 // no dwell mark. Only a line that starts from standstill holds its path
 // until the play is taken up (nothing is moving then to be frozen), with the
@@ -87,53 +87,76 @@ inline f3g ArcCorrectionMm(const TArcTrackParam& m) {
   return c;
 }
 
+// The take-up of one axis's play: its speed profile and how far it got, in
+// steps counted from the start of the stream. A take-up that a joined move
+// could not finish goes on in the next move, so the path never waits for it
+// at full speed.
+struct TPlayState {
+  int Side = 1;        // side of the play the motor pushes against
+  int32_t From = 0;    // take-up target when the profile started
+  int32_t To = 0;      // take-up target
+  int32_t Made = 0;    // take-up steps emitted
+  int64_t Tick = 0;    // ticks into the profile
+  int64_t Ticks = 0;   // length of the profile; done when Tick >= Ticks
+};
+
 // What the port stream keeps between moves, per axis: ticks since the axis
 // last stepped, so that the first step of a move never follows the last
-// step of the previous one in the next tick.
+// step of the previous one in the next tick, and the take-up of its play.
 struct TStreamState {
   static constexpr int64_t kLongIdle = int64_t{1} << 40;
   int64_t SinceStep[3] = {kLongIdle, kLongIdle, kLongIdle};
+  TPlayState Play[3];
 };
 
 // Share of an axis's acceleration that a take-up may use while the path
 // moves; arcs plan axes with play at the rest (planner.cpp).
 inline constexpr double kTakeUpAccelShare = 0.5;
-// Share of the axis's step-rate cap that a take-up may run at: the path's
-// own steps need the rest.
-inline constexpr double kTakeUpRateShare = 0.5;
+// An axis whose share of an arc's start tangent is below this stands at a
+// turning point there.
+inline constexpr double kTurningPointShare = 0.05;
+// Share of the axis's speed limit that a take-up may run at: arcs plan axes
+// with play at the rest (planner.cpp).
+inline constexpr double kTakeUpRateShare = 0.25;
+
+// Ticks of a take-up of n steps on an axis: a triangle of speed within the
+// given share of the axis's acceleration, its peak within the take-up's
+// share of the step-rate cap.
+inline double TakeUpTicks(int axis, double n, double accelShare) {
+  const double spm = AxisStepsPerMm[axis];
+  const double dt = TickSeconds();
+  const double accelStepsPerTick2 = accelShare * AxisAccel[axis] * spm * dt * dt;
+  const double capStepsPerTick = kTakeUpRateShare * AxisSpeedLimit(axis) * spm * dt;
+  return std::max(2.0 * std::sqrt(n / accelStepsPerTick2), 2.0 * n / capStepsPerTick);
+}
 
 // One axis of a move on its way through the ticks: the path's target (in
 // whole steps from the move's start), what the motor has made, its
 // direction line, and the take-up of the play after a reversal.
 class TAxisDrive {
  public:
-  void Begin(int axis, int dirLine, int32_t playSteps, int64_t* sinceStep) {
+  void Begin(int axis, int dirLine, int32_t playSteps, int64_t* sinceStep, TPlayState* play) {
     axis_ = axis;
     dir_ = dirLine;
-    side_ = dirLine;
-    play_ = playSteps;
+    play_ = play;
+    // Without a take-up carried over from a joined move the motor pushes
+    // where its direction line points (the port may have been reset).
+    if (!TakingUp() && play_->Made == play_->To) play_->Side = dirLine;
+    base_ = play_->Made;
+    playSteps_ = playSteps;
     since_ = sinceStep;
-    if (play_ > 0) {
-      const double spm = AxisStepsPerMm[axis];
-      const double dt = TickSeconds();
-      accelStepsPerTick2_ = AxisAccel[axis] * spm * dt * dt;
-      capStepsPerTick_ = kTakeUpRateShare * AxisSpeedLimit(axis) * spm * dt;
-    }
   }
 
   // The path turns this axis towards sign s (the side of the play the motor
   // must push against from now on). accelShare: of the axis's acceleration.
   void Reverse(int s, double accelShare) {
-    side_ = s;
-    if (play_ <= 0) return;
-    const int32_t now = Offset();
-    offFrom_ = now;
-    offTo_ += s * play_;
-    // Triangle of speed over n steps: n = a (T/2)^2, peak 2n/T.
-    const double n = std::abs(offTo_ - offFrom_);
-    const double ticks = std::max(2.0 * std::sqrt(n / (accelShare * accelStepsPerTick2_)), 2.0 * n / capStepsPerTick_);
-    offTicks_ = TickBound(std::ceil(ticks));
-    offTick_ = 0;
+    play_->Side = s;
+    if (playSteps_ <= 0) return;
+    TPlayState& p = *play_;
+    p.From = Offset();
+    p.To += s * playSteps_;
+    p.Ticks = TickBound(std::ceil(TakeUpTicks(axis_, std::abs(p.To - p.From), accelShare)));
+    p.Tick = 0;
   }
 
   // One tick towards the path target `path`: a reversal of the path starts a
@@ -145,11 +168,11 @@ class TAxisDrive {
     if (path != lastPath_) {
       const int s = path > lastPath_ ? 1 : -1;
       lastPath_ = path;
-      if (s != side_) Reverse(s, kTakeUpAccelShare);
+      if (s != play_->Side) Reverse(s, kTakeUpAccelShare);
     }
-    if (offTick_ < offTicks_) ++offTick_;
+    if (play_->Tick < play_->Ticks) ++play_->Tick;
     ++*since_;
-    const int32_t want = path + Offset() - pos_;
+    const int32_t want = path + Offset() - base_ - pos_;
     if (want == 0) return;
     const int s = want > 0 ? 1 : -1;
     if (s != dir_) {
@@ -172,53 +195,66 @@ class TAxisDrive {
     }
   }
 
+  // Take-up target of this tick, in steps from the start of the stream.
   int32_t Offset() const {
-    if (offTick_ >= offTicks_) return offTo_;
-    const double x = static_cast<double>(offTick_) / static_cast<double>(offTicks_);
+    const TPlayState& p = *play_;
+    if (p.Tick >= p.Ticks) return p.To;
+    const double x = static_cast<double>(p.Tick) / static_cast<double>(p.Ticks);
     const double f = x < 0.5 ? 2.0 * x * x : 1.0 - 2.0 * (1.0 - x) * (1.0 - x);
-    return offFrom_ + RoundFast((offTo_ - offFrom_) * f);
+    return p.From + RoundFast((p.To - p.From) * f);
   }
-  bool TakingUp() const { return offTick_ < offTicks_; }
-  int Side() const { return side_; }
+  bool TakingUp() const { return play_->Tick < play_->Ticks; }
+  int Side() const { return play_->Side; }
   int32_t Made() const { return pos_; }
-  bool Reached(int32_t final) const { return pos_ == final + offTo_ && !TakingUp(); }
-  int64_t TakeUpTicks() const { return offTicks_; }
-  int32_t Play() const { return play_; }
+  // The path is at `final` and the motor has caught up with the take-up;
+  // a move that ends at standstill also waits for the take-up's end, one
+  // that ends joined hands what is left of it to the next move.
+  bool Reached(int32_t final, bool joined) const {
+    if (joined) return pos_ == final + Offset() - base_;
+    return pos_ == final + play_->To - base_ && !TakingUp();
+  }
+  // At the end of the move (path at `final`): books the take-up steps made.
+  void End(int32_t final) { play_->Made = base_ + pos_ - final; }
+  int64_t ProfileTicks() const { return play_->Ticks; }
+  int32_t Play() const { return playSteps_; }
+  // Ticks a take-up of twice the play needs at most.
+  int64_t WorstTakeUpTicks() const {
+    if (playSteps_ <= 0) return 0;
+    return TickBound(std::ceil(TakeUpTicks(axis_, 2.0 * playSteps_, kTakeUpAccelShare))) + 1;
+  }
 
  private:
   int axis_ = 1;
   int dir_ = 1;
-  int side_ = 1;
-  int32_t play_ = 0;
+  int32_t playSteps_ = 0;
   int32_t pos_ = 0;
+  int32_t base_ = 0;
   int32_t lastPath_ = 0;
-  int32_t offFrom_ = 0;
-  int32_t offTo_ = 0;
-  int64_t offTick_ = 0;
-  int64_t offTicks_ = 0;
-  double accelStepsPerTick2_ = 0.0;
-  double capStepsPerTick_ = 0.5;
   int64_t* since_ = nullptr;
+  TPlayState* play_ = nullptr;
 };
 
-// Ticks a take-up of twice the play may need on any axis: the loops' bounds
-// add them for every reversal they may meet.
+// Ticks a take-up of twice the play may need on any axis, and what a
+// carried one still needs: the loops' bounds add them for every reversal
+// they may meet.
 inline int64_t TakeUpBound(const TAxisDrive (&drives)[3]) {
   int64_t worst = 0;
-  for (const TAxisDrive& d : drives) {
-    if (d.Play() <= 0) continue;
-    TAxisDrive probe = d;
-    probe.Reverse(1, kTakeUpAccelShare);
-    probe.Reverse(-1, kTakeUpAccelShare);
-    worst = std::max(worst, probe.TakeUpTicks());
-  }
+  for (const TAxisDrive& d : drives) worst = std::max({worst, d.WorstTakeUpTicks(), d.ProfileTicks()});
   return worst;
 }
 
 template <class Emitter>
 void BeginDrives(TAxisDrive (&drives)[3], Emitter& e) {
   TStreamState& st = e.Stream();
-  for (int i = 0; i < 3; ++i) drives[i].Begin(i + 1, e.DirLine(i + 1), e.TakeUpSteps(i + 1), &st.SinceStep[i]);
+  for (int i = 0; i < 3; ++i) {
+    drives[i].Begin(i + 1, e.DirLine(i + 1), e.TakeUpSteps(i + 1), &st.SinceStep[i], &st.Play[i]);
+  }
+}
+
+// A stopped move leaves no take-up behind: the machine stands, and the next
+// motion starts from the direction lines as they are.
+inline void ForgetTakeUps(TStreamState& st) {
+  for (TPlayState& p : st.Play) p = TPlayState{};
 }
 
 template <class Emitter>
@@ -257,16 +293,14 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   // From standstill the path waits for the take-up (nothing moves to be
   // frozen) and the take-up may use the axis's whole acceleration.
   e.BeginTick();
-  bool takingUp = false;
   for (int i = 0; i < 3; ++i) {
     ++e.Stream().SinceStep[i];
     if (total[i] == 0) continue;
     if (sign[i] != drive[i].Side()) drive[i].Reverse(sign[i], v0 > 0.0 ? kTakeUpAccelShare : 1.0);
     drive[i].PointTo(sign[i], e);
-    takingUp = takingUp || drive[i].TakingUp();
   }
   e.EndTick();
-  bool holding = takingUp && v0 == 0.0;
+  bool holding = v0 == 0.0 && (drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp());
 
   // Enough ticks to cover the distance at the floor speed, every step at the
   // slowest rate and the take-ups; the loop never needs them, but it can
@@ -297,19 +331,24 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     e.BeginTick();
     bool done = true;
     for (int i = 0; i < 3; ++i) {
-      if (total[i] == 0 && !drive[i].TakingUp()) {
+      if (total[i] == 0 && drive[i].Reached(0, ve > 0.0)) {
         ++e.Stream().SinceStep[i];
         continue;
       }
       const int32_t path = atEnd ? total[i] : std::min(RoundFast(s * stepsPerDist[i]), total[i]);
       drive[i].Tick(sign[i] * path, e);
-      if (!drive[i].Reached(sign[i] * total[i])) done = false;
+      if (!drive[i].Reached(sign[i] * total[i], ve > 0.0)) done = false;
     }
     e.EndTick();
     if ((atEnd && done) || tick >= maxTicks) break;
   }
 
   out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
+  if (out.Stopped) {
+    ForgetTakeUps(e.Stream());
+  } else {
+    for (int i = 0; i < 3; ++i) drive[i].End(sign[i] * total[i]);
+  }
   if (!out.Stopped && ve > 0.0) {
     const double pathMmS = v / dirCos;
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = dir[i] * pathMmS;
@@ -362,6 +401,20 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   }
   TAxisDrive drive[3];
   BeginDrives(drive, e);
+  // From standstill, an axis that leaves the start at speed in the other
+  // direction takes up its play first, the path waiting as a line's does;
+  // an axis at a turning point of the arc starts at no speed and takes it up
+  // on its way, like the turning points further on.
+  bool holding = false;
+  if (w0 == 0.0) {
+    holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+    for (int i = 0; i < 3; ++i) {
+      const int s = startTangent[i + 1] < 0.0 ? -1 : 1;
+      if (std::fabs(startTangent[i + 1]) <= kTurningPointShare * startTangentMm || s == drive[i].Side()) continue;
+      drive[i].Reverse(s, 1.0);
+      holding = holding || drive[i].TakingUp();
+    }
+  }
   const double svx = m.StartVec[1];
   const double svy = m.StartVec[2];
 
@@ -378,10 +431,13 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
       out.Stopped = true;
       break;
     }
-    if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi)) braking = true;
-    w = braking ? std::max(w - dw, we) : std::min(w + dw, wmax);
-    if (w < wfloor) w = wfloor;
-    phi += w * dt;
+    if (holding) holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+    if (!holding) {
+      if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi)) braking = true;
+      w = braking ? std::max(w - dw, we) : std::min(w + dw, wmax);
+      if (w < wfloor) w = wfloor;
+      phi += w * dt;
+    }
     const bool atEnd = phi >= sweep;
     if (atEnd) phi = sweep;
 
@@ -390,6 +446,10 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
       target[0] = final[0];
       target[1] = final[1];
       target[2] = final[2];
+    } else if (phi == 0.0) {
+      target[0] = 0;
+      target[1] = 0;
+      target[2] = 0;
     } else {
       const double theta = thetaStart + sgn * phi;
       const double frac = phi * invSweep;
@@ -402,13 +462,18 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     bool done = true;
     for (int i = 0; i < 3; ++i) {
       drive[i].Tick(target[i], e);
-      if (!drive[i].Reached(final[i])) done = false;
+      if (!drive[i].Reached(final[i], we > 0.0)) done = false;
     }
     e.EndTick();
     if ((atEnd && done) || tick >= maxTicks) break;
   }
 
   out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
+  if (out.Stopped) {
+    ForgetTakeUps(e.Stream());
+  } else {
+    for (int i = 0; i < 3; ++i) drive[i].End(final[i]);
+  }
   if (!out.Stopped && we > 0.0) {
     const f3g endTangent = tangent(thetaStart + sgn * sweep);
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = endTangent[i] * w;

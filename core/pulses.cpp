@@ -58,6 +58,8 @@ bool Runnable(const TArcTrackParam& m, int motionA, int motionB) {
 
 void ResetMotionContinuity() { MotionExitVelocity = f3g{}; }
 
+int32_t TakeUpMade(int axis) { return g_stream.Play[axis - 1].Made; }
+
 bool MotionActive() { return motionActive; }
 
 void RunMove(const TArcTrackParam& m) {
