@@ -119,6 +119,14 @@ void TBoardSimulator::ForceReplyLength(uint8_t length) {
   std::lock_guard lock(mutex_);
   forcedReplyLen_ = length;
 }
+void TBoardSimulator::SetOutTransferHook(std::function<void(const uint8_t*)> hook) {
+  std::lock_guard lock(mutex_);
+  outHook_ = std::move(hook);
+}
+std::vector<uint8_t> TBoardSimulator::ReceivedCodes() const {
+  std::lock_guard lock(mutex_);
+  return receivedCodes_;
+}
 void TBoardSimulator::RecordPortBytes(bool on) {
   std::lock_guard lock(mutex_);
   recordBytes_ = on;
@@ -208,6 +216,7 @@ void TBoardSimulator::Error(std::string what) {
 
 void TBoardSimulator::Receive(const TFromHost& b) {
   const uint8_t code = b[0];
+  receivedCodes_.push_back(code);
   if (code == kCmdMotion) {
     if (b[1] != 0) Error("motion packet with byte 1 not 0");
     if (static_cast<int32_t>(queue_.size()) >= capacity_) {
@@ -561,6 +570,14 @@ int TBoardSimulator::GetStringDescriptorAscii(TUsbHandle* handle, uint8_t index,
 
 int TBoardSimulator::ControlTransfer(TUsbHandle* handle, uint8_t requestType, uint8_t request, uint16_t value,
                                      uint16_t index, uint8_t* data, uint16_t length, unsigned int timeoutMs) {
+  if (requestType == kOutRequestType && length == kBlockSize) {
+    std::function<void(const uint8_t*)> hook;
+    {
+      std::lock_guard lock(mutex_);
+      hook = outHook_;
+    }
+    if (hook) hook(data);
+  }
   std::lock_guard lock(mutex_);
   if (!HandleOk(handle)) return kUsbErrorNoDevice;
   if (!claimed_) Error("transfer on an interface that is not claimed");

@@ -98,6 +98,12 @@ class TBoardSimulator final : public TUsbApi {
   void SetRs485Responder(std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> responder);
   // Puts a length byte into the status block as a faulty board might.
   void ForceReplyLength(uint8_t length);
+  // Called with each OUT block as its transfer begins, outside the board's
+  // lock and before the board takes it: a test may hold the transfer there
+  // (a hanging transfer) while other threads go on.
+  void SetOutTransferHook(std::function<void(const uint8_t* block)> hook);
+  // Codes of every block received, motion packets (0x00) included, in order.
+  std::vector<uint8_t> ReceivedCodes() const;
   // Records every replayed port byte (off by default: long programs).
   void RecordPortBytes(bool on);
 
@@ -220,6 +226,8 @@ class TBoardSimulator final : public TUsbApi {
   std::vector<uint8_t> replayed_;
   int64_t ticks_ = 0, packets_ = 0;
   std::vector<TReceivedBlock> commands_;
+  std::vector<uint8_t> receivedCodes_;
+  std::function<void(const uint8_t*)> outHook_;
   std::vector<std::vector<uint8_t>> frames_;
   std::vector<TMCode> mcodes_;
   std::vector<TAxisMove> axisMoves_;
