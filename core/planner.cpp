@@ -25,6 +25,9 @@ namespace {
 // The centripetal acceleration an arc is planned for never exceeds this,
 // whatever the axes allow (mm/s^2).
 constexpr double kArcAccelCeilingMmS2 = 100000.0;
+// Share of an axis's acceleration an arc gives its centripetal part, and
+// the same share its ramps: 1/sqrt(2) each.
+constexpr double kArcAccelShare = 0.70710678118654752;
 // Below this radius (mm) a junction leaves an arc's speeds alone: the
 // angular speed would be meaningless.
 constexpr double kJunctionMinRadiusMm = 0.001;
@@ -226,7 +229,10 @@ bool PlanArc(TArcTrackParam& m) {
   m.EndVec[1] = m.StartVec[1] + m.Delta[1];
   m.EndVec[2] = m.StartVec[2] + m.Delta[2];
 
-  const double aminMmS2 = MinOf3(kArcAccelCeilingMmS2, ArcAxisAccel(1), ArcAxisAccel(2));
+  // The centripetal and the tangential acceleration are at right angles:
+  // each gets amin / sqrt(2), so that together they stay within amin on any
+  // axis, also while an arc at its centripetal limit ramps.
+  const double aminMmS2 = MinOf3(kArcAccelCeilingMmS2, ArcAxisAccel(1), ArcAxisAccel(2)) * kArcAccelShare;
   m.AngAccel = aminMmS2 / r;
   m.PathSpeed = std::min(std::sqrt(aminMmS2 * r), m.Feed);
   m.MaxAngSpeed = m.PathSpeed / r;
@@ -251,7 +257,7 @@ bool PlanArc(TArcTrackParam& m) {
     if (leverMm <= 0.0) continue;
     const double speedShare = AxisBacklashSteps[i] > 0.0 ? 1.0 - pulse_detail::kTakeUpRateShare : 1.0;
     omegaCap = std::min(omegaCap, speedShare * AxisSpeedLimit(i) / leverMm);
-    alphaCap = std::min(alphaCap, ArcAxisAccel(i) / leverMm);
+    alphaCap = std::min(alphaCap, kArcAccelShare * ArcAxisAccel(i) / leverMm);
   }
   // An axis with play turns round every half turn at most; its take-up
   // must be over before the next turning point, or a tiny circle would have

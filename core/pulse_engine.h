@@ -319,8 +319,10 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     if (holding) {
       holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
     } else {
-      // Brake where v^2 - ve^2 = 2a(D - s): the move ends at its junction speed.
-      if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s)) braking = true;
+      // Brake where v^2 - ve^2 = 2a(D - s), looking one tick ahead: a
+      // brake begun a tick late would reach the end above the junction
+      // speed and stop there at once.
+      if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s - v * dt)) braking = true;
       v = braking ? std::max(v - dv, ve) : std::min(v + dv, vmax);
       if (v < vfloor) v = vfloor;
       s += v * dt;
@@ -433,7 +435,7 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     }
     if (holding) holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
     if (!holding) {
-      if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi)) braking = true;
+      if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi - w * dt)) braking = true;
       w = braking ? std::max(w - dw, we) : std::min(w + dw, wmax);
       if (w < wfloor) w = wfloor;
       phi += w * dt;
