@@ -87,17 +87,22 @@ inline f3g ArcCorrectionMm(const TArcTrackParam& m) {
   return c;
 }
 
-// The take-up of one axis's play: its speed profile and how far it got, in
-// steps counted from the start of the stream. A take-up that a joined move
-// could not finish goes on in the next move, so the path never waits for it
-// at full speed.
+// The take-up of one axis's play: where the motor is in it and how fast it
+// crosses it, in steps counted from the start of the stream. The motor
+// follows the take-up target as a time-optimal move at a bounded
+// acceleration and speed, so its speed is continuous also when the path
+// turns again before a take-up is over. A take-up that a joined move could
+// not finish goes on in the next move, so the path never waits for it at
+// full speed.
 struct TPlayState {
-  int Side = 1;        // side of the play the motor pushes against
-  int32_t From = 0;    // take-up target when the profile started
-  int32_t To = 0;      // take-up target
-  int32_t Made = 0;    // take-up steps emitted
-  int64_t Tick = 0;    // ticks into the profile
-  int64_t Ticks = 0;   // length of the profile; done when Tick >= Ticks
+  int Side = 1;         // side of the play the motor pushes against
+  int32_t To = 0;       // take-up target
+  int32_t Made = 0;     // take-up steps emitted
+  double Pos = 0.0;     // where the take-up is (steps)
+  double Vel = 0.0;     // its speed (steps per tick)
+  double Accel = 0.0;   // its acceleration (steps per tick^2)
+  double Cap = 0.0;     // its top speed (steps per tick)
+  bool Busy() const { return Vel != 0.0 || Pos != To; }
 };
 
 // What the port stream keeps between moves, per axis: ticks since the axis
@@ -115,6 +120,9 @@ inline constexpr double kTakeUpAccelShare = 0.5;
 // An axis whose share of an arc's start tangent is below this stands at a
 // turning point there.
 inline constexpr double kTurningPointShare = 0.05;
+// A take-up that reaches its target at no more than this many ticks' worth
+// of its acceleration stops there.
+inline constexpr double kSettleAccels = 4.0;
 // Share of the axis's speed limit that a take-up may run at: arcs plan axes
 // with play at the rest (planner.cpp).
 inline constexpr double kTakeUpRateShare = 0.25;
@@ -135,28 +143,60 @@ inline double TakeUpTicks(int axis, double n, double accelShare) {
 // direction line, and the take-up of the play after a reversal.
 class TAxisDrive {
  public:
+  // Takes the stream's state of this axis; Finish gives it back. The loops
+  // work on the copy, so the hot path touches nothing the sink may alias.
   void Begin(int axis, int dirLine, int32_t playSteps, int64_t* sinceStep, TPlayState* play) {
     axis_ = axis;
     dir_ = dirLine;
-    play_ = play;
+    playOut_ = play;
+    play_ = *play;
+    sinceOut_ = sinceStep;
+    since_ = *sinceStep;
     // Without a take-up carried over from a joined move the motor pushes
     // where its direction line points (the port may have been reset).
-    if (!TakingUp() && play_->Made == play_->To) play_->Side = dirLine;
-    base_ = play_->Made;
+    if (!play_.Busy() && play_.Made == play_.To) play_.Side = dirLine;
+    base_ = play_.Made;
     playSteps_ = playSteps;
-    since_ = sinceStep;
+    busy_ = play_.Busy();
+    restTarget_ = play_.To - base_;
   }
 
   // The path turns this axis towards sign s (the side of the play the motor
   // must push against from now on). accelShare: of the axis's acceleration.
   void Reverse(int s, double accelShare) {
-    play_->Side = s;
+    play_.Side = s;
     if (playSteps_ <= 0) return;
-    TPlayState& p = *play_;
-    p.From = Offset();
-    p.To += s * playSteps_;
-    p.Ticks = TickBound(std::ceil(TakeUpTicks(axis_, std::abs(p.To - p.From), accelShare)));
-    p.Tick = 0;
+    play_.To += s * playSteps_;
+    const double spm = AxisStepsPerMm[axis_];
+    const double dt = TickSeconds();
+    play_.Accel = accelShare * AxisAccel[axis_] * spm * dt * dt;
+    play_.Cap = kTakeUpRateShare * AxisSpeedLimit(axis_) * spm * dt;
+    busy_ = play_.Busy();
+    restTarget_ = lastPath_ + play_.To - base_;
+  }
+
+  // One tick of the take-up: speed up towards its target, or brake where
+  // the rest of the way is what braking takes; at the target it stops.
+  void AdvanceTakeUp() {
+    TPlayState& p = play_;
+    const double d = p.To - p.Pos;
+    const double a = p.Accel;
+    double u = p.Vel;
+    if (d * u > 0.0 && u * u >= 2.0 * a * std::fabs(d)) {
+      u -= std::copysign(a, u);
+    } else if (d != 0.0) {
+      u += std::copysign(a, d);
+    }
+    u = std::clamp(u, -p.Cap, p.Cap);
+    const double next = p.Pos + u;
+    // Arrived, or about to pass the target at a crawl: settle on it.
+    if ((p.To - next) * d <= 0.0 && std::fabs(u) <= kSettleAccels * a) {
+      p.Pos = p.To;
+      p.Vel = 0.0;
+    } else {
+      p.Pos = next;
+      p.Vel = u;
+    }
   }
 
   // One tick towards the path target `path`: a reversal of the path starts a
@@ -165,26 +205,43 @@ class TAxisDrive {
   // otherwise turns its direction line in this step-free tick.
   template <class Emitter>
   void Tick(int32_t path, Emitter& e) {
+    ++since_;
+    // The hot case: no new path step and no take-up under way.
+    if (path == lastPath_ && !busy_) {
+      if (pos_ != restTarget_) Toward(restTarget_ - pos_, e);
+      return;
+    }
     if (path != lastPath_) {
       const int s = path > lastPath_ ? 1 : -1;
       lastPath_ = path;
-      if (s != play_->Side) Reverse(s, kTakeUpAccelShare);
+      if (s != play_.Side) Reverse(s, kTakeUpAccelShare);
     }
-    if (play_->Tick < play_->Ticks) ++play_->Tick;
-    ++*since_;
+    if (busy_) AdvanceTakeUp();
+    busy_ = play_.Busy();
+    restTarget_ = lastPath_ + play_.To - base_;
     const int32_t want = path + Offset() - base_ - pos_;
-    if (want == 0) return;
+    if (want != 0) Toward(want, e);
+  }
+
+  // The motor is `want` steps short of its target: it steps when its
+  // direction line points there and its last step is two ticks back, and
+  // otherwise turns its direction line in this step-free tick.
+  template <class Emitter>
+  void Toward(int32_t want, Emitter& e) {
     const int s = want > 0 ? 1 : -1;
     if (s != dir_) {
       dir_ = s;
       e.SetDir(axis_, s);
       return;
     }
-    if (*since_ < 2) return;
+    if (since_ < 2) return;
     e.Step(axis_);
     pos_ += s;
-    *since_ = 0;
+    since_ = 0;
   }
+
+  // A tick in which the axis has nothing to do.
+  void Idle() { ++since_; }
 
   // Sets the direction line ahead of the path (a line's direction tick).
   template <class Emitter>
@@ -195,32 +252,34 @@ class TAxisDrive {
     }
   }
 
-  // Take-up target of this tick, in steps from the start of the stream.
-  int32_t Offset() const {
-    const TPlayState& p = *play_;
-    if (p.Tick >= p.Ticks) return p.To;
-    const double x = static_cast<double>(p.Tick) / static_cast<double>(p.Ticks);
-    const double f = x < 0.5 ? 2.0 * x * x : 1.0 - 2.0 * (1.0 - x) * (1.0 - x);
-    return p.From + RoundFast((p.To - p.From) * f);
-  }
-  bool TakingUp() const { return play_->Tick < play_->Ticks; }
-  int Side() const { return play_->Side; }
+  // Where the take-up is in this tick, in whole steps from the start of the
+  // stream.
+  int32_t Offset() const { return busy_ ? RoundFast(play_.Pos) : play_.To; }
+  bool TakingUp() const { return busy_; }
+  int Side() const { return play_.Side; }
   int32_t Made() const { return pos_; }
   // The path is at `final` and the motor has caught up with the take-up;
   // a move that ends at standstill also waits for the take-up's end, one
   // that ends joined hands what is left of it to the next move.
   bool Reached(int32_t final, bool joined) const {
     if (joined) return pos_ == final + Offset() - base_;
-    return pos_ == final + play_->To - base_ && !TakingUp();
+    return pos_ == final + play_.To - base_ && !TakingUp();
   }
-  // At the end of the move (path at `final`): books the take-up steps made.
-  void End(int32_t final) { play_->Made = base_ + pos_ - final; }
-  int64_t ProfileTicks() const { return play_->Ticks; }
+  // At the end of the move: books the take-up steps made (the path at
+  // `final`) and gives the state back to the stream; a stopped move leaves
+  // no take-up behind (the machine stands, the next motion starts from the
+  // direction lines as they are).
+  void Finish(int32_t final, bool stopped) {
+    play_.Made = base_ + pos_ - final;
+    *playOut_ = stopped ? TPlayState{} : play_;
+    *sinceOut_ = since_;
+  }
   int32_t Play() const { return playSteps_; }
-  // Ticks a take-up of twice the play needs at most.
+  // Ticks a take-up needs at most: turning round from full speed the other
+  // way and crossing twice the play.
   int64_t WorstTakeUpTicks() const {
     if (playSteps_ <= 0) return 0;
-    return TickBound(std::ceil(TakeUpTicks(axis_, 2.0 * playSteps_, kTakeUpAccelShare))) + 1;
+    return TickBound(std::ceil(TakeUpTicks(axis_, 4.0 * playSteps_, kTakeUpAccelShare))) + 1;
   }
 
  private:
@@ -230,8 +289,12 @@ class TAxisDrive {
   int32_t pos_ = 0;
   int32_t base_ = 0;
   int32_t lastPath_ = 0;
-  int64_t* since_ = nullptr;
-  TPlayState* play_ = nullptr;
+  int64_t since_ = 0;
+  bool busy_ = false;       // a take-up is under way
+  int32_t restTarget_ = 0;  // the motor's target while neither path nor take-up moves
+  TPlayState play_;
+  int64_t* sinceOut_ = nullptr;
+  TPlayState* playOut_ = nullptr;
 };
 
 // Ticks a take-up of twice the play may need on any axis, and what a
@@ -239,7 +302,7 @@ class TAxisDrive {
 // they may meet.
 inline int64_t TakeUpBound(const TAxisDrive (&drives)[3]) {
   int64_t worst = 0;
-  for (const TAxisDrive& d : drives) worst = std::max({worst, d.WorstTakeUpTicks(), d.ProfileTicks()});
+  for (const TAxisDrive& d : drives) worst = std::max(worst, d.WorstTakeUpTicks());
   return worst;
 }
 
@@ -251,11 +314,6 @@ void BeginDrives(TAxisDrive (&drives)[3], Emitter& e) {
   }
 }
 
-// A stopped move leaves no take-up behind: the machine stands, and the next
-// motion starts from the direction lines as they are.
-inline void ForgetTakeUps(TStreamState& st) {
-  for (TPlayState& p : st.Play) p = TPlayState{};
-}
 
 template <class Emitter>
 TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) {
@@ -294,7 +352,7 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   // frozen) and the take-up may use the axis's whole acceleration.
   e.BeginTick();
   for (int i = 0; i < 3; ++i) {
-    ++e.Stream().SinceStep[i];
+    drive[i].Idle();
     if (total[i] == 0) continue;
     if (sign[i] != drive[i].Side()) drive[i].Reverse(sign[i], v0 > 0.0 ? kTakeUpAccelShare : 1.0);
     drive[i].PointTo(sign[i], e);
@@ -331,26 +389,24 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     }
 
     e.BeginTick();
-    bool done = true;
     for (int i = 0; i < 3; ++i) {
-      if (total[i] == 0 && drive[i].Reached(0, ve > 0.0)) {
-        ++e.Stream().SinceStep[i];
+      if (total[i] == 0 && !drive[i].TakingUp() && drive[i].Reached(0, ve > 0.0)) {
+        drive[i].Idle();
         continue;
       }
       const int32_t path = atEnd ? total[i] : std::min(RoundFast(s * stepsPerDist[i]), total[i]);
       drive[i].Tick(sign[i] * path, e);
-      if (!drive[i].Reached(sign[i] * total[i], ve > 0.0)) done = false;
     }
     e.EndTick();
-    if ((atEnd && done) || tick >= maxTicks) break;
+    if (atEnd && drive[0].Reached(sign[0] * total[0], ve > 0.0) && drive[1].Reached(sign[1] * total[1], ve > 0.0) &&
+        drive[2].Reached(sign[2] * total[2], ve > 0.0)) {
+      break;
+    }
+    if (tick >= maxTicks) break;
   }
 
   out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
-  if (out.Stopped) {
-    ForgetTakeUps(e.Stream());
-  } else {
-    for (int i = 0; i < 3; ++i) drive[i].End(sign[i] * total[i]);
-  }
+  for (int i = 0; i < 3; ++i) drive[i].Finish(sign[i] * total[i], out.Stopped);
   if (!out.Stopped && ve > 0.0) {
     const double pathMmS = v / dirCos;
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = dir[i] * pathMmS;
@@ -417,6 +473,9 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
       holding = holding || drive[i].TakingUp();
     }
   }
+  // Z of a flat arc never moves: its drive only idles (the common case,
+  // and the loop is hot).
+  const bool zMoves = final[2] != 0 || corr[3] != 0.0;
   const double svx = m.StartVec[1];
   const double svy = m.StartVec[2];
 
@@ -457,25 +516,27 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
       const double frac = phi * invSweep;
       target[0] = RoundFast(spm[0] * (r * std::cos(theta) - svx + frac * corr[1]));
       target[1] = RoundFast(spm[1] * (r * std::sin(theta) - svy + frac * corr[2]));
-      target[2] = RoundFast(spm[2] * (frac * corr[3]));
+      target[2] = zMoves ? RoundFast(spm[2] * (frac * corr[3])) : 0;
     }
 
     e.BeginTick();
-    bool done = true;
-    for (int i = 0; i < 3; ++i) {
-      drive[i].Tick(target[i], e);
-      if (!drive[i].Reached(final[i], we > 0.0)) done = false;
+    drive[0].Tick(target[0], e);
+    drive[1].Tick(target[1], e);
+    if (zMoves || drive[2].TakingUp()) {
+      drive[2].Tick(target[2], e);
+    } else {
+      drive[2].Idle();
     }
     e.EndTick();
-    if ((atEnd && done) || tick >= maxTicks) break;
+    if (atEnd && drive[0].Reached(final[0], we > 0.0) && drive[1].Reached(final[1], we > 0.0) &&
+        drive[2].Reached(final[2], we > 0.0)) {
+      break;
+    }
+    if (tick >= maxTicks) break;
   }
 
   out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
-  if (out.Stopped) {
-    ForgetTakeUps(e.Stream());
-  } else {
-    for (int i = 0; i < 3; ++i) drive[i].End(final[i]);
-  }
+  for (int i = 0; i < 3; ++i) drive[i].Finish(final[i], out.Stopped);
   if (!out.Stopped && we > 0.0) {
     const f3g endTangent = tangent(thetaStart + sgn * sweep);
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = endTangent[i] * w;
