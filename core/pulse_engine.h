@@ -390,11 +390,8 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
 
     e.BeginTick();
     for (int i = 0; i < 3; ++i) {
-      if (total[i] == 0 && !drive[i].TakingUp() && drive[i].Reached(0, ve > 0.0)) {
-        drive[i].Idle();
-        continue;
-      }
-      const int32_t path = atEnd ? total[i] : std::min(RoundFast(s * stepsPerDist[i]), total[i]);
+      int32_t path = total[i];
+      if (path != 0 && !atEnd) path = std::min(RoundFast(s * stepsPerDist[i]), total[i]);
       drive[i].Tick(sign[i] * path, e);
     }
     e.EndTick();
