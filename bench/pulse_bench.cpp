@@ -33,16 +33,18 @@ struct TPacketSink {
     const uint8_t bit = static_cast<uint8_t>(1u << (axis - 1));
     port = static_cast<uint8_t>((port & ~bit) | (active & bit));
   }
-  bool SetDirections(const f3g& v) {
-    for (int i = 1; i <= 3; ++i) SetDir(i, v[i]);
-    return false;
-  }
-  bool SetDir(int axis, double value) {
+  int DirLine(int axis) const {
     const uint8_t bit = static_cast<uint8_t>(1u << (axis + 2));
-    if (value > 0) port = static_cast<uint8_t>((port & ~bit) | (active & bit));
-    if (value < 0) port = static_cast<uint8_t>((port & ~bit) | (~active & bit));
-    return false;
+    return (port & bit) == (active & bit) ? 1 : -1;
   }
+  void SetDir(int axis, int sign) {
+    const uint8_t bit = static_cast<uint8_t>(1u << (axis + 2));
+    if (sign > 0) port = static_cast<uint8_t>((port & ~bit) | (active & bit));
+    if (sign < 0) port = static_cast<uint8_t>((port & ~bit) | (~active & bit));
+  }
+  int32_t TakeUpSteps(int) const { return 0; }
+  pulse_detail::TStreamState& Stream() { return stream; }
+  pulse_detail::TStreamState stream;
   void EndTick() {
     slot[pos++] = port;
     ++bytes;

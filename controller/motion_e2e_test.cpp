@@ -205,65 +205,46 @@ TEST_F(MotionEndToEnd, DemonstrationModeCountsTheSameSteps) {
   EXPECT_NEAR(static_cast<double>(testing::SleptMs()), ticks / 33.0, ticks / 33.0 * 0.02 + 10);
 }
 
-// Backlash steps go out exactly where an axis reverses, before the move's
-// own steps, and nowhere else.
-TEST_F(MotionEndToEnd, BacklashStepsAppearExactlyOnReversals) {
-  TMotionMachine m = machine_;
-  m.BacklashSteps = {3, 2, 0};
-  UseMachine(m);
-  Connect();
-  // The direction lines start at 0: X negative and Z negative, Y positive
-  // with these polarities (X and Z active high, Y active low).
-  const std::vector<std::string> program = {
-      "G21 G90 G1 F1200",
-      "X10",          // X turns positive: 3 steps
-      "X20",          // same direction: none
-      "X5 Y5",        // X turns negative: 3 steps; Y stays positive
-      "Y1",           // Y turns negative: 2 steps
-      "Y3 X2",        // Y turns positive: 2 steps; X stays negative
-      "Z-1",          // Z stays negative
-      "G0 X0 Y0 Z0",  // Y turns negative: 2 steps; Z turns, with no backlash
-  };
-  Run(program, /*checkEveryMove=*/false);
-  struct Expect {
-    int axis;
-    int steps;
-    int32_t minStepPeriod;
-    std::vector<int8_t> burstDirs;
-  } expects[] = {
-      {1, 3, Ust.MinStepPeriod.X, {+1, -1}},
-      {2, 2, Ust.MinStepPeriod.Y, {-1, +1, -1}},
-      {3, 0, Ust.MinStepPeriod.Z, {+1}},
-  };
-  const std::vector<TAxisStream> streams = {Stream(1), Stream(2), Stream(3)};
-  for (const Expect& e : expects) {
-    SCOPED_TRACE(e.axis);
-    const TAxisStream& s = streams[static_cast<size_t>(e.axis - 1)];
-    ASSERT_EQ(s.DirChangeTicks.size(), e.burstDirs.size());
-    const int64_t spacing = 1 + 2 * int64_t{e.minStepPeriod};
-    for (size_t c = 0; c < s.DirChangeTicks.size(); ++c) {
-      const int64_t change = s.DirChangeTicks[c];
-      const auto first = std::lower_bound(s.StepTicks.begin(), s.StepTicks.end(), change);
-      ASSERT_GE(s.StepTicks.end() - first, e.steps);
-      const size_t at = static_cast<size_t>(first - s.StepTicks.begin());
-      for (int k = 0; k < e.steps; ++k) {
-        EXPECT_EQ(s.StepTicks[at + static_cast<size_t>(k)], change + k * spacing);
-        EXPECT_EQ(s.StepDirs[at + static_cast<size_t>(k)], e.burstDirs[c]);
-      }
-      // Every other axis stands still during the burst.
-      const int64_t burstEnd = change + e.steps * spacing;
-      for (const TAxisStream& other : streams) {
-        if (&other == &s) continue;
-        const auto o = std::lower_bound(other.StepTicks.begin(), other.StepTicks.end(), change);
-        if (o != other.StepTicks.end()) {
-          EXPECT_GE(*o, burstEnd);
-        }
-      }
+// A reversal takes up the play of its axis while the path goes on. At the
+// X turning point of a circle Y keeps its feed, and where Y turns at a
+// joined corner X keeps its feed: no axis changes speed beyond its
+// acceleration because of a take-up (a burst used to stop them dead for
+// 19 ms and restart them at full speed). Every take-up is made: the
+// counters end at the program's end plus the play of the side each axis
+// ends on (the direction lines start negative for X, positive for Y).
+class MotionBacklash : public MotionEndToEnd {
+ protected:
+  void RunWithPlay(const std::vector<std::string>& program, const std::vector<int>& smoothAxes, size_t xDirChanges,
+                   TPositionI expected) {
+    TMotionMachine m;
+    m.StepsPerMm = {400, 400, 400};
+    m.MaxFeedMmMin = {3000, 3000, 600};
+    m.AccelMmS2 = {500, 500, 100};
+    m.BacklashSteps = {3, 3, 0};
+    UseMachine(m);
+    Connect();
+    Run(program, /*checkEveryMove=*/false);
+    EXPECT_TRUE(sim_.ProtocolErrors().empty());
+    EXPECT_EQ(sim_.Counters(), expected);
+    EXPECT_EQ(CountedSteps, expected);
+    EXPECT_EQ(Stream(1).DirChangeTicks.size(), xDirChanges);
+    for (int i : smoothAxes) {
+      SCOPED_TRACE(i);
+      const std::vector<double> v = testing::WindowSpeedsMmS(Stream(i), AxisStepsPerMm[i], kWindowTicks, kTickS);
+      const double quantMmS = 1.0 / (AxisStepsPerMm[i] * kWindowTicks * kTickS);
+      const double allowedMmS = AxisAccel[i] * kWindowTicks * kTickS + 2 * quantMmS;
+      for (size_t k = 1; k < v.size(); ++k) ASSERT_LE(std::fabs(v[k] - v[k - 1]), allowedMmS) << "window " << k;
     }
   }
-  // The program ends at the origin; the board also counted the bursts.
-  EXPECT_EQ(sim_.Counters(), (TPositionI{3 - 3, -2 + 2 - 2, 0}));
-  EXPECT_EQ(CountedSteps, sim_.Counters());
+};
+
+TEST_F(MotionBacklash, XTurnsAtTheExtremesOfACircleWhileYKeepsItsFeed) {
+  RunWithPlay({"G21 G90 F1200", "G1 X1", "G0 X0", "G3 X0 Y0 I10 J0"}, {1, 2, 3}, 4, TPositionI{0, -3, 0});
+}
+
+// Y's speed jumps at the corner as the join allows; X's must not.
+TEST_F(MotionBacklash, YTurnsAtAJoinedCornerWhileXKeepsItsFeed) {
+  RunWithPlay({"G21 G90 F1800", "G1 Y-1", "G1 X10 Y0", "G1 X20 Y-1", "G0 X0 Y0"}, {1}, 2, TPositionI{0, 0, 0});
 }
 
 // Planning an arc while the previous move is still pending must not touch

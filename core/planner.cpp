@@ -15,6 +15,7 @@ namespace cnc {
 f3g AxisStepsPerMm;
 f3g AxisAccel;
 f3g AxisRapidSpeed;
+f3g AxisBacklashSteps;
 f3g StepResidual;
 TArcTrackParam PendingMove;
 TArcTrackParam MoveRecord;
@@ -24,6 +25,9 @@ namespace {
 // The centripetal acceleration an arc is planned for never exceeds this,
 // whatever the axes allow (mm/s^2).
 constexpr double kArcAccelCeilingMmS2 = 100000.0;
+// Share of an axis's acceleration an arc gives its centripetal part, and
+// the same share its ramps: 1/sqrt(2) each.
+constexpr double kArcAccelShare = 0.70710678118654752;
 // Below this radius (mm) a junction leaves an arc's speeds alone: the
 // angular speed would be meaningless.
 constexpr double kJunctionMinRadiusMm = 0.001;
@@ -81,6 +85,7 @@ void ResetPlannerState() {
   AxisStepsPerMm = f3g{};
   AxisAccel = f3g{};
   AxisRapidSpeed = f3g{};
+  AxisBacklashSteps = f3g{};
   StepResidual = f3g{};
   InitArcTrackParam(PendingMove);
   InitArcTrackParam(MoveRecord);
@@ -90,6 +95,8 @@ void LoadPlannerTables(const TUst& ust) {
   AxisStepsPerMm = f3g{{ust.StepsPerMm.X, ust.StepsPerMm.Y, ust.StepsPerMm.Z}};
   AxisAccel = f3g{{std::max(ust.Accel.X, 1.0), std::max(ust.Accel.Y, 1.0), std::max(ust.Accel.Z, 1.0)}};
   AxisRapidSpeed = f3g{{ust.MaxFeed.X / 60.0, ust.MaxFeed.Y / 60.0, ust.MaxFeed.Z / 60.0}};
+  const double play[3] = {ust.Backlash.X, ust.Backlash.Y, ust.Backlash.Z};
+  for (int i = 1; i <= 3; ++i) AxisBacklashSteps[i] = std::max<double>(Round(play[i - 1]), 0.0);
 }
 
 void InitArcTrackParam(TArcTrackParam& m) { m = TArcTrackParam{}; }
@@ -109,6 +116,10 @@ double TickSeconds() { return TickUs * 1e-6; }
 double AxisSpeedLimit(int axis) {
   const double tickCapMmS = kMaxStepsPerTick / (TickSeconds() * AxisStepsPerMm[axis]);
   return std::min(AxisRapidSpeed[axis], tickCapMmS);
+}
+
+double ArcAxisAccel(int axis) {
+  return AxisBacklashSteps[axis] > 0.0 ? AxisAccel[axis] * (1.0 - pulse_detail::kTakeUpAccelShare) : AxisAccel[axis];
 }
 
 double LineDominantAccel(const TArcTrackParam& m) {
@@ -225,7 +236,10 @@ bool PlanArc(TArcTrackParam& m) {
   m.EndVec[1] = m.StartVec[1] + m.Delta[1];
   m.EndVec[2] = m.StartVec[2] + m.Delta[2];
 
-  const double aminMmS2 = MinOf3(kArcAccelCeilingMmS2, AxisAccel[1], AxisAccel[2]);
+  // The centripetal and the tangential acceleration are at right angles:
+  // each gets amin / sqrt(2), so that together they stay within amin on any
+  // axis, also while an arc at its centripetal limit ramps.
+  const double aminMmS2 = MinOf3(kArcAccelCeilingMmS2, ArcAxisAccel(1), ArcAxisAccel(2)) * kArcAccelShare;
   m.AngAccel = aminMmS2 / r;
   m.PathSpeed = std::min(std::sqrt(aminMmS2 * r), m.Feed);
   m.MaxAngSpeed = m.PathSpeed / r;
@@ -248,8 +262,17 @@ bool PlanArc(TArcTrackParam& m) {
   for (int i = 1; i <= 3; ++i) {
     const double leverMm = (i < 3 ? r : 0.0) + std::fabs(corr[i]) / sweep;
     if (leverMm <= 0.0) continue;
-    omegaCap = std::min(omegaCap, AxisSpeedLimit(i) / leverMm);
-    alphaCap = std::min(alphaCap, AxisAccel[i] / leverMm);
+    const double speedShare = AxisBacklashSteps[i] > 0.0 ? 1.0 - pulse_detail::kTakeUpRateShare : 1.0;
+    omegaCap = std::min(omegaCap, speedShare * AxisSpeedLimit(i) / leverMm);
+    alphaCap = std::min(alphaCap, kArcAccelShare * ArcAxisAccel(i) / leverMm);
+  }
+  // An axis with play turns round every half turn at most; its take-up
+  // must be over before the next turning point, or a tiny circle would have
+  // its motor swing the play faster than the axis can.
+  for (int i = 1; i <= 2; ++i) {
+    if (AxisBacklashSteps[i] <= 0.0) continue;
+    const double takeUpS = pulse_detail::TakeUpTicks(i, AxisBacklashSteps[i], pulse_detail::kTakeUpAccelShare) * TickSeconds();
+    omegaCap = std::min(omegaCap, kPi / takeUpS);
   }
   m.AngAccel = alphaCap;
   // The triangle peak of the sweep, and never above the programmed feed.

@@ -103,6 +103,7 @@ struct TArcTrackParam {
 extern f3g AxisStepsPerMm;  // steps per mm
 extern f3g AxisAccel;       // mm/s^2, at least 1.0
 extern f3g AxisRapidSpeed;  // mm/s, the axis's maximum feed
+extern f3g AxisBacklashSteps;  // whole steps of play taken up on a reversal
 // mm per axis: what earlier planned moves did not make in whole steps.
 extern f3g StepResidual;
 // The block executor's pending move and the resume moves' record.
@@ -114,7 +115,8 @@ extern TArcTrackParam MoveRecord;
 void ResetPlannerState();
 
 // Fills the tables from the settings record as the settings apply does:
-// steps per mm, acceleration raised to at least 1.0, rapid = MaxFeed / 60.
+// steps per mm, acceleration raised to at least 1.0, rapid = MaxFeed / 60,
+// backlash rounded to whole steps (negative: none).
 void LoadPlannerTables(const TUst& ust);
 
 // ---- Planning ---------------------------------------------------------------
@@ -150,6 +152,9 @@ bool MotionTablesValid();
 double TickSeconds();
 // mm/s an axis may run at: its rapid speed, and no more than the tick allows.
 double AxisSpeedLimit(int axis);
+// Acceleration (mm/s^2) an arc may plan an axis for: an axis with play keeps
+// a share for the take-up that pulse generation fits in at its reversals.
+double ArcAxisAccel(int axis);
 // Acceleration (mm/s^2) of a line's dominant axis that keeps every axis
 // within its own AxisAccel.
 double LineDominantAccel(const TArcTrackParam& m);

@@ -304,6 +304,7 @@ TEST_F(PlannerTest, ArcFigures) {
 
 TEST_F(PlannerTest, ArcSpeeds) {
   SetMachine({100, 100, 100}, {200, 300, 100}, {6000, 6000, 6000});
+  const double kShareAccel = 200 / std::sqrt(2.0);
   struct Case {
     const char* name;
     f3g delta;
@@ -312,15 +313,18 @@ TEST_F(PlannerTest, ArcSpeeds) {
     double angAccel;
     double maxAngSpeed;
   } cases[] = {
-      // amin = 200: centripetal limit sqrt(200 * 10) = 44.7 mm/s, above the feed.
-      {"quarter at its feed", {{-10, 10, 0}}, {{-10, 0, 0}}, 20, 20, 2},
-      {"quarter at the centripetal limit", {{-10, 10, 0}}, {{-10, 0, 0}}, 90, 20, std::sqrt(2000.0) / 10},
-      // 45 degrees: the triangle peak sqrt(20 * pi/4) = 3.96 rad/s used to
+      // amin = 200, of which the centripetal part and the ramps get 1/sqrt(2)
+      // each (141.4 mm/s^2): centripetal limit sqrt(141.4 * 10) = 37.6 mm/s,
+      // above the feed; angular acceleration 14.14 rad/s^2.
+      {"quarter at its feed", {{-10, 10, 0}}, {{-10, 0, 0}}, 20, kShareAccel / 10, 2},
+      {"quarter at the centripetal limit", {{-10, 10, 0}}, {{-10, 0, 0}}, 90, kShareAccel / 10,
+       std::sqrt(kShareAccel * 10) / 10},
+      // 45 degrees: the triangle peak sqrt(14.14 * pi/4) = 3.33 rad/s used to
       // override a feed of 5 mm/s (0.5 rad/s).
       {"short arc keeps its feed", {{10 * std::cos(kPi / 4) - 10, 10 * std::sin(kPi / 4), 0}}, {{-10, 0, 0}},
-       5, 20, 0.5},
+       5, kShareAccel / 10, 0.5},
       {"short arc at its triangle peak", {{10 * std::cos(kPi / 4) - 10, 10 * std::sin(kPi / 4), 0}},
-       {{-10, 0, 0}}, 90, 20, std::sqrt(20 * kPi / 4)},
+       {{-10, 0, 0}}, 90, kShareAccel / 10, std::sqrt(kShareAccel / 10 * kPi / 4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +342,7 @@ TEST_F(PlannerTest, ArcAccelerationCeiling) {
   SetMachine({100, 100, 100}, {200000, 200000, 200000}, {6000, 6000, 6000});
   TArcTrackParam m = Arc(3, {{-10, 10, 0}}, {{-10, 0, 0}}, 40);
   ASSERT_TRUE(PlanMove(m));
-  EXPECT_NEAR(m.AngAccel, 100000.0 / 10, kTolMm);
+  EXPECT_NEAR(m.AngAccel, 100000.0 / std::sqrt(2.0) / 10, kTolMm);
 }
 
 TEST_F(PlannerTest, HelixZKeepsWithinTheZAxisLimits) {

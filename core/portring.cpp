@@ -32,7 +32,8 @@ void CountSteps(uint8_t b) {
   }
 }
 
-// Counts RingClear calls. GUI thread.
+// Counts RingClear calls. Written under the ring lock by the GUI thread;
+// the worker reads it under the ring lock, the GUI thread at will.
 uint32_t g_ringClears = 0;
 
 // Commits the slot at WriteIdx, waiting while the ring is full. False when
@@ -64,8 +65,12 @@ void SetDir(int axis, double value, void (*backlash)()) {
   if ((PortByte & kDirectionBits) != before) backlash();
 }
 
-// Backlash: Round(backlash) extra steps in the new direction, each followed
-// by twice the axis's minimum step period of idle ticks. A burst can span
+// Backlash: one step-free tick that carries the new direction line (a driver
+// must find it settled at the step edge), then Round(backlash) extra steps
+// in the new direction, each followed by twice the axis's minimum step
+// period of idle ticks. Pulse generation takes up the play itself while the
+// path goes on (pulse_engine.h); this burst is for callers that change a
+// direction line on their own. A burst can span
 // several packets, so a stop or a ring clear met while it waits for ring
 // space ends it: what it went on writing would land in the emptied ring and
 // the next flush would send those steps after the operator stopped.
@@ -74,6 +79,10 @@ void Backlash(int axis, double backlashSteps, int32_t minStepPeriod) {
   const int64_t idleTicks = 2 * static_cast<int64_t>(minStepPeriod);
   const uint32_t clearsAtStart = g_ringClears;
   auto stopped = [&] { return StopFlag || g_ringClears != clearsAtStart; };
+  if (n > 0) {
+    StepsIdle();
+    PutPort(PortByte);
+  }
   for (int32_t i = 0; i < n && !stopped(); ++i) {
     StepActive(axis);
     PutPort(PortByte);
@@ -171,9 +180,9 @@ uint32_t RingClearCount() { return g_ringClears; }
 
 void RingClear() {
   StopFlag = true;
-  ++g_ringClears;
   {
     TRingGuard guard;
+    ++g_ringClears;
     Ring.WriteIdx = 0;
     Ring.ReadIdx = 0;
   }
@@ -183,19 +192,30 @@ void RingClear() {
 
 TWorkerPass WorkerPass() {
   if (ReadStatus() <= 0) return TWorkerPass::NoStatus;
-  // The ring lock is held from the look at the indices to the release of the
-  // slot, so a RingClear meanwhile cannot be undone by a late advance.
-  TRingGuard ring;
-  if (Ring.WriteIdx == Ring.ReadIdx || HoldFlag) return TWorkerPass::Idle;
-  if (!StatusBlock.Load().CanTakePacket()) return TWorkerPass::NotReady;
+  // The link is held from the look at HoldFlag to the end of the packet's
+  // transfer. Pause, hold and stop set HoldFlag before they send their
+  // command through the link, so no packet ever follows such a command: a
+  // packet that passed the look goes out first, one that did not never does.
+  TLinkGuard link;
+  if (HoldFlag) return TWorkerPass::Idle;
+  uint32_t clears = 0;
   {
-    TLinkGuard link;
+    // The ring lock only for the look at the indices and the copy: the GUI
+    // thread fills, commits and clears the ring meanwhile and never waits
+    // for a transfer.
+    TRingGuard ring;
+    if (Ring.WriteIdx == Ring.ReadIdx) return TWorkerPass::Idle;
+    if (!StatusBlock.Load().CanTakePacket()) return TWorkerPass::NotReady;
     Link.OutBuf = RingSlots[static_cast<size_t>(Ring.ReadIdx)];
-    Link.OutBuf[0] = kCmdMotion;
-    Link.OutBuf[1] = 0;
-    USBWrite();  // a failed write loses this packet; the ring goes on
+    clears = g_ringClears;
   }
-  Ring.ReadIdx = RingNext(Ring.ReadIdx);
+  Link.OutBuf[0] = kCmdMotion;
+  Link.OutBuf[1] = 0;
+  USBWrite();  // a failed write loses this packet; the ring goes on
+  TRingGuard ring;
+  // A clear during the transfer emptied the ring: releasing the slot now
+  // would undo the clear and send stale packets.
+  if (clears == g_ringClears) Ring.ReadIdx = RingNext(Ring.ReadIdx);
   return TWorkerPass::Sent;
 }
 

@@ -12,9 +12,10 @@
 // Threads. Producer side (PortByte, SlotPos, the setters, PutPort, RingFlush,
 // RingClear): GUI thread only. The worker thread takes, sends and releases
 // the slot at ReadIdx. Ring's two indices are read and written only under
-// the ring lock (TRingGuard); a slot is filled completely before the commit
-// that makes it visible, and released only after it was sent. Lock order:
-// ring, then link.
+// the ring lock (TRingGuard), which nobody holds across a USB transfer; a
+// slot is filled completely before the commit that makes it visible, and
+// released only after it was sent, unless a clear came in between. Lock
+// order: link, then ring.
 #pragma once
 
 #include <array>

@@ -252,13 +252,14 @@ TEST_F(PortRingTest, ReversalEmitsBacklashStepsEachFollowedByIdleTicks) {
     int32_t steps;
   };
   PortIdle();  // X direction idle: negative
-  for (const Case c : {Case{-1.0, 0, 0}, Case{0.0, 0, 0}, Case{1.0, 603, 3}, Case{2.0, 0, 0}, Case{-0.5, 603, -3}}) {
+  // A step-free tick with the new direction, then 3 x (1 + 200) ticks.
+  for (const Case c : {Case{-1.0, 0, 0}, Case{0.0, 0, 0}, Case{1.0, 604, 3}, Case{2.0, 0, 0}, Case{-0.5, 604, -3}}) {
     const int32_t stepsBefore = CountedSteps.X;
     const int64_t sleptBefore = testing::SleptMs();
     DemoTick = 0;
     SetDirX(c.value);
     EXPECT_EQ(CountedSteps.X - stepsBefore, c.steps) << c.value;
-    // Demonstration mode yields 1 ms per 33 bytes: 603 bytes give 18 yields.
+    // Demonstration mode yields 1 ms per 33 bytes: 604 bytes give 18 yields.
     EXPECT_EQ(testing::SleptMs() - sleptBefore, c.ticks / 33) << c.value;
   }
 }
@@ -303,7 +304,7 @@ TEST_F(PortRingTest, AStopDuringABacklashBurstEndsIt) {
 }
 
 // The moves of a short program: directions, then ticks with the step lines
-// of the axes that step. Backlash X 2, Y 1, Z 3.
+// of the axes that step, never in two ticks in a row. Backlash X 2, Y 1, Z 3.
 void RunScript() {
   struct Move {
     double dx, dy, dz;
@@ -312,9 +313,9 @@ void RunScript() {
     bool flushAfter;
   };
   const Move moves[] = {
-      {1, -1, 0, 40, {1, 2, 0}, true},     // X reverses: backlash
-      {1, -1, 1, 30, {3, 0, 1}, false},    // X goes on after a flush: none; Z reverses
-      {-1, 1, 1, 25, {1, 5, 0}, true},     // X and Y reverse
+      {1, -1, 0, 40, {2, 2, 0}, true},     // X reverses: backlash
+      {1, -1, 1, 30, {3, 0, 2}, false},    // X goes on after a flush: none; Z reverses
+      {-1, 1, 1, 25, {2, 5, 0}, true},     // X and Y reverse
   };
   PortIdle();
   for (const Move& m : moves) {
@@ -339,7 +340,7 @@ void RunScript() {
 
 TEST_F(PortRingTest, DemonstrationModeAndBoardCountTheSameSteps) {
   Ust.Backlash = TPosition{2, 1, 3};
-  const TPositionI expected{42 + 10 - 27, -20 + 6, 33};
+  const TPositionI expected{22 + 10 - 15, -20 + 6, 18};
 
   RunScript();  // demonstration mode
   EXPECT_EQ(CountedSteps, expected);

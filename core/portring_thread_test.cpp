@@ -185,5 +185,76 @@ TEST_F(WorkerThreadTest, CommandsAndStatusReadsFromTheGuiInterleaveWithPackets) 
   EXPECT_TRUE(sim_.ProtocolErrors().empty());
 }
 
+// A transfer that hangs (up to 5 s before libusb gives up) must not hold the
+// GUI thread: it goes on filling, committing and looking at the ring, and a
+// clear made meanwhile is not undone when the transfer finally returns.
+TEST_F(WorkerThreadTest, AHangingTransferNeverHoldsTheGuiThreadAndAClearDuringItStands) {
+  std::atomic<bool> release{false};
+  std::atomic<bool> hanging{false};
+  std::atomic<int> packets{0};
+  sim_.SetOutTransferHook([&](const uint8_t* block) {
+    if (block[0] != kCmdMotion || packets++ != 0) return;
+    hanging = true;
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    while (!release && Clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    hanging = false;
+  });
+  ASSERT_TRUE(Produce(2));
+  RingFlush();
+  ASSERT_TRUE(WaitUntil([&] { return hanging.load(); }));
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(Produce(4));
+  RingFlush();
+  EXPECT_FALSE(RingIsEmpty());
+  RingClear();
+  StopFlag = false;
+  const auto guiTook = Clock::now() - t0;
+  EXPECT_TRUE(hanging);  // all of it while the packet was still in flight
+  EXPECT_LT(guiTook, std::chrono::milliseconds(500));
+  release = true;
+  ASSERT_TRUE(WaitUntil([&] { return !hanging.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(RingIsEmpty());
+  EXPECT_EQ(sim_.MotionPackets(), 1);  // the one in flight; nothing stale after the clear
+  sim_.SetOutTransferHook(nullptr);
+}
+
+// Pause, jog stop and stop set the hold before their command goes out, and
+// the worker looks at the hold and sends its packet under the link: no
+// motion packet reaches the board after such a command, wherever the
+// command meets the worker's pass.
+TEST_F(WorkerThreadTest, NoMotionPacketFollowsAPauseOrAStop) {
+  sim_.SetTicksPerStatusRead(64);
+  sim_.SetPacketCapacity(4);
+  for (int cycle = 0; cycle < 60; ++cycle) {
+    StopFlag = false;
+    HoldFlag = false;
+    ASSERT_TRUE(Produce(6));
+    RingFlush();
+    std::this_thread::sleep_for(std::chrono::microseconds(37 * (cycle % 20)));
+    switch (cycle % 3) {
+      case 0: SendJogStop(); break;
+      case 1: SendStop(); break;
+      default:
+        SendPause();
+        RingClear();
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    SendContinue();
+  }
+  bool held = false;
+  int stops = 0;
+  for (uint8_t code : sim_.ReceivedCodes()) {
+    if (code == kCmdPause || code == kCmdJogStop || code == kCmdStop) {
+      held = true;
+      ++stops;
+    }
+    if (code == kCmdContinue) held = false;
+    ASSERT_FALSE(held && code == kCmdMotion) << "a motion packet after stop " << stops;
+  }
+  EXPECT_EQ(stops, 60);
+}
+
 }  // namespace
 }  // namespace cnc

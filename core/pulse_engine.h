@@ -5,20 +5,37 @@
 // A sink (Emitter) offers:
 //   void BeginTick();                 every step line idle
 //   void Step(int axis);              axis 1..3 steps in this tick
-//   bool SetDirections(const f3g&);   direction lines from the signs; true when
-//   bool SetDir(int axis, double);    a reversal emitted backlash ticks
+//   int DirLine(int axis) const;      the axis's direction line: +1 or -1
+//   void SetDir(int axis, int sign);  puts the direction line to sign
+//   int32_t TakeUpSteps(int axis) const;  play to take up on a reversal
+//   TStreamState& Stream();           what the stream keeps between moves
 //   void EndTick();                   the tick's byte goes out
 //   bool Stopped() const;             StopFlag, for sinks that honour it
 //
 // Invariants of every loop:
 //   - an axis steps at most once per tick and never in two consecutive ticks
-//     (the step line is idle for at least one tick between two pulses);
+//     (the step line is idle for at least one tick between two pulses), also
+//     across the end of one move and the start of the next;
+//   - a direction line changes only in a tick in which its axis does not
+//     step, so a driver finds it settled at the next step edge;
 //   - the speed changes by at most one tick's worth of acceleration per tick,
 //     and a move never starts faster than the previous one ended, nor in a
 //     direction that reverses it;
 //   - a move that runs to its end has made exactly Round((Delta + Carry) *
-//     stepsPerMm) steps per axis;
+//     stepsPerMm) steps per axis, plus the take-up steps of its reversals;
 //   - every loop is bounded, whatever the figures.
+//
+// Backlash. When the path turns an axis round, the motor first has to cross
+// the play before the table follows. Those take-up steps are not a burst
+// that freezes the other axes: they are added to the reversing axis's own
+// target as an offset that grows along a triangle of speed (accelerating
+// half the time, braking the other half), within an acceleration budget and
+// a share of the axis's speed limit, while the path goes on. At an arc's turning
+// point the axis stands still anyway, so the cut keeps its feed and shows
+// no dwell mark. Only a line that starts from standstill holds its path
+// until the play is taken up (nothing is moving then to be frozen), with the
+// axis's whole acceleration. Arcs plan the axes with play at half their
+// acceleration (planner.cpp), so path and take-up together stay within it.
 #pragma once
 
 #include <algorithm>
@@ -37,7 +54,7 @@ inline constexpr double kFloorMmS = 0.1;
 
 struct TMoveOutcome {
   f3g ExitVelocityMmS;  // per axis, signed; zero unless the move ends joined
-  TPositionI Net;       // steps made per axis, signed
+  TPositionI Net;       // steps made per axis, signed, take-up steps included
   bool Stopped = false;
 };
 
@@ -70,6 +87,234 @@ inline f3g ArcCorrectionMm(const TArcTrackParam& m) {
   return c;
 }
 
+// The take-up of one axis's play: where the motor is in it and how fast it
+// crosses it, in steps counted from the start of the stream. The motor
+// follows the take-up target as a time-optimal move at a bounded
+// acceleration and speed, so its speed is continuous also when the path
+// turns again before a take-up is over. A take-up that a joined move could
+// not finish goes on in the next move, so the path never waits for it at
+// full speed.
+struct TPlayState {
+  int Side = 1;         // side of the play the motor pushes against
+  int32_t To = 0;       // take-up target
+  int32_t Made = 0;     // take-up steps emitted
+  double Pos = 0.0;     // where the take-up is (steps)
+  double Vel = 0.0;     // its speed (steps per tick)
+  double Accel = 0.0;   // its acceleration (steps per tick^2)
+  double Cap = 0.0;     // its top speed (steps per tick)
+  bool Busy() const { return Vel != 0.0 || Pos != To; }
+};
+
+// What the port stream keeps between moves, per axis: ticks since the axis
+// last stepped, so that the first step of a move never follows the last
+// step of the previous one in the next tick, and the take-up of its play.
+struct TStreamState {
+  static constexpr int64_t kLongIdle = int64_t{1} << 40;
+  int64_t SinceStep[3] = {kLongIdle, kLongIdle, kLongIdle};
+  TPlayState Play[3];
+};
+
+// Share of an axis's acceleration that a take-up may use while the path
+// moves; arcs plan axes with play at the rest (planner.cpp).
+inline constexpr double kTakeUpAccelShare = 0.5;
+// An axis whose share of an arc's start tangent is below this stands at a
+// turning point there.
+inline constexpr double kTurningPointShare = 0.05;
+// A take-up that reaches its target at no more than this many ticks' worth
+// of its acceleration stops there.
+inline constexpr double kSettleAccels = 4.0;
+// Share of the axis's speed limit that a take-up may run at: arcs plan axes
+// with play at the rest (planner.cpp).
+inline constexpr double kTakeUpRateShare = 0.25;
+
+// Ticks of a take-up of n steps on an axis: a triangle of speed within the
+// given share of the axis's acceleration, its peak within the take-up's
+// share of the step-rate cap.
+inline double TakeUpTicks(int axis, double n, double accelShare) {
+  const double spm = AxisStepsPerMm[axis];
+  const double dt = TickSeconds();
+  const double accelStepsPerTick2 = accelShare * AxisAccel[axis] * spm * dt * dt;
+  const double capStepsPerTick = kTakeUpRateShare * AxisSpeedLimit(axis) * spm * dt;
+  return std::max(2.0 * std::sqrt(n / accelStepsPerTick2), 2.0 * n / capStepsPerTick);
+}
+
+// One axis of a move on its way through the ticks: the path's target (in
+// whole steps from the move's start), what the motor has made, its
+// direction line, and the take-up of the play after a reversal.
+class TAxisDrive {
+ public:
+  // Takes the stream's state of this axis; Finish gives it back. The loops
+  // work on the copy, so the hot path touches nothing the sink may alias.
+  void Begin(int axis, int dirLine, int32_t playSteps, int64_t* sinceStep, TPlayState* play) {
+    axis_ = axis;
+    dir_ = dirLine;
+    playOut_ = play;
+    play_ = *play;
+    sinceOut_ = sinceStep;
+    since_ = *sinceStep;
+    // Without a take-up carried over from a joined move the motor pushes
+    // where its direction line points (the port may have been reset).
+    if (!play_.Busy() && play_.Made == play_.To) play_.Side = dirLine;
+    base_ = play_.Made;
+    playSteps_ = playSteps;
+    busy_ = play_.Busy();
+    restTarget_ = play_.To - base_;
+  }
+
+  // The path turns this axis towards sign s (the side of the play the motor
+  // must push against from now on). accelShare: of the axis's acceleration.
+  void Reverse(int s, double accelShare) {
+    play_.Side = s;
+    if (playSteps_ <= 0) return;
+    play_.To += s * playSteps_;
+    const double spm = AxisStepsPerMm[axis_];
+    const double dt = TickSeconds();
+    play_.Accel = accelShare * AxisAccel[axis_] * spm * dt * dt;
+    play_.Cap = kTakeUpRateShare * AxisSpeedLimit(axis_) * spm * dt;
+    busy_ = play_.Busy();
+    restTarget_ = lastPath_ + play_.To - base_;
+  }
+
+  // One tick of the take-up: speed up towards its target, or brake where
+  // the rest of the way is what braking takes; at the target it stops.
+  void AdvanceTakeUp() {
+    TPlayState& p = play_;
+    const double d = p.To - p.Pos;
+    const double a = p.Accel;
+    double u = p.Vel;
+    if (d * u > 0.0 && u * u >= 2.0 * a * std::fabs(d)) {
+      u -= std::copysign(a, u);
+    } else if (d != 0.0) {
+      u += std::copysign(a, d);
+    }
+    u = std::clamp(u, -p.Cap, p.Cap);
+    const double next = p.Pos + u;
+    // Arrived, or about to pass the target at a crawl: settle on it.
+    if ((p.To - next) * d <= 0.0 && std::fabs(u) <= kSettleAccels * a) {
+      p.Pos = p.To;
+      p.Vel = 0.0;
+    } else {
+      p.Pos = next;
+      p.Vel = u;
+    }
+  }
+
+  // One tick towards the path target `path`: a reversal of the path starts a
+  // take-up; the motor steps towards path plus take-up when its direction
+  // line already points there and its last step is two ticks back, and
+  // otherwise turns its direction line in this step-free tick.
+  template <class Emitter>
+  void Tick(int32_t path, Emitter& e) {
+    ++since_;
+    // The hot case: no new path step and no take-up under way.
+    if (path == lastPath_ && !busy_) {
+      if (pos_ != restTarget_) Toward(restTarget_ - pos_, e);
+      return;
+    }
+    if (path != lastPath_) {
+      const int s = path > lastPath_ ? 1 : -1;
+      lastPath_ = path;
+      if (s != play_.Side) Reverse(s, kTakeUpAccelShare);
+    }
+    if (busy_) AdvanceTakeUp();
+    busy_ = play_.Busy();
+    restTarget_ = lastPath_ + play_.To - base_;
+    const int32_t want = path + Offset() - base_ - pos_;
+    if (want != 0) Toward(want, e);
+  }
+
+  // The motor is `want` steps short of its target: it steps when its
+  // direction line points there and its last step is two ticks back, and
+  // otherwise turns its direction line in this step-free tick.
+  template <class Emitter>
+  void Toward(int32_t want, Emitter& e) {
+    const int s = want > 0 ? 1 : -1;
+    if (s != dir_) {
+      dir_ = s;
+      e.SetDir(axis_, s);
+      return;
+    }
+    if (since_ < 2) return;
+    e.Step(axis_);
+    pos_ += s;
+    since_ = 0;
+  }
+
+  // A tick in which the axis has nothing to do.
+  void Idle() { ++since_; }
+
+  // Sets the direction line ahead of the path (a line's direction tick).
+  template <class Emitter>
+  void PointTo(int s, Emitter& e) {
+    if (s != dir_) {
+      dir_ = s;
+      e.SetDir(axis_, s);
+    }
+  }
+
+  // Where the take-up is in this tick, in whole steps from the start of the
+  // stream.
+  int32_t Offset() const { return busy_ ? RoundFast(play_.Pos) : play_.To; }
+  bool TakingUp() const { return busy_; }
+  int Side() const { return play_.Side; }
+  int32_t Made() const { return pos_; }
+  // The path is at `final` and the motor has caught up with the take-up;
+  // a move that ends at standstill also waits for the take-up's end, one
+  // that ends joined hands what is left of it to the next move.
+  bool Reached(int32_t final, bool joined) const {
+    if (joined) return pos_ == final + Offset() - base_;
+    return pos_ == final + play_.To - base_ && !TakingUp();
+  }
+  // At the end of the move: books the take-up steps made (the path at
+  // `final`) and gives the state back to the stream; a stopped move leaves
+  // no take-up behind (the machine stands, the next motion starts from the
+  // direction lines as they are).
+  void Finish(int32_t final, bool stopped) {
+    play_.Made = base_ + pos_ - final;
+    *playOut_ = stopped ? TPlayState{} : play_;
+    *sinceOut_ = since_;
+  }
+  int32_t Play() const { return playSteps_; }
+  // Ticks a take-up needs at most: turning round from full speed the other
+  // way and crossing twice the play.
+  int64_t WorstTakeUpTicks() const {
+    if (playSteps_ <= 0) return 0;
+    return TickBound(std::ceil(TakeUpTicks(axis_, 4.0 * playSteps_, kTakeUpAccelShare))) + 1;
+  }
+
+ private:
+  int axis_ = 1;
+  int dir_ = 1;
+  int32_t playSteps_ = 0;
+  int32_t pos_ = 0;
+  int32_t base_ = 0;
+  int32_t lastPath_ = 0;
+  int64_t since_ = 0;
+  bool busy_ = false;       // a take-up is under way
+  int32_t restTarget_ = 0;  // the motor's target while neither path nor take-up moves
+  TPlayState play_;
+  int64_t* sinceOut_ = nullptr;
+  TPlayState* playOut_ = nullptr;
+};
+
+// Ticks a take-up of twice the play may need on any axis, and what a
+// carried one still needs: the loops' bounds add them for every reversal
+// they may meet.
+inline int64_t TakeUpBound(const TAxisDrive (&drives)[3]) {
+  int64_t worst = 0;
+  for (const TAxisDrive& d : drives) worst = std::max(worst, d.WorstTakeUpTicks());
+  return worst;
+}
+
+template <class Emitter>
+void BeginDrives(TAxisDrive (&drives)[3], Emitter& e) {
+  TStreamState& st = e.Stream();
+  for (int i = 0; i < 3; ++i) {
+    drives[i].Begin(i + 1, e.DirLine(i + 1), e.TakeUpSteps(i + 1), &st.SinceStep[i], &st.Play[i]);
+  }
+}
+
+
 template <class Emitter>
 TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) {
   TMoveOutcome out;
@@ -89,24 +334,37 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
 
   int32_t total[3];
-  int32_t made[3] = {0, 0, 0};
+  int sign[3];
   double stepsPerDist[3];
-  int64_t lastStep[3] = {-2, -2, -2};
   int32_t maxTotal = 0;
   for (int i = 0; i < 3; ++i) {
     total[i] = std::abs(Round(m.Delta[i + 1] * AxisStepsPerMm[i + 1]));
+    sign[i] = m.Delta[i + 1] < 0 ? -1 : 1;
     stepsPerDist[i] = m.Ratio[i + 1] * AxisStepsPerMm[i + 1];
     maxTotal = std::max(maxTotal, total[i]);
   }
+  TAxisDrive drive[3];
+  BeginDrives(drive, e);
 
-  // The direction tick: new direction lines (after any backlash) and no step.
+  // The direction tick: the lines of every axis that moves point its way,
+  // and no axis steps. A line is straight, so its reversals are all here.
+  // From standstill the path waits for the take-up (nothing moves to be
+  // frozen) and the take-up may use the axis's whole acceleration.
   e.BeginTick();
-  if (e.SetDirections(m.Delta)) v0 = 0.0;  // the backlash stopped the machine
+  for (int i = 0; i < 3; ++i) {
+    drive[i].Idle();
+    if (total[i] == 0) continue;
+    if (sign[i] != drive[i].Side()) drive[i].Reverse(sign[i], v0 > 0.0 ? kTakeUpAccelShare : 1.0);
+    drive[i].PointTo(sign[i], e);
+  }
   e.EndTick();
+  bool holding = v0 == 0.0 && (drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp());
 
-  // Enough ticks to cover the distance at the floor speed and every step at
-  // the slowest rate; the loop never needs them, but it can never hang.
-  const int64_t maxTicks = TickBound(distMm / (vfloor * dt)) + 2 * int64_t{maxTotal} + 16;
+  // Enough ticks to cover the distance at the floor speed, every step at the
+  // slowest rate and the take-ups; the loop never needs them, but it can
+  // never hang.
+  const int64_t maxTicks =
+      TickBound(distMm / (vfloor * dt)) + 2 * int64_t{maxTotal} + 2 * TakeUpBound(drive) + 16;
   double s = 0.0;
   double v = v0;
   bool braking = false;
@@ -115,37 +373,50 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
       out.Stopped = true;
       break;
     }
-    // Brake where v^2 - ve^2 = 2a(D - s): the move ends at its junction speed.
-    if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s)) braking = true;
-    v = braking ? std::max(v - dv, ve) : std::min(v + dv, vmax);
-    if (v < vfloor) v = vfloor;
-    s += v * dt;
-    const bool atEnd = s >= distMm;
-    if (atEnd) s = distMm;
+    bool atEnd = false;
+    if (holding) {
+      holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+    } else {
+      // Brake where v^2 - ve^2 = 2a(D - s), looking one tick ahead: a
+      // brake begun a tick late would reach the end above the junction
+      // speed and stop there at once.
+      if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s - v * dt)) braking = true;
+      v = braking ? std::max(v - dv, ve) : std::min(v + dv, vmax);
+      if (v < vfloor) v = vfloor;
+      s += v * dt;
+      atEnd = s >= distMm;
+      if (atEnd) s = distMm;
+    }
 
     e.BeginTick();
-    bool done = true;
     for (int i = 0; i < 3; ++i) {
-      if (made[i] >= total[i]) continue;
-      const int32_t target = atEnd ? total[i] : std::min(RoundFast(s * stepsPerDist[i]), total[i]);
-      if (target > made[i] && tick - lastStep[i] >= 2) {
-        e.Step(i + 1);
-        ++made[i];
-        lastStep[i] = tick;
-      }
-      if (made[i] < total[i]) done = false;
+      int32_t path = total[i];
+      if (path != 0 && !atEnd) path = std::min(RoundFast(s * stepsPerDist[i]), total[i]);
+      drive[i].Tick(sign[i] * path, e);
     }
     e.EndTick();
-    if ((atEnd && done) || tick >= maxTicks) break;
+    if (atEnd && drive[0].Reached(sign[0] * total[0], ve > 0.0) && drive[1].Reached(sign[1] * total[1], ve > 0.0) &&
+        drive[2].Reached(sign[2] * total[2], ve > 0.0)) {
+      break;
+    }
+    if (tick >= maxTicks) break;
   }
 
-  out.Net = TPositionI{m.Delta[1] < 0 ? -made[0] : made[0], m.Delta[2] < 0 ? -made[1] : made[1],
-                       m.Delta[3] < 0 ? -made[2] : made[2]};
+  out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
+  for (int i = 0; i < 3; ++i) drive[i].Finish(sign[i] * total[i], out.Stopped);
   if (!out.Stopped && ve > 0.0) {
     const double pathMmS = v / dirCos;
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = dir[i] * pathMmS;
   }
   return out;
+}
+
+// Lowest angular speed of an arc (rad/s): the line's floor speed on the
+// axis that moves fastest per radian, Z of a steep helix included.
+inline double ArcFloorRadS(const TArcTrackParam& m, const f3g& corr) {
+  const double perRad = std::max({m.Radius + std::fabs(corr[1]) / m.Sweep, m.Radius + std::fabs(corr[2]) / m.Sweep,
+                                  std::fabs(corr[3]) / m.Sweep});
+  return kFloorMmS / perRad;
 }
 
 // honourStop: the replay that plans an arc runs to the end whatever happens.
@@ -159,8 +430,8 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   const double alpha = m.AngAccel;
   const double dw = alpha * dt;
   const double wmax = m.MaxAngSpeed;
-  const double wfloor = std::min(kFloorMmS / r, wmax);
   const f3g corr = ArcCorrectionMm(m);
+  const double wfloor = std::min(ArcFloorRadS(m, corr), wmax);
   const double thetaStart = m.ArcStartAngle;
   const double invSweep = 1.0 / sweep;
 
@@ -176,8 +447,6 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   const double we = std::min(std::max(m.AngEndSpeed, 0.0), wmax);
 
   int32_t final[3];
-  int32_t pos[3] = {0, 0, 0};
-  int64_t lastStep[3] = {-2, -2, -2};
   double spm[3];
   int32_t maxTotal = 0;
   for (int i = 0; i < 3; ++i) {
@@ -185,12 +454,33 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     final[i] = Round((m.Delta[i + 1] + m.Carry[i + 1]) * spm[i]);
     maxTotal = std::max(maxTotal, std::abs(final[i]));
   }
+  TAxisDrive drive[3];
+  BeginDrives(drive, e);
+  // From standstill, an axis that leaves the start at speed in the other
+  // direction takes up its play first, the path waiting as a line's does;
+  // an axis at a turning point of the arc starts at no speed and takes it up
+  // on its way, like the turning points further on.
+  bool holding = false;
+  if (w0 == 0.0) {
+    holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+    for (int i = 0; i < 3; ++i) {
+      const int s = startTangent[i + 1] < 0.0 ? -1 : 1;
+      if (std::fabs(startTangent[i + 1]) <= kTurningPointShare * startTangentMm || s == drive[i].Side()) continue;
+      drive[i].Reverse(s, 1.0);
+      holding = holding || drive[i].TakingUp();
+    }
+  }
+  // Z of a flat arc never moves: its drive only idles (the common case,
+  // and the loop is hot).
+  const bool zMoves = final[2] != 0 || corr[3] != 0.0;
   const double svx = m.StartVec[1];
   const double svy = m.StartVec[2];
 
   // Ticks for the sweep at the floor speed plus every step at the slowest
-  // rate, with room for the reversals of a circle's extremes.
-  const int64_t maxTicks = TickBound(sweep / (wfloor * dt)) + 4 * int64_t{maxTotal} + 64;
+  // rate, with room for the reversals of a circle's extremes and their
+  // take-ups.
+  const int64_t maxTicks =
+      TickBound(sweep / (wfloor * dt)) + 4 * int64_t{maxTotal} + 8 * TakeUpBound(drive) + 64;
   double phi = 0.0;
   double w = w0;
   bool braking = false;
@@ -199,10 +489,13 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
       out.Stopped = true;
       break;
     }
-    if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi)) braking = true;
-    w = braking ? std::max(w - dw, we) : std::min(w + dw, wmax);
-    if (w < wfloor) w = wfloor;
-    phi += w * dt;
+    if (holding) holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+    if (!holding) {
+      if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi - w * dt)) braking = true;
+      w = braking ? std::max(w - dw, we) : std::min(w + dw, wmax);
+      if (w < wfloor) w = wfloor;
+      phi += w * dt;
+    }
     const bool atEnd = phi >= sweep;
     if (atEnd) phi = sweep;
 
@@ -211,37 +504,36 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
       target[0] = final[0];
       target[1] = final[1];
       target[2] = final[2];
+    } else if (phi == 0.0) {
+      target[0] = 0;
+      target[1] = 0;
+      target[2] = 0;
     } else {
       const double theta = thetaStart + sgn * phi;
       const double frac = phi * invSweep;
       target[0] = RoundFast(spm[0] * (r * std::cos(theta) - svx + frac * corr[1]));
       target[1] = RoundFast(spm[1] * (r * std::sin(theta) - svy + frac * corr[2]));
-      target[2] = RoundFast(spm[2] * (frac * corr[3]));
+      target[2] = zMoves ? RoundFast(spm[2] * (frac * corr[3])) : 0;
     }
 
     e.BeginTick();
-    int stepDir[3] = {0, 0, 0};
-    // Directions first, so that backlash ticks never carry another axis's step.
-    for (int i = 0; i < 3; ++i) {
-      if (target[i] != pos[i] && tick - lastStep[i] >= 2) {
-        stepDir[i] = target[i] > pos[i] ? 1 : -1;
-        e.SetDir(i + 1, stepDir[i]);
-      }
-    }
-    bool done = true;
-    for (int i = 0; i < 3; ++i) {
-      if (stepDir[i] != 0) {
-        e.Step(i + 1);
-        pos[i] += stepDir[i];
-        lastStep[i] = tick;
-      }
-      if (pos[i] != final[i]) done = false;
+    drive[0].Tick(target[0], e);
+    drive[1].Tick(target[1], e);
+    if (zMoves || drive[2].TakingUp()) {
+      drive[2].Tick(target[2], e);
+    } else {
+      drive[2].Idle();
     }
     e.EndTick();
-    if ((atEnd && done) || tick >= maxTicks) break;
+    if (atEnd && drive[0].Reached(final[0], we > 0.0) && drive[1].Reached(final[1], we > 0.0) &&
+        drive[2].Reached(final[2], we > 0.0)) {
+      break;
+    }
+    if (tick >= maxTicks) break;
   }
 
-  out.Net = TPositionI{pos[0], pos[1], pos[2]};
+  out.Net = TPositionI{drive[0].Made(), drive[1].Made(), drive[2].Made()};
+  for (int i = 0; i < 3; ++i) drive[i].Finish(final[i], out.Stopped);
   if (!out.Stopped && we > 0.0) {
     const f3g endTangent = tangent(thetaStart + sgn * sweep);
     for (int i = 1; i <= 3; ++i) out.ExitVelocityMmS[i] = endTangent[i] * w;
@@ -249,12 +541,17 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   return out;
 }
 
-// Counts steps and nothing else: the replay that plans an arc.
+// Counts steps and nothing else: the replay that plans an arc. It takes up
+// no play, so its net steps are the arc's own.
 struct TCountingEmitter {
+  TStreamState state;
+  int dirs[3] = {1, 1, 1};
   void BeginTick() {}
   void Step(int) {}
-  bool SetDirections(const f3g&) { return false; }
-  bool SetDir(int, double) { return false; }
+  int DirLine(int axis) const { return dirs[axis - 1]; }
+  void SetDir(int axis, int sign) { dirs[axis - 1] = sign; }
+  int32_t TakeUpSteps(int) const { return 0; }
+  TStreamState& Stream() { return state; }
   void EndTick() {}
   bool Stopped() const { return false; }
 };

@@ -28,16 +28,16 @@ struct TRecorder {
 
   void BeginTick() { Port &= 0x38; }
   void Step(int axis) { Port |= static_cast<uint8_t>(1u << (axis - 1)); }
-  bool SetDirections(const f3g& v) {
-    for (int i = 1; i <= 3; ++i) SetDir(i, v[i]);
-    return false;
-  }
-  bool SetDir(int axis, double value) {
+  int DirLine(int axis) const { return (Port >> (axis + 2)) & 1u ? 1 : -1; }
+  void SetDir(int axis, int sign) {
     const uint8_t bit = static_cast<uint8_t>(1u << (axis + 2));
-    if (value > 0) Port |= bit;
-    if (value < 0) Port &= static_cast<uint8_t>(~bit);
-    return false;
+    if (sign > 0) Port |= bit;
+    if (sign < 0) Port &= static_cast<uint8_t>(~bit);
   }
+  int32_t TakeUpSteps(int axis) const { return Play[axis - 1]; }
+  pulse_detail::TStreamState& Stream() { return State; }
+  int32_t Play[3] = {0, 0, 0};
+  pulse_detail::TStreamState State;
   void EndTick() { Bytes.push_back(Port); }
   bool Stopped() const { return Stop || Bytes.size() >= StopAfterBytes; }
 };

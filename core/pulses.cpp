@@ -1,5 +1,6 @@
 #include "pulses.h"
 
+#include "commonfuncs.h"
 #include "portring.h"
 #include "pulse_engine.h"
 
@@ -20,22 +21,25 @@ class TMotionGuard {
   TMotionGuard& operator=(const TMotionGuard&) = delete;
 };
 
-// The packet ring as a sink of the tick loops.
+// What the port stream keeps between moves.
+pulse_detail::TStreamState g_stream;
+
+// The packet ring as a sink of the tick loops. Direction lines change here
+// without the port layer's backlash burst: the tick loops take up the play
+// themselves while the path goes on.
 struct TRingEmitter {
   void BeginTick() { StepsIdle(); }
   void Step(int axis) { StepActive(axis); }
-  bool SetDirections(const f3g& v) {
-    const uint8_t before = PortByte;
-    cnc::SetDirections(v);
-    return BacklashEmitted(before);
+  int DirLine(int axis) const { return BitsEqual(PortByte, Ust.OutActive, axis + 2) ? 1 : -1; }
+  void SetDir(int axis, int sign) {
+    if (sign > 0) {
+      CopyBit(Ust.OutActive, axis + 2, PortByte);
+    } else {
+      CopyBitInverted(Ust.OutActive, axis + 2, PortByte);
+    }
   }
-  bool SetDir(int axis, double value) {
-    const uint8_t before = PortByte;
-    if (axis == 1) SetDirX(value);
-    if (axis == 2) SetDirY(value);
-    if (axis == 3) SetDirZ(value);
-    return BacklashEmitted(before);
-  }
+  int32_t TakeUpSteps(int axis) const { return static_cast<int32_t>(AxisBacklashSteps[axis]); }
+  pulse_detail::TStreamState& Stream() { return g_stream; }
   void EndTick() { PutPort(PortByte); }
   // A clear of the ring ends the move too: the key-jog stop clears it and
   // lowers StopFlag again before its handler returns into our wait, and
@@ -44,17 +48,6 @@ struct TRingEmitter {
   bool Stopped() const { return StopFlag || RingClearCount() != clearsAtStart; }
 
   const uint32_t clearsAtStart = RingClearCount();
-
-  // A direction line changed on an axis that has backlash steps: the port
-  // layer emitted them, and every other axis stood still meanwhile.
-  static bool BacklashEmitted(uint8_t before) {
-    const uint8_t changed = static_cast<uint8_t>((before ^ PortByte) & kDirectionBits);
-    const double backlash[3] = {Ust.Backlash.X, Ust.Backlash.Y, Ust.Backlash.Z};
-    for (int k = 0; k < 3; ++k) {
-      if ((changed & (1u << (k + 3))) && Round(backlash[k]) > 0) return true;
-    }
-    return false;
-  }
 };
 
 bool Runnable(const TArcTrackParam& m, int motionA, int motionB) {
@@ -64,6 +57,8 @@ bool Runnable(const TArcTrackParam& m, int motionA, int motionB) {
 }  // namespace
 
 void ResetMotionContinuity() { MotionExitVelocity = f3g{}; }
+
+int32_t TakeUpMade(int axis) { return g_stream.Play[axis - 1].Made; }
 
 bool MotionActive() { return motionActive; }
 

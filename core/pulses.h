@@ -35,6 +35,11 @@ void ResetMotionContinuity();
 // (a click processed while the ring is full) is refused.
 bool MotionActive();
 
+// Take-up steps of an axis's play emitted since start-up (signed). A joined
+// move may leave part of a take-up to the next one; every move that ends at
+// standstill has finished its own. GUI thread.
+int32_t TakeUpMade(int axis);
+
 // Runs a planned move: lines through LinePulses, arcs through ArcPulses;
 // unplanned records, other motions and re-entry do nothing.
 void RunMove(const TArcTrackParam& m);

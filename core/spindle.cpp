@@ -16,6 +16,8 @@ TSpindleCommand CmdPoll;
 
 const char* const kBadFrameText =
     "Кадр команды шпинделя пуст или его метки CRC и S лежат вне кадра.\r\nКадр не отправлен";
+const char* const kNoCrcMarkText =
+    "В кадре команды шпинделя нет метки CRCL или CRCH: КС легла бы на адрес привода.\r\nКадр не отправлен";
 
 namespace {
 
@@ -70,7 +72,16 @@ bool ParseColumn(const TGridTable& grid, int32_t col, TSpindleCommand& rec) {
   return true;
 }
 
+// Both CRC marks are in the frame: an unmarked position is 0, and the CRC
+// would go over byte 0, the drive's address (a high byte of 00 there is a
+// MODBUS broadcast to every drive on the line).
+bool CrcMarked(const TSpindleCommand& rec) { return rec.CrcLoPos != 0 && rec.CrcHiPos != 0; }
+
 bool SendFrame(TSpindleCommand& rec, bool withSpeed, uint32_t speedValue) {
+  if (rec.Len > 0 && !CrcMarked(rec)) {
+    Hooks.ShowMessage(kNoCrcMarkText);
+    return false;
+  }
   if (!PrepareFrame(rec, withSpeed, speedValue)) {
     Hooks.ShowMessage(kBadFrameText);
     return false;
@@ -129,7 +140,7 @@ bool PrepareFrame(TSpindleCommand& rec, bool withSpeed, uint32_t speedValue) {
   if (rec.Len <= 0 || rec.Len > static_cast<int32_t>(rec.Bytes.size())) return false;
   const auto inFrame = [&](uint8_t pos) { return pos < rec.Len; };
   const std::array<uint8_t, 4> speedPos = {rec.S0Pos, rec.S1Pos, rec.S2Pos, rec.S3Pos};
-  if (!inFrame(rec.CrcLoPos) || !inFrame(rec.CrcHiPos)) return false;
+  if (!CrcMarked(rec) || !inFrame(rec.CrcLoPos) || !inFrame(rec.CrcHiPos)) return false;
   if (withSpeed && !std::all_of(speedPos.begin(), speedPos.end(), inFrame)) return false;
 
   if (withSpeed) {

@@ -66,8 +66,8 @@ uint16_t HexCellToByte(const std::string& text);
 int32_t CellToInt(const std::string& text);
 
 // Puts the CRC and, for the speed frame, the speed value into rec. False (and
-// rec unchanged) when the frame is empty or a mark lies outside it; such a
-// frame is reported by the senders and not sent.
+// rec unchanged) when the frame is empty, lacks a CRC mark or a mark lies
+// outside it; such a frame is reported by the senders and not sent.
 bool PrepareFrame(TSpindleCommand& rec, bool withSpeed, uint32_t speedValue);
 
 // The user texts of this unit, and the routines that show them through
@@ -75,6 +75,8 @@ bool PrepareFrame(TSpindleCommand& rec, bool withSpeed, uint32_t speedValue);
 std::string HexErrorText(int32_t col, int32_t row, const std::string& text);
 std::string MultiplierErrorText(const std::string& text);
 extern const char* const kBadFrameText;
+// A frame without both CRC marks: refused, or the CRC would go over byte 0.
+extern const char* const kNoCrcMarkText;
 void ShowHexError(int32_t col, int32_t row, const std::string& text);
 void ShowMultiplierError(const std::string& text);
 

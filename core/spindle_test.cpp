@@ -214,5 +214,29 @@ TEST_F(SpindleTest, AColumnFilledToTheLastRowIsAFifteenByteFrame) {
   EXPECT_EQ(frame[14], crc >> 8);
 }
 
+// A frame without CRC marks used to go out with its CRC written over byte 0,
+// the drive's address (01 06 00 01 00 10 went out as 19 06 ...). Every
+// sender, the controller's included, refuses and reports it.
+TEST_F(SpindleTest, FrameWithoutCrcMarksIsReportedAndNotSent) {
+  TGridTable grid = ModelGrid();
+  const std::vector<std::string> noCrc = {"01", "06", "00", "01", "00", "10"};
+  for (int32_t col : {1, 4}) {
+    for (int32_t row = 2; row < 21; ++row) grid.SetCell(col, row, "");
+    for (size_t i = 0; i < noCrc.size(); ++i) grid.SetCell(col, static_cast<int32_t>(2 + i), noCrc[i]);
+  }
+  grid.SetCell(4, 6, "S0");  // the speed frame keeps its speed byte, has no CRC
+  grid.SetCell(5, 9, "");    // poll: CRCL but no CRCH
+  ASSERT_EQ(ParseSpindleTable(grid), 1);
+  EXPECT_EQ(SendSpindleCommand(CmdM3), 0);
+  EXPECT_EQ(SendSpeedRpm(12000), 0);
+  EXPECT_EQ(SendSpindleCommand(CmdPoll), 0);
+  EXPECT_EQ(SendTableCommand(grid, CmdM3), 1);
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_EQ(messages_, std::vector<std::string>(4, kNoCrcMarkText));
+  TSpindleCommand rec = CmdM3;
+  EXPECT_FALSE(PrepareFrame(rec, false, 0));
+  EXPECT_EQ(rec.Bytes, CmdM3.Bytes);  // byte 0 keeps the address
+}
+
 }  // namespace
 }  // namespace cnc

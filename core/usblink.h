@@ -105,8 +105,10 @@ extern TLIBUSB Link;
 extern int32_t KernelDriverActive;
 
 // Holds the link for one fill-and-send or read-and-copy. Re-entrant, so the
-// transfers below may be called while it is held. Never take the ring lock
-// while holding it (the worker takes them in the order ring, then link).
+// transfers below may be called while it is held. Transfers are one at a
+// time, as on the board's one control pipe: a command waits for a packet in
+// flight. Lock order: link, then ring (the worker looks into the ring while
+// it holds the link); never take the link while holding the ring lock.
 class TLinkGuard {
  public:
   TLinkGuard();

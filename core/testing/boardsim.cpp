@@ -119,6 +119,14 @@ void TBoardSimulator::ForceReplyLength(uint8_t length) {
   std::lock_guard lock(mutex_);
   forcedReplyLen_ = length;
 }
+void TBoardSimulator::SetOutTransferHook(std::function<void(const uint8_t*)> hook) {
+  std::lock_guard lock(mutex_);
+  outHook_ = std::move(hook);
+}
+std::vector<uint8_t> TBoardSimulator::ReceivedCodes() const {
+  std::lock_guard lock(mutex_);
+  return receivedCodes_;
+}
 void TBoardSimulator::RecordPortBytes(bool on) {
   std::lock_guard lock(mutex_);
   recordBytes_ = on;
@@ -172,9 +180,24 @@ void TBoardSimulator::Tick() {
   ++ticks_;
   if (recordBytes_) replayed_.push_back(b);
   for (int k = 0; k < 3; ++k) {
-    if (Bit(b, k) != Bit(outActive_, k)) continue;  // step line idle
-    StepAxis(k + 1, Bit(b, k + 3) == Bit(outActive_, k + 3) ? 1 : -1);
+    const bool step = Bit(b, k) == Bit(outActive_, k);
+    // A driver latches the direction at the step edge: a line that changes
+    // in the step's own tick may or may not count, and a step line active
+    // in two bytes in a row is one long pulse, not two steps. The bytes are
+    // next to each other on the port even when the board ran dry between
+    // two packets: the lines keep the last byte meanwhile.
+    if (step && havePort_ && Bit(b, k + 3) != Bit(lastPort_, k + 3)) {
+      Error("axis " + std::to_string(k + 1) + " stepped in the tick its direction changed (tick " +
+            std::to_string(ticks_ - 1) + ")");
+    }
+    if (step && havePort_ && Bit(lastPort_, k) == Bit(outActive_, k)) {
+      Error("axis " + std::to_string(k + 1) + " stepped in two adjacent ticks (tick " + std::to_string(ticks_ - 1) +
+            ")");
+    }
+    if (step) StepAxis(k + 1, Bit(b, k + 3) == Bit(outActive_, k + 3) ? 1 : -1);
   }
+  lastPort_ = b;
+  havePort_ = true;
 }
 
 void TBoardSimulator::StopMotion() {
@@ -183,12 +206,17 @@ void TBoardSimulator::StopMotion() {
   move_ = TMove{};
 }
 
-void TBoardSimulator::Error(std::string what) { errors_.push_back(std::move(what)); }
+void TBoardSimulator::Error(std::string what) {
+  // A systematic fault repeats on every tick; the first ones tell the story.
+  constexpr size_t kMaxErrorsKept = 1000;
+  if (errors_.size() < kMaxErrorsKept) errors_.push_back(std::move(what));
+}
 
 // ---- Commands --------------------------------------------------------------------
 
 void TBoardSimulator::Receive(const TFromHost& b) {
   const uint8_t code = b[0];
+  receivedCodes_.push_back(code);
   if (code == kCmdMotion) {
     if (b[1] != 0) Error("motion packet with byte 1 not 0");
     if (static_cast<int32_t>(queue_.size()) >= capacity_) {
@@ -542,6 +570,14 @@ int TBoardSimulator::GetStringDescriptorAscii(TUsbHandle* handle, uint8_t index,
 
 int TBoardSimulator::ControlTransfer(TUsbHandle* handle, uint8_t requestType, uint8_t request, uint16_t value,
                                      uint16_t index, uint8_t* data, uint16_t length, unsigned int timeoutMs) {
+  if (requestType == kOutRequestType && length == kBlockSize) {
+    std::function<void(const uint8_t*)> hook;
+    {
+      std::lock_guard lock(mutex_);
+      hook = outHook_;
+    }
+    if (hook) hook(data);
+  }
   std::lock_guard lock(mutex_);
   if (!HandleOk(handle)) return kUsbErrorNoDevice;
   if (!claimed_) Error("transfer on an interface that is not claimed");

@@ -7,7 +7,9 @@
 // block (ready and busy bits, input byte, the three step counters, the
 // RS-485 reply), and replays each motion packet tick by tick, counting steps
 // per axis from the step and direction levels of each port byte, as the
-// settings command defined them.
+// settings command defined them. A step taken in the tick its direction
+// line changed, or in the tick right after another step of its axis, is a
+// protocol error (a driver would miscount it).
 //
 // Time: the board moves only when ticks pass. Each status read lets
 // TicksPerStatusRead ticks pass (254 by default, one packet), and tests may
@@ -96,6 +98,12 @@ class TBoardSimulator final : public TUsbApi {
   void SetRs485Responder(std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> responder);
   // Puts a length byte into the status block as a faulty board might.
   void ForceReplyLength(uint8_t length);
+  // Called with each OUT block as its transfer begins, outside the board's
+  // lock and before the board takes it: a test may hold the transfer there
+  // (a hanging transfer) while other threads go on.
+  void SetOutTransferHook(std::function<void(const uint8_t* block)> hook);
+  // Codes of every block received, motion packets (0x00) included, in order.
+  std::vector<uint8_t> ReceivedCodes() const;
   // Records every replayed port byte (off by default: long programs).
   void RecordPortBytes(bool on);
 
@@ -200,6 +208,8 @@ class TBoardSimulator final : public TUsbApi {
   std::deque<TPacket> queue_;
   TPacket current_{};
   size_t currentPos_ = kBlockSize - 2;  // nothing replaying
+  uint8_t lastPort_ = 0;  // the port's lines since the last replayed byte
+  bool havePort_ = false;
   struct TMove {
     int Axis = 0, Dir = 0;
     uint32_t Remaining = 0;
@@ -216,6 +226,8 @@ class TBoardSimulator final : public TUsbApi {
   std::vector<uint8_t> replayed_;
   int64_t ticks_ = 0, packets_ = 0;
   std::vector<TReceivedBlock> commands_;
+  std::vector<uint8_t> receivedCodes_;
+  std::function<void(const uint8_t*)> outHook_;
   std::vector<std::vector<uint8_t>> frames_;
   std::vector<TMCode> mcodes_;
   std::vector<TAxisMove> axisMoves_;

@@ -1,0 +1,114 @@
+// Whole programs through the core's real chain (interpreter, planner, pulse
+// generation, ring, simulated board, demonstration mode), checked for exact
+// step counts, the step and direction protocol, and every axis's speed and
+// acceleration (motion_chain.h). First the programs that once broke them,
+// then seeded random programs on random machines.
+//
+// CNC_RANDOM_PROGRAMS=<n> runs n random programs instead of the default few
+// hundred; CNC_RANDOM_SEED=<s> starts from another seed.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "motion_chain.h"
+
+namespace cnc {
+namespace {
+
+using testing::RunChain;
+using testing::TChainMachine;
+using testing::TChainProgram;
+using testing::TChainResult;
+
+struct TKnownProgram {
+  const char* name;
+  TChainMachine machine;
+  std::vector<std::string> lines;
+};
+
+std::string Listing(const TChainProgram& p) {
+  std::string s = "steps/mm " + std::to_string(p.Machine.StepsPerMm.X) + " " + std::to_string(p.Machine.StepsPerMm.Y) +
+                  " " + std::to_string(p.Machine.StepsPerMm.Z) + ", max feed " +
+                  std::to_string(p.Machine.MaxFeedMmMin.X) + " " + std::to_string(p.Machine.MaxFeedMmMin.Y) + " " +
+                  std::to_string(p.Machine.MaxFeedMmMin.Z) + ", accel " + std::to_string(p.Machine.AccelMmS2.X) +
+                  " " + std::to_string(p.Machine.AccelMmS2.Y) + " " + std::to_string(p.Machine.AccelMmS2.Z) +
+                  ", backlash " + std::to_string(p.Machine.BacklashSteps.X) + " " +
+                  std::to_string(p.Machine.BacklashSteps.Y) + " " + std::to_string(p.Machine.BacklashSteps.Z) +
+                  ", override " + std::to_string(p.FeedOverride) + "\n";
+  for (const std::string& l : p.Lines) s += "  " + l + "\n";
+  return s;
+}
+
+TChainMachine Machine(TPosition spm, TPosition feed, TPosition accel, TPosition play) {
+  TChainMachine m;
+  m.StepsPerMm = spm;
+  m.MaxFeedMmMin = feed;
+  m.AccelMmS2 = accel;
+  m.BacklashSteps = play;
+  return m;
+}
+
+// Each of these broke an invariant of the chain once.
+TEST(MotionRandomPrograms, ProgramsThatOnceFailed) {
+  const TKnownProgram programs[] = {
+      // The play of X was taken up in a burst at each turning point of the
+      // circle, Y standing still for 19 ms and restarting at 20 mm/s.
+      {"backlash at the turning points of a circle",
+       Machine({400, 400, 400}, {3000, 3000, 600}, {500, 500, 100}, {3, 3, 0}),
+       {"G21 G90 F1200", "G1 X1", "G0 X0", "G3 X0 Y0 I10 J0"}},
+      // Two steps in adjacent ticks, the direction flipping between them:
+      // bytes 08 09 | 01 00 00.
+      {"a step, then a reversal's first take-up step in the next tick",
+       Machine({1000, 1000, 1000}, {1800, 1800, 600}, {200, 200, 100}, {3, 3, 3}),
+       {"G21 G91 F600", "G1 X0.0015", "G1 X-1"}},
+      // A direction line changed in the tick of its axis's step at every
+      // reversal of an arc.
+      {"direction and step in one tick at an arc's reversals",
+       Machine({400, 400, 400}, {1800, 1800, 600}, {200, 200, 100}, {0, 0, 0}),
+       {"G21 G90 F900", "G2 X0 Y0 I5 J0", "G3 X4 Y4 I2 J2"}},
+      // Z ran at 9.77 mm/s from the first millisecond to the last.
+      {"a steep helix", Machine({400, 400, 400}, {1800, 1800, 600}, {200, 200, 100}, {0, 0, 0}),
+       {"G21 G90 F600", "G2 X0 Y0 Z-2 I0.002 J0"}},
+  };
+  for (const TKnownProgram& k : programs) {
+    SCOPED_TRACE(k.name);
+    TChainProgram p;
+    p.Machine = k.machine;
+    p.Lines = k.lines;
+    const TChainResult r = RunChain(p);
+    EXPECT_TRUE(r.Ok) << r.Failure;
+    EXPECT_GT(r.Moves, 0);
+  }
+}
+
+int64_t EnvNumber(const char* name, int64_t fallback) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return fallback;
+  return std::strtoll(v, nullptr, 10);
+}
+
+TEST(MotionRandomPrograms, RandomProgramsOnRandomMachines) {
+  const int64_t count = EnvNumber("CNC_RANDOM_PROGRAMS", 250);
+  const int64_t seed = EnvNumber("CNC_RANDOM_SEED", 20261214);
+  int64_t failures = 0;
+  int64_t ticks = 0;
+  for (int64_t k = 0; k < count && failures < 3; ++k) {
+    testing::TSeededChoices choices(static_cast<uint64_t>(seed + k));
+    const TChainProgram p = testing::RandomProgram(choices);
+    const TChainResult r = RunChain(p);
+    ticks += r.Ticks;
+    if (!r.Ok) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed + k << ": " << r.Failure << "\n" << Listing(p);
+    }
+  }
+  RecordProperty("motion_seconds", std::to_string(ticks * 32e-6));
+  std::printf("%lld programs, %.1f s of motion\n", static_cast<long long>(count), ticks * 32e-6);
+}
+
+}  // namespace
+}  // namespace cnc

@@ -1,0 +1,520 @@
+#include "motion_chain.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "board.h"
+#include "boardsim.h"
+#include "gcode.h"
+#include "geometry.h"
+#include "planner.h"
+#include "portring.h"
+#include "pulse_engine.h"
+#include "pulses.h"
+#include "step_stream.h"
+
+namespace cnc::testing {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kTickS = 32e-6;
+// Speeds are measured over 8 ms windows: long against the tick, short
+// against a ramp.
+constexpr int64_t kWindowTicks = 256;
+// Two moves continue each other without a corner when the sine of the turn
+// between them is below this: what a program's six decimals leave of a
+// tangent (a speed change of v * 1e-4 at the joint).
+constexpr double kTangentSine = 1e-4;
+// A move that ends at standstill finishes at the floor speed, and the next
+// starts at it (pulse_engine.h): a step of up to twice the floor between
+// two windows that no acceleration explains.
+constexpr double kFloorJumpMmS = 2 * pulse_detail::kFloorMmS;
+// A decimal coordinate that lands exactly on a half step reaches the binary
+// sums a hair to either side; far above that float noise (about 1e-12
+// steps), far below anything a program means.
+constexpr double kHalfStepTolerance = 1e-6;
+
+bool StepsMatch(int32_t n, double x) {
+  if (n == Round(x)) return true;
+  const double frac = x - std::floor(x);
+  return std::fabs(frac - 0.5) < kHalfStepTolerance && (n == std::floor(x) || n == std::floor(x) + 1);
+}
+
+int32_t Axis(const TPositionI& p, int i) { return i == 1 ? p.X : i == 2 ? p.Y : p.Z; }
+double Axis(const TPosition& p, int i) { return i == 1 ? p.X : i == 2 ? p.Y : p.Z; }
+
+// The direction line of an axis in the port byte: +1 at its active level.
+int DirLine(uint8_t port, int axis) { return BitsEqual(port, Ust.OutActive, axis + 2) ? 1 : -1; }
+
+bool FeedMove(int32_t motion) { return motion >= 1 && motion <= 3; }
+
+// Both moves are feed moves in the XY plane and the path's direction does
+// not change where they meet.
+bool Tangent(const TArcTrackParam& first, const TArcTrackParam& second) {
+  if (!first.Planned || !second.Planned || !FeedMove(first.Motion) || !FeedMove(second.Motion)) return false;
+  if (first.Delta[3] != 0.0 || second.Delta[3] != 0.0) return false;
+  const double turn = second.StartAngle - first.EndAngle;
+  return std::fabs(std::sin(turn)) < kTangentSine && std::cos(turn) > 0.0;
+}
+
+// One run of a program through interpreter, planner and pulse generation
+// into the ring (or demonstration mode), one move pending as the executor
+// keeps it. Records the counted steps after every move.
+class TChainRun {
+ public:
+  TChainRun(const TChainProgram& p, TChainResult& result) : p_(p), result_(result) {}
+
+  void Run() {
+    CurrentCmd = TGCommand{};
+    CurrentCmd.Comp = 40;
+    StepResidual = f3g{};
+    ResetMotionContinuity();
+    for (int i = 1; i <= 3; ++i) {
+      dir0_[i - 1] = DirLine(PortByte, i);
+      takeUp0_[i - 1] = TakeUpMade(i);
+    }
+    InitArcTrackParam(pending_);
+    for (size_t k = 0; k < p_.Lines.size() && result_.Ok; ++k) Line(static_cast<int32_t>(k));
+    RunPending();
+    RingFlush();
+    if (result_.Ok) CheckTakeUpsDone();
+  }
+
+  const std::vector<TPositionI>& Counts() const { return counts_; }
+  // Connected runs: the tick at which each move began, with its line.
+  void Watch(TBoardSimulator* sim) { sim_ = sim; }
+  std::string LineAt(int64_t tick) const {
+    int32_t line = -1;
+    for (const auto& [t, l] : starts_) {
+      if (t <= tick) line = l;
+    }
+    return line < 0 ? std::string("before the first move") : "in line " + std::to_string(line) + " (" + p_.Lines[static_cast<size_t>(line)] + ")";
+  }
+
+ private:
+  void Fail(std::string what) {
+    if (!result_.Ok) return;
+    result_.Ok = false;
+    result_.Failure = std::move(what);
+  }
+
+  void Line(int32_t k) {
+    const int32_t words = ParseGcodeLine(p_.Lines[static_cast<size_t>(k)]);
+    const TGCommand block = CurrentCmd;
+    CurrentCmd.Start = CurrentCmd.Target;
+    if (words < 0) return Fail("line " + std::to_string(k) + " does not interpret");
+    if (!HasAxisWord(block) || block.Motion > 3) return;
+    TArcTrackParam rec;
+    InitArcTrackParam(rec);
+    rec.Motion = block.Motion;
+    rec.Delta = f3g{{block.Target.X - block.Start.X, block.Target.Y - block.Start.Y, block.Target.Z - block.Start.Z}};
+    rec.StartVec = f3g{{block.Start.X, block.Start.Y, block.Start.Z}};
+    rec.IJK = f3g{{block.IJK.X, block.IJK.Y, block.IJK.Z}};
+    rec.Feed = block.F * p_.FeedOverride / 60.0;
+    if (!PlanMove(rec)) return Fail("line " + std::to_string(k) + ": move refused");
+    if (hasPending_ && Tangent(pending_, rec)) {
+      SetMoveSpeeds(pending_, std::fabs(pending_.PathSpeed), std::fabs(rec.PathSpeed));
+      SetMoveSpeeds(rec, std::fabs(rec.PathSpeed), 0.0);
+    }
+    RunPending();
+    pending_ = rec;
+    pendingTarget_ = block.Target;
+    pendingLine_ = k;
+    hasPending_ = true;
+  }
+
+  // Runs the pending move; the steps counted from the port bytes must then
+  // be its target in whole steps plus the play of the side each motor
+  // pushes against (the direction line, which every take-up follows).
+  void RunPending() {
+    if (!hasPending_) return;
+    hasPending_ = false;
+    if (sim_ != nullptr) {
+      const int64_t ticks = (sim_->MotionPackets() + RingWaiting()) * kPortBytesPerPacket + (SlotPos - kFirstPortByte);
+      starts_.push_back({ticks, pendingLine_});
+    }
+    RunMove(pending_);
+    ++result_.Moves;
+    counts_.push_back(CountedSteps);
+    for (int i = 1; i <= 3; ++i) {
+      const int32_t made = Axis(CountedSteps, i) - (TakeUpMade(i) - takeUp0_[i - 1]);
+      const double wanted = Axis(pendingTarget_, i) * AxisStepsPerMm[i];
+      if (!StepsMatch(made, wanted)) {
+        Fail("line " + std::to_string(pendingLine_) + " (" + p_.Lines[static_cast<size_t>(pendingLine_)] +
+             "): axis " + std::to_string(i) + " made " + std::to_string(made) + " steps for " + std::to_string(wanted));
+        return;
+      }
+    }
+  }
+
+  // At the end every take-up is made: the play of the side each motor
+  // pushes against, as the direction line shows it.
+  void CheckTakeUpsDone() {
+    for (int i = 1; i <= 3; ++i) {
+      const int32_t side = (DirLine(PortByte, i) - dir0_[i - 1]) / 2 * static_cast<int32_t>(AxisBacklashSteps[i]);
+      if (TakeUpMade(i) - takeUp0_[i - 1] != side) {
+        Fail("axis " + std::to_string(i) + " ends with " + std::to_string(TakeUpMade(i) - takeUp0_[i - 1]) +
+             " take-up steps for a play of " + std::to_string(side));
+      }
+    }
+  }
+
+  const TChainProgram& p_;
+  TChainResult& result_;
+  TArcTrackParam pending_;
+  TPosition pendingTarget_;
+  int32_t pendingLine_ = 0;
+  bool hasPending_ = false;
+  int dir0_[3] = {0, 0, 0};
+  int32_t takeUp0_[3] = {0, 0, 0};
+  std::vector<TPositionI> counts_;
+  TBoardSimulator* sim_ = nullptr;
+  std::vector<std::pair<int64_t, int32_t>> starts_;
+};
+
+// Speeds within each axis's limit and changes within its acceleration.
+void CheckSpeeds(const std::vector<uint8_t>& bytes, const TChainRun& run, TChainResult& result) {
+  for (int i = 1; i <= 3 && result.Ok; ++i) {
+    const TAxisStream s = ReadAxis(bytes, i, Ust.OutActive);
+    const std::vector<double> v = WindowSpeedsMmS(s, AxisStepsPerMm[i], kWindowTicks, kTickS);
+    const double quantMmS = 1.0 / (AxisStepsPerMm[i] * kWindowTicks * kTickS);
+    const double limitMmS = AxisSpeedLimit(i) + quantMmS + (AxisBacklashSteps[i] > 0.0 ? quantMmS : 0.0);
+    // The take-up of an axis's play is rounded to whole steps on its own,
+    // on top of the path's rounding: two more quanta.
+    const double takeUpQuantMmS = AxisBacklashSteps[i] > 0.0 ? 2 * quantMmS : 0.0;
+    const double changeMmS = AxisAccel[i] * kWindowTicks * kTickS + 2 * quantMmS + takeUpQuantMmS + kFloorJumpMmS;
+    for (size_t k = 0; k < v.size(); ++k) {
+      const std::string where = "axis " + std::to_string(i) + " window " + std::to_string(k) + " (tick " +
+                                std::to_string(static_cast<int64_t>(k + 1) * kWindowTicks) + ", " +
+                                run.LineAt(static_cast<int64_t>(k + 1) * kWindowTicks) + ")";
+      if (std::fabs(v[k]) > limitMmS) {
+        result.Ok = false;
+        result.Failure = where + ": " + std::to_string(v[k]) + " mm/s above the limit " + std::to_string(limitMmS);
+        return;
+      }
+      if (k > 0 && std::fabs(v[k] - v[k - 1]) > changeMmS) {
+        result.Ok = false;
+        result.Failure = where + ": speed " + std::to_string(v[k - 1]) + " -> " + std::to_string(v[k]) +
+                         " mm/s, beyond " + std::to_string(changeMmS) + " per window";
+        return;
+      }
+    }
+  }
+}
+
+std::string Number(double v, int decimals) {
+  std::array<char, 64> buf{};
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
+  std::string s(buf.data(), r.ptr);
+  if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) s = "0";
+  return s;
+}
+
+double Parse(const std::string& s) {
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+}  // namespace
+
+void ApplyChainMachine(const TChainMachine& m) {
+  Ust.StepsPerMm = m.StepsPerMm;
+  Ust.MaxFeed = m.MaxFeedMmMin;
+  Ust.Accel = m.AccelMmS2;
+  Ust.Backlash = m.BacklashSteps;
+  TickUs = 32;
+  const double spm[3] = {m.StepsPerMm.X, m.StepsPerMm.Y, m.StepsPerMm.Z};
+  const double feed[3] = {m.MaxFeedMmMin.X, m.MaxFeedMmMin.Y, m.MaxFeedMmMin.Z};
+  const double accel[3] = {m.AccelMmS2.X, m.AccelMmS2.Y, m.AccelMmS2.Z};
+  int32_t ramp[3];
+  int32_t period[3];
+  for (int k = 0; k < 3; ++k) {
+    ramp[k] = Round(2000000.0 * std::sqrt(2.0 / (spm[k] * std::max(accel[k], 1.0))));
+    period[k] = Round(2.0 * 1000000.0 / (feed[k] / 60.0 * spm[k]));
+  }
+  Ust.RampTicks = TPositionI{ramp[0], ramp[1], ramp[2]};
+  Ust.MinStepPeriod = TPositionI{period[0], period[1], period[2]};
+  Ust.MmPerStep = f3g{{1.0 / spm[0], 1.0 / spm[1], 1.0 / spm[2]}};
+  LoadPlannerTables(Ust);
+}
+
+TChainResult RunChain(const TChainProgram& p) {
+  TChainResult result;
+  std::vector<TPositionI> connected;
+  TPositionI board;
+  {
+    TSimulatedBoardScope scope;
+    TBoardSimulator& sim = scope.Board();
+    UseTestMachineSettings();  // mixed step and direction polarities
+    ApplyChainMachine(p.Machine);
+    if (!USBOpen()) {
+      result.Ok = false;
+      result.Failure = "the simulated board does not open";
+      return result;
+    }
+    SendSettings();
+    sim.RecordPortBytes(true);
+    // The worker's pass runs wherever the producer waits: deterministic, no
+    // thread.
+    Hooks.ProcessMessages = [] { WorkerPass(); };
+    TChainRun run(p, result);
+    run.Watch(&sim);
+    run.Run();
+    for (int guard = 0; guard < 1000000 && !RingIsEmpty(); ++guard) WorkerPass();
+    sim.RunUntilIdle();
+    Hooks.ProcessMessages = nullptr;
+    connected = run.Counts();
+    board = sim.Counters();
+    result.Ticks = sim.TicksReplayed();
+    const std::vector<std::string> errors = sim.ProtocolErrors();
+    if (result.Ok && !errors.empty()) {
+      result.Ok = false;
+      result.Failure = "board: " + errors.front() + " (" + std::to_string(errors.size()) + " errors)";
+    }
+    if (result.Ok && !(board == CountedSteps)) {
+      result.Ok = false;
+      result.Failure = "the board counted other steps than the port bytes";
+    }
+    if (result.Ok) CheckSpeeds(sim.ReplayedBytes(), run, result);
+  }
+  if (!result.Ok) return result;
+  {
+    TSimulatedBoardScope scope;  // not opened: demonstration mode
+    UseTestMachineSettings();
+    ApplyChainMachine(p.Machine);
+    TChainResult demo;
+    TChainRun run(p, demo);
+    run.Run();
+    if (!demo.Ok) {
+      result.Ok = false;
+      result.Failure = "demonstration mode: " + demo.Failure;
+    } else if (run.Counts() != connected) {
+      result.Ok = false;
+      result.Failure = "demonstration mode counted other steps than the board run";
+    } else if (!(PosSteps == board)) {
+      result.Ok = false;
+      result.Failure = "demonstration mode ended elsewhere than the board";
+    }
+  }
+  return result;
+}
+
+double TChoices::LogRange(double lo, double hi) { return lo * std::pow(hi / lo, Unit()); }
+
+uint32_t TByteChoices::Next(uint32_t n) {
+  if (n <= 1) return 0;
+  uint32_t v = 0;
+  const int bytes = n <= 256 ? 1 : n <= 65536 ? 2 : 3;
+  for (int k = 0; k < bytes; ++k) v = (v << 8) | (pos_ < size_ ? data_[pos_++] : 0u);
+  return v % n;
+}
+
+namespace {
+
+// Writes a program move by move, keeping the position as the interpreter
+// will read it back (from the printed numbers).
+class TProgramWriter {
+ public:
+  TProgramWriter(TChoices& c, TChainProgram& p) : c_(c), p_(p) {}
+
+  void Header() {
+    inch_ = c_.Next(4) == 0;
+    relative_ = c_.Next(3) == 0;
+    feedMmMin_ = c_.LogRange(20, 4000);
+    Emit(std::string(inch_ ? "G20" : "G21") + (relative_ ? " G91" : " G90") + " F" + FeedWord());
+  }
+
+  void Move() {
+    switch (c_.Next(11)) {
+      case 0: Rapid(); break;
+      case 1: Feed(); break;
+      case 2: Line(Toward(Span())); break;
+      case 3: Arc(); break;
+      case 4: Circle(c_.LogRange(0.001, 1.0) * Span(), c_.Next(2) == 0 ? 0.0 : c_.Range(-0.5, 0.5) * Span()); break;
+      case 5: TangentChain(); break;
+      case 6: SubStep(); break;
+      case 7: Reversal(); break;
+      case 8: Circle(c_.LogRange(0.001, 0.05), -Reach(std::min(RapidMmS(), FeedMmS()))); break;  // a steep helix
+      case 9: Collinear(); break;
+      default: ModeChange(); break;
+    }
+  }
+
+ private:
+  // Distance (mm) covered in a fraction of a second at up to speedMmS, from
+  // standstill on the slowest axis's acceleration: a program of a dozen
+  // moves runs a second or two on any machine.
+  double Reach(double speedMmS) {
+    const TPosition& a = p_.Machine.AccelMmS2;
+    const double t = c_.Range(0.02, 0.3);
+    return std::max(0.005, std::min(speedMmS, std::min({a.X, a.Y, a.Z}) * t) * t);
+  }
+  double Span() { return Reach(FeedMmS()); }
+  double FeedMmS() const { return feedMmMin_ * p_.FeedOverride / 60.0; }
+
+  // A point about `len` away, heading back to the origin when far out.
+  TPosition Toward(double len) {
+    const double a = c_.Range(0, kTwoPi);
+    TPosition d{len * std::cos(a), len * std::sin(a), c_.Next(3) == 0 ? c_.Range(-0.5, 0.5) * len : 0.0};
+    if (std::hypot(pos_.X + d.X, pos_.Y + d.Y) > 40) d = TPosition{-pos_.X * 0.5, -pos_.Y * 0.5, d.Z};
+    if (std::fabs(pos_.Z + d.Z) > 20) d.Z = -pos_.Z * 0.5;
+    return PosAdd(pos_, d);
+  }
+
+  // The slowest axis's rapid speed (mm/s).
+  double RapidMmS() const {
+    const TPosition& f = p_.Machine.MaxFeedMmMin;
+    return std::min({f.X, f.Y, f.Z}) / 60.0;
+  }
+
+  void Rapid() {
+    const TPosition t = Toward(Reach(RapidMmS()));
+    Emit("G0" + Xyz(t, true));
+  }
+
+  void Feed() {
+    feedMmMin_ = c_.LogRange(20, 4000);
+    Emit("F" + FeedWord());
+  }
+
+  void Line(const TPosition& t) { Emit("G1" + Xyz(t, true)); }
+
+  void Collinear() {
+    const TPosition d = PosSub(Toward(Span()), pos_);
+    const TPosition mid = PosAdd(pos_, PosScale(d, 0.5));
+    Line(mid);
+    Line(PosAdd(mid, PosScale(d, 0.5)));
+  }
+
+  void SubStep() {
+    const double tinyMm = c_.Range(0.05, 0.6) / p_.Machine.StepsPerMm.X;
+    TPosition t = pos_;
+    if (c_.Next(2) == 0) t.X += c_.Next(2) == 0 ? tinyMm : -tinyMm;
+    if (c_.Next(2) == 0) t.Y += tinyMm;
+    if (c_.Next(3) == 0) t.Z -= tinyMm;
+    Line(t);
+  }
+
+  void Reversal() {
+    const double len = c_.Next(3) == 0 ? c_.Range(0.0005, 0.01) : Span() * 0.5;
+    TPosition t = pos_;
+    const int axis = static_cast<int>(c_.Next(3));
+    (axis == 0 ? t.X : axis == 1 ? t.Y : t.Z) += len;
+    Line(t);
+    (axis == 0 ? t.X : axis == 1 ? t.Y : t.Z) -= len * c_.Range(0.5, 2.0);
+    Line(t);
+  }
+
+  void ModeChange() {
+    switch (c_.Next(3)) {
+      case 0: relative_ = !relative_; Emit(relative_ ? "G91" : "G90"); break;
+      case 1: inch_ = !inch_; Emit(std::string(inch_ ? "G20" : "G21") + " F" + FeedWord()); break;
+      default: Feed(); break;
+    }
+  }
+
+  // An arc of the given sweep about a centre `r` away from the start.
+  void ArcPiece(bool cw, const TPosition& centre, double sweep, double dz, bool fullCircle) {
+    const double r = std::hypot(pos_.X - centre.X, pos_.Y - centre.Y);
+    const double a0 = std::atan2(pos_.Y - centre.Y, pos_.X - centre.X);
+    const double a1 = a0 + (cw ? -sweep : sweep);
+    TPosition t{centre.X + r * std::cos(a1), centre.Y + r * std::sin(a1), pos_.Z + dz};
+    if (fullCircle) t = TPosition{pos_.X, pos_.Y, pos_.Z + dz};
+    const std::string ij = " I" + Units(centre.X - pos_.X) + " J" + Units(centre.Y - pos_.Y);
+    Emit(std::string(cw ? "G2" : "G3") + Xyz(t, dz != 0.0 || c_.Next(2) == 0) + ij);
+  }
+
+  void Arc() {
+    const double r = c_.LogRange(0.002, 1.0) * Span() + 0.001;
+    const double a = c_.Range(0, kTwoPi);
+    const TPosition centre{pos_.X + r * std::cos(a), pos_.Y + r * std::sin(a), 0};
+    ArcPiece(c_.Next(2) == 0, centre, c_.Range(0.05, kTwoPi - 0.05), c_.Next(4) == 0 ? c_.Range(-0.5, 0.5) * Span() : 0.0, false);
+  }
+
+  void Circle(double r, double dz) {
+    r = std::max(r, 0.0005);
+    const double a = c_.Range(0, kTwoPi);
+    const TPosition centre{pos_.X + r * std::cos(a), pos_.Y + r * std::sin(a), 0};
+    ArcPiece(c_.Next(2) == 0, centre, kTwoPi, dz, true);
+  }
+
+  // A circle in two to four arcs, each tangent to the next: joined, and an
+  // axis turns round at some of the joints.
+  void TangentChain() {
+    const double r = std::max(0.05, Span() / 3);
+    const double a = 0.5 * kPi * static_cast<double>(c_.Next(4));  // start on an axis: turns at the joints
+    const TPosition centre{pos_.X - r * std::cos(a), pos_.Y - r * std::sin(a), 0};
+    const bool cw = c_.Next(2) == 0;
+    const int pieces = 2 + static_cast<int>(c_.Next(3));
+    for (int k = 0; k < pieces; ++k) ArcPiece(cw, centre, kTwoPi / pieces, 0.0, false);
+  }
+
+  // " X.. Y.. Z..": absolute or relative, in the program's units, and the
+  // position as the interpreter will read it back.
+  std::string Xyz(const TPosition& t, bool allAxes) {
+    std::string s;
+    const char names[3] = {'X', 'Y', 'Z'};
+    double* cur[3] = {&pos_.X, &pos_.Y, &pos_.Z};
+    const double want[3] = {t.X, t.Y, t.Z};
+    for (int i = 0; i < 3; ++i) {
+      if (!allAxes && want[i] == *cur[i]) continue;
+      const double unit = inch_ ? kMmPerInch : 1.0;
+      const double value = relative_ ? (want[i] - *cur[i]) : want[i];
+      const std::string text = Num(value / unit);
+      s += std::string(" ") + names[i] + text;
+      *cur[i] = relative_ ? *cur[i] + Parse(text) * unit : Parse(text) * unit;
+    }
+    return s;
+  }
+
+  std::string Num(double value) const { return Number(value, inch_ ? 7 : 6); }
+  // The F word keeps whole units per minute (TGCommand's F is an integer);
+  // the feed is what the interpreter will read back.
+  std::string FeedWord() {
+    const double unit = inch_ ? kMmPerInch : 1.0;
+    const double perMin = std::max(1.0, std::round(feedMmMin_ / unit));
+    feedMmMin_ = perMin * unit;
+    return Number(perMin, 0);
+  }
+  // Millimetres in the program's units.
+  std::string Units(double mm) const { return Num(inch_ ? mm / kMmPerInch : mm); }
+
+  void Emit(std::string line) { p_.Lines.push_back(std::move(line)); }
+
+  TChoices& c_;
+  TChainProgram& p_;
+  TPosition pos_;
+  bool inch_ = false;
+  bool relative_ = false;
+  double feedMmMin_ = 600;
+};
+
+}  // namespace
+
+TChainProgram RandomProgram(TChoices& c) {
+  TChainProgram p;
+  TChainMachine& m = p.Machine;
+  double spm[3], feed[3], accel[3], play[3];
+  for (int i = 0; i < 3; ++i) {
+    spm[i] = std::round(c.LogRange(50, 3200) * 100) / 100;
+    feed[i] = c.LogRange(200, 6000);
+    accel[i] = c.LogRange(20, 2000);
+    play[i] = c.Next(2) == 0 ? 0.0 : static_cast<double>(1 + c.Next(40));
+  }
+  m.StepsPerMm = TPosition{spm[0], spm[1], spm[2]};
+  m.MaxFeedMmMin = TPosition{feed[0], feed[1], feed[2]};
+  m.AccelMmS2 = TPosition{accel[0], accel[1], accel[2]};
+  m.BacklashSteps = TPosition{play[0], play[1], play[2]};
+  p.FeedOverride = c.Next(3) == 0 ? c.Range(0.2, 2.0) : 1.0;
+  TProgramWriter w(c, p);
+  w.Header();
+  const int moves = 4 + static_cast<int>(c.Next(10));
+  for (int k = 0; k < moves; ++k) w.Move();
+  return p;
+}
+
+}  // namespace cnc::testing

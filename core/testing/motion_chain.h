@@ -1,0 +1,106 @@
+// Whole programs through the machine core's real chain, checked on what the
+// board replays: interpreter (ParseGcodeLine), planner (PlanMove,
+// SetMoveSpeeds), pulse generation (RunMove), the packet ring and the USB
+// worker's pass into the simulated board, and the same program again in
+// demonstration mode.
+//
+// Moves are joined only where the path's direction is continuous (collinear
+// lines, tangent arcs): there no axis's speed may jump, so every invariant
+// holds exactly. Corners that the controller's executor also joins are its
+// own choice and are checked through it.
+//
+// Invariants checked:
+//   - after every move the steps counted from the port bytes are the
+//     interpreted target in whole steps (halves either way), plus the play
+//     of the side each axis's motor pushes against;
+//   - the board counted the same, and demonstration mode too, move by move;
+//   - the board saw no protocol error: no step in the tick its direction
+//     line changed, no axis stepping in two adjacent ticks;
+//   - per axis, the speed over windows of 256 ticks (8 ms) stays within the
+//     axis's limit, and changes between windows within its acceleration,
+//     each allowing the quantum of one step per window (two for a change).
+//
+// Random programs draw every choice from a TChoices source: a seeded
+// generator in tests, the fuzzer's bytes in the fuzz target.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cncglobals.h"
+
+namespace cnc::testing {
+
+// The motion rows of a machine's settings.
+struct TChainMachine {
+  TPosition StepsPerMm{400, 400, 400};
+  TPosition MaxFeedMmMin{1800, 1800, 600};
+  TPosition AccelMmS2{200, 200, 100};
+  TPosition BacklashSteps{0, 0, 0};
+};
+
+// Applies the rows as the settings apply does: Ust's rows, the derived ramp
+// ticks, step periods and mm per step, and the planner tables.
+void ApplyChainMachine(const TChainMachine& machine);
+
+struct TChainProgram {
+  TChainMachine Machine;
+  std::vector<std::string> Lines;
+  double FeedOverride = 1.0;  // as the Work tab's slider gives it (1.0 is 100 %)
+};
+
+struct TChainResult {
+  bool Ok = true;
+  std::string Failure;  // the first broken invariant, with where
+  int64_t Moves = 0;
+  int64_t Ticks = 0;
+};
+
+// Runs the program through the chain connected to a fresh simulated board,
+// then in demonstration mode, and checks every invariant. Installs and
+// removes its own simulator; leaves the core's globals at their start.
+TChainResult RunChain(const TChainProgram& program);
+
+// Where the random choices come from. Next(n) is in [0, n); Unit() in [0, 1].
+class TChoices {
+ public:
+  virtual ~TChoices() = default;
+  virtual uint32_t Next(uint32_t n) = 0;
+  double Unit() { return Next(1u << 20) / static_cast<double>((1u << 20) - 1); }
+  double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+  // A log-uniform value: tiny and large alike.
+  double LogRange(double lo, double hi);
+};
+
+class TSeededChoices final : public TChoices {
+ public:
+  explicit TSeededChoices(uint64_t seed) : rng_(seed) {}
+  uint32_t Next(uint32_t n) override { return n == 0 ? 0 : static_cast<uint32_t>(rng_() % n); }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+// The fuzzer's bytes, one or more per choice; zeros once they run out.
+class TByteChoices final : public TChoices {
+ public:
+  TByteChoices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint32_t Next(uint32_t n) override;
+  bool Exhausted() const { return pos_ >= size_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// A random machine (steps per mm, feeds, accelerations, with or without
+// play) and a random program for it: lines, arcs, full circles, helices
+// down to tiny radii, sub-step moves, reversals, G91, inch, tangent arc
+// chains, and a feed override. Programs are sized to run a second or two.
+TChainProgram RandomProgram(TChoices& choices);
+
+}  // namespace cnc::testing
