@@ -317,4 +317,8 @@ inline constexpr char kUstFolder[] = "ust/";
 inline constexpr char kToolDialogTitle[] = "G41-42";
 inline constexpr char kToolStep[] = "0.01";
 
+// Session restore: the status line names the remembered program.
+inline constexpr char kLastFile[] = "Последний файл ";
+inline constexpr char kLastFileLine[] = " :line ";
+
 }  // namespace cncctl::texts
