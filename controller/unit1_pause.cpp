@@ -26,6 +26,7 @@
 #include "gridcells.h"
 #include "loader.h"
 #include "msgbox.h"
+#include "notices.h"
 #include "pause.h"
 #include "preview.h"
 #include "qpainter_canvas.h"
