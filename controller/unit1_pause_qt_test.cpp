@@ -72,13 +72,16 @@ void Unit1PauseTest::cleanup() {
 void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
   TForm1 form(scratch_->Path());
   QVERIFY(form.LoadChosenFile(scratch_->Program("long.nc", LongProgram())));
+  form.show();
   form.pc1->setCurrentWidget(form.tsWork);
+  form.lb2->setFocus();
   bool looked = false;
   QWidget* during = nullptr;
   QTimer::singleShot(0, [&] {
     looked = true;
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_PageDown, Qt::Key_PageUp})
       QTest::keyClick(form.lb2, key, Qt::ControlModifier);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_PageDown}) QTest::keyClick(form.pc1, key, Qt::ControlModifier);
     during = form.pc1->currentWidget();
     cnc::StopFlag = true;
   });
@@ -86,6 +89,10 @@ void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
   QVERIFY(looked);
   QCOMPARE(during, form.tsWork);
   QCOMPARE(form.pc1->currentWidget(), form.tsWork);
+  // Idle, the same key changes the tab.
+  cnc::StopFlag = false;
+  QTest::keyClick(form.lb2, Qt::Key_Tab, Qt::ControlModifier);
+  QVERIFY(form.pc1->currentWidget() != form.tsWork);
 }
 
 void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
