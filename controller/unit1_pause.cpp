@@ -160,7 +160,12 @@ void TForm1::bLoad1Click() {
   pSession->hide();
   pc1->setCurrentWidget(tsWork);
   pc1->tabBar()->hide();
-  const TPauseView view = PauseView();
+  TPauseView view = PauseView();
+  bool ran = false;
+  view.StartRun = [this, &ran] {
+    ran = true;
+    bGoClick();
+  };
   view.SelectLine(StopLine);
   Image1->ClearPicture();
   bAnimate->show();
@@ -169,9 +174,12 @@ void TForm1::bLoad1Click() {
   DoEvents();
   ResumeFromStop(view);
   // A resume that could not run (no listing, no such line, a stop during
-  // its moves) leaves the idle controls.
-  if (bGo->isHidden() && !cnc::ProgramLines.empty() && StopLine <= 0) bGo->show();
-  if (!pc1->tabBar()->isVisible() && bPause->isHidden()) pc1->tabBar()->show();
+  // its moves) gives the idle controls back; the job stays on offer.
+  if (!ran) {
+    bPause->hide();
+    bGo->setVisible(!cnc::ProgramLines.empty());
+    pc1->tabBar()->show();
+  }
 }
 
 // ---- Session ------------------------------------------------------------------------

@@ -130,6 +130,18 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
   QVERIFY(!IsShown(again.bGo));
   QCOMPARE(again.LastFileName, path);
   QCOMPARE(again.Edit4->text(), QString::fromUtf8("Последний файл ") + path + " :line " + QString::number(stoppedAt));
+  // "Продолжить": the rest of the job runs to its end.
+  again.bLoad1Click();
+  QCOMPARE(StopLine, -1);
+  QVERIFY(!IsShown(again.pSession));
+  QVERIFY(IsShown(again.bGo));
+  QVERIFY(IsShown(again.pc1->tabBar()));
+  QCOMPARE(again.pc1->currentWidget(), again.tsWork);
+
+  // "Начать новую" forgets the stop line.
+  StopLine = 7;
+  again.pSession->show();
+  again.bGo->hide();
   again.bLoad2Click();
   QCOMPARE(StopLine, 0);
   QVERIFY(!IsShown(again.pSession));
