@@ -342,4 +342,8 @@ inline constexpr char kParseProgress[] = "Подготовка программ�
 // + the 1-based line number: X1E-5 would be read as X1.
 inline constexpr char kExponentNumber[] = "Number written with an exponent : line ";
 
+// Session restore: the status line names the remembered program.
+inline constexpr char kLastFile[] = "Последний файл ";
+inline constexpr char kLastFileLine[] = " :line ";
+
 }  // namespace cncctl::texts

@@ -302,7 +302,7 @@ void TForm1::FormDestroy() {
   if (positionTaken_) {
     // Leaving the program from Work or Joystick is leaving the tab: the
     // position kept for the next start is the one the board reached.
-    if (activePage_ == tsWork || activePage_ == tsJoy) ReadIdlePosition();
+    if ((activePage_ == tsWork || activePage_ == tsJoy) && !positionHeld_) ReadIdlePosition();
     EditAsGrid(sgUst, [&](cnc::TGridTable& g) {
       WriteSavedPos(g, cnc::CurPos);
       saved = SaveTable(g, sgUst->objectName());
@@ -448,9 +448,5 @@ void TForm1::TimerDelayTimer() {
 // The preview is drawn by its own unit once the program views are built;
 // until then the panel shows its black background.
 void TForm1::RedrawPreview(bool) { P1->CopyFrom(PrevBmp, cnc::PreviewRect); }
-
-void TForm1::Timer1Timer() { Timer1->stop(); }
-
-bool TForm1::SaveStateFile() { return true; }
 
 }  // namespace cncctl

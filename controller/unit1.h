@@ -21,7 +21,9 @@
 #include "cncglobals.h"
 #include "helptext.h"
 #include "mcodes.h"
+#include "pause.h"
 #include "run.h"
+#include "session.h"
 
 class QAction;
 class QCheckBox;
@@ -248,6 +250,21 @@ class TForm1 : public QWidget {
   void RedrawPreview(bool full);
   // Writes the session file; false after its message when that failed.
   bool SaveStateFile();
+  // Reads the session file into sgState and takes back the window size,
+  // the stop and start points, the feed override and the reminder setting;
+  // *loaded says whether the file was read.
+  TSessionRead LoadStateFile(bool* loaded = nullptr);
+  // Cells of the session grid.
+  void SetStateFileName(const QString& text);
+  QString GetStateFileName() const;
+  void SetStateStopLine(const QString& text);
+  QString GetStateStopLine() const;
+  void SetStateZSensor(const QString& text);
+  QString GetStateZSensor() const;
+  // Start-up: the remembered program again, and the offer to resume it.
+  void RestoreSession();
+  // The program named in the session file.
+  QString LastFileName;
 
   // Sets the built-in captions and reads the three title files; false, after
   // a message naming the file, when a title file cannot be read.
@@ -291,6 +308,9 @@ class TForm1 : public QWidget {
   bool helpLoaded_ = false;
   THelpText helpReadAs_;  // the help file's encoding and line ends
   bool destroyed_ = false;
+  // The postpone read the machine's position before its reset: the exit
+  // keeps it rather than read the counters again.
+  bool positionHeld_ = false;
 
  public:
   // Program run (unit1_run.cpp)
@@ -307,6 +327,21 @@ class TForm1 : public QWidget {
   // accepted, makes it the program of both tabs and of the next start.
   // False when the file was refused.
   bool LoadChosenFile(const QString& path);
+
+  // Pause, resume, postpone and the session (unit1_pause.cpp)
+  void bPauseClick();
+  void bResumeClick();
+  void bSessionClick();
+  void bSession1Click();
+  void bResetClick();
+  void PStopSessionClick();
+  void bLoad1Click();
+  void bLoad2Click();
+  TPauseView PauseView();
+  // A run or a pause holds the tab bar hidden: no tab change then.
+  bool TabsLocked() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void WirePauseControls();
 
   // Setup tables (unit1_setup.cpp)
   void bApplyClick();

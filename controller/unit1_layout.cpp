@@ -167,6 +167,7 @@ void TForm1::CreateControls() {
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   connect(bGo, &QPushButton::clicked, this, &TForm1::bGoClick);
   connect(bLoad, &QPushButton::clicked, this, &TForm1::bLoadClick);
+  WirePauseControls();
   connect(bApply, &QPushButton::clicked, this, &TForm1::bApplyClick);
   connect(bCancel, &QPushButton::clicked, this, &TForm1::bCancelClick);
   connect(bsaveRes, &QPushButton::clicked, this, &TForm1::bsaveResClick);

@@ -26,12 +26,6 @@
 
 namespace cncctl {
 
-namespace {
-// Cells of the session grid that a load writes: the file's path and the
-// stop line, emptied for the new program.
-constexpr int kStateCol1 = 1, kStateCol2 = 2, kStateRow1 = 1;
-}  // namespace
-
 TLoadHost WindowLoadHost(TForm1& form) {
   TForm1* const w = &form;
   TLoadHost host;
@@ -72,8 +66,8 @@ bool TForm1::LoadChosenFile(const QString& path) {
     Edit4->setText(status);  // no progress left standing
     return false;
   }
-  SetCell(sgState, kStateCol1, kStateRow1, path);
-  SetCell(sgState, kStateCol2, kStateRow1, QString());
+  SetStateFileName(path);
+  SetStateStopLine(QString());
   StopLine = 0;
   pSession->hide();
   bLoad->show();

@@ -136,12 +136,12 @@ void TBoardSimulator::RecordPortBytes(bool on) {
 
 void TBoardSimulator::Advance(int64_t ticks) {
   std::lock_guard lock(mutex_);
-  for (int64_t i = 0; i < ticks && !stalled_ && !paused_ && BusyNow(); ++i) Tick();
+  for (int64_t i = 0; i < ticks && !stalled_ && (move_.Remaining > 0 || (!paused_ && BusyNow())); ++i) Tick();
 }
 
 void TBoardSimulator::RunUntilIdle() {
   std::lock_guard lock(mutex_);
-  for (int64_t i = 0; !stalled_ && !paused_ && BusyNow(); ++i) {
+  for (int64_t i = 0; !stalled_ && (move_.Remaining > 0 || (!paused_ && BusyNow())); ++i) {
     if (i >= kIdleTickBound) {
       Error("RunUntilIdle: no end in sight");
       return;
@@ -159,6 +159,8 @@ void TBoardSimulator::StepAxis(int axis, int dir) {
   counters_[static_cast<size_t>(axis - 1)] += dir;
 }
 
+// A pause holds the packet stream only: the board's own axis moves (the
+// lifts and descents of the pause panel) still run.
 // One port-byte time: an axis move runs first; otherwise the next byte of the
 // packet stream is put on the port and its active step lines are counted.
 void TBoardSimulator::Tick() {
@@ -598,7 +600,7 @@ int TBoardSimulator::ControlTransfer(TUsbHandle* handle, uint8_t requestType, ui
   }
   if (requestType == kInRequestType && request == kInRequest && value == 0 && index == 0 &&
       length == kStatusSize) {
-    for (int64_t i = 0; i < ticksPerRead_ && !stalled_ && !paused_ && BusyNow(); ++i) Tick();
+    for (int64_t i = 0; i < ticksPerRead_ && !stalled_ && (move_.Remaining > 0 || (!paused_ && BusyNow())); ++i) Tick();
     const TStatusBlock s = BuildStatus();
     std::copy(s.Bytes.begin(), s.Bytes.end(), data);
     return kStatusSize;

@@ -1,0 +1,229 @@
+#include "pause.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board.h"
+#include "gcode.h"
+#include "planner.h"
+#include "portring.h"
+#include "pulses.h"
+#include "run.h"
+#include "usblink.h"
+
+namespace cncctl {
+
+int32_t LiftCount = 0;
+
+namespace {
+
+// A lift this small (steps) is not worth a move before the postpone.
+constexpr int32_t kMinLiftSteps = 10;
+// The postpone lets the machine settle before it stops the board.
+constexpr int32_t kSettleMs = 1000;
+constexpr int32_t kCommandGapMs = 100;
+// The resume's moves: up and down at this feed (mm/min).
+constexpr int32_t kResumeFeed = 600;
+constexpr uint8_t kWordsSpindleCoolantFS =
+    (1u << cnc::kWordSpindle) | (1u << cnc::kWordCoolant) | (1u << cnc::kWordF) | (1u << cnc::kWordS);
+
+// The actions nest inside each other's waits; each one once at a time.
+bool g_resuming = false;
+bool g_postponing = false;
+
+class TOnce {
+ public:
+  explicit TOnce(bool& flag) : flag_(flag), entered_(!flag) { flag_ = true; }
+  ~TOnce() {
+    if (entered_) flag_ = false;
+  }
+  TOnce(const TOnce&) = delete;
+  TOnce& operator=(const TOnce&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  bool& flag_;
+  bool entered_;
+};
+
+bool BoardBusy() { return cnc::Connected && cnc::StatusBlock.Load().Busy(); }
+
+const std::vector<std::string>& LinesOf(const TPauseView& view) {
+  return view.Lines != nullptr ? *view.Lines : cnc::ProgramLines;
+}
+
+}  // namespace
+
+void SendWholeZMove(int32_t steps, int32_t period, int32_t ramp) {
+  int64_t remaining = std::llabs(static_cast<int64_t>(steps));
+  const int32_t sign = steps < 0 ? -1 : 1;
+  while (remaining > 0 && !cnc::StopFlag) {
+    const auto part = static_cast<int32_t>(std::min<int64_t>(remaining, kWholeMovePiece));
+    remaining -= part;
+    cnc::SendAxisMove(3, sign * part, period, ramp);
+    cnc::WaitIdle();
+  }
+}
+
+void PauseRun(const TPauseView& view) {
+  cnc::SendPause();
+  view.ShowPausePanel();
+}
+
+bool ResumeRun(const TPauseView& view) {
+  TOnce once(g_resuming);
+  if (!once.Entered() || BoardBusy()) return false;
+  if (LiftCount > 0) {
+    // Sent while the pause panel shows: in pieces that the board layer
+    // sends whole, so the tool comes back all the way it was lifted.
+    SendWholeZMove(-cnc::Round(LiftCount * cnc::Ust.StepsPerMm.Z), 8 * cnc::Ust.MinStepPeriod.Z,
+                   cnc::Ust.RampTicks.Z);
+    cnc::WaitIdle();
+    LiftCount = 0;
+  }
+  cnc::SendContinue();
+  view.ShowRunPanel();
+  cnc::Hooks.ProcessMessages();
+  view.HidePausePanel();
+  return true;
+}
+
+void QuickExit(const TPauseView& view) {
+  cnc::WaitIdle();
+  cnc::SendStop();
+  cnc::SendReset();
+  view.Terminate();
+}
+
+void ResetAndExit(const TPauseView& view) {
+  cnc::SendReset();
+  cnc::SleepMs(kCommandGapMs);
+  cnc::StopFlag = true;
+  view.Terminate();
+}
+
+bool PostponeRun(const TPauseView& view) {
+  TOnce once(g_postponing);
+  if (!once.Entered()) return false;
+  view.ShowStopPanel();
+  view.ReadPosition();
+  const int32_t lift = cnc::Round((cnc::ProgramBox.MaxZ - cnc::CurPos.Z) * cnc::Ust.StepsPerMm.Z);
+  if (lift > kMinLiftSteps && cnc::Connected)
+    SendWholeZMove(lift, cnc::Ust.MinStepPeriod.Z, 8 * cnc::Ust.MinStepPeriod.Z);
+  cnc::WaitIdle();
+  cnc::SleepMs(kSettleMs);
+  cnc::SendStop();
+
+  // Spindle and coolant go off whatever line the run had reached: the
+  // block carries the highest line number, which the M codes never skip.
+  cnc::TGCommand off;
+  off.SpindleM = 5;
+  off.CoolantM = 9;
+  off.S = 0;
+  off.WordFlags = (1u << cnc::kWordSpindle) | (1u << cnc::kWordCoolant);
+  off.Motion = cnc::kNoMotion;
+  off.LineNo = INT32_MAX;
+  DoMCodes(off, view.MCodes);
+
+  // The counters as the machine stands, before the reset may clear them.
+  view.TakeIdlePosition();
+  cnc::SendReset();
+  view.Terminate();
+  cnc::SendStop();
+  cnc::SleepMs(kCommandGapMs);
+  {
+    cnc::TLinkGuard guard;
+    cnc::TFromHost& b = cnc::Link.OutBuf;
+    b[0] = cnc::kCmdContinue;
+    b.PutU16(2, cnc::TickWord);
+    b.PutU16(4, static_cast<uint16_t>(cnc::Ust.RampTicks.Z & 0xFFFF));
+    cnc::USBWrite();
+  }
+  view.ShowTabs(true);
+  cnc::Hooks.ProcessMessages();
+  return true;
+}
+
+void ResumePostponed(const TPauseView& view) {
+  view.HideStopPanel();
+  view.ShowTabs(false);
+  view.SelectLine(StopLine);
+  cnc::SendStop();
+  cnc::SleepMs(kCommandGapMs);
+  cnc::Hooks.ProcessMessages();
+  cnc::RingClear();
+  cnc::StopFlag = false;
+  cnc::HoldFlag = false;
+  cnc::SendContinue();
+  ResumeFromStop(view);
+}
+
+void MoveToBlock(cnc::TGCommand& cmd, int32_t forsPercent) {
+  cnc::InitArcTrackParam(cnc::MoveRecord);
+  cmd.Delta = cnc::PosSub(cmd.Target, cmd.Start);
+  cnc::MoveRecord.Delta = cnc::f3g{{cmd.Delta.X, cmd.Delta.Y, cmd.Delta.Z}};
+  cnc::MoveRecord.StartVec = cnc::f3g{{cmd.Start.X, cmd.Start.Y, cmd.Start.Z}};
+  cnc::MoveRecord.Motion = cmd.Motion;
+  cnc::MoveRecord.Feed = cmd.F * (forsPercent / 100.0) / 60.0;
+  if (cnc::PlanMove(cnc::MoveRecord)) {
+    cnc::RunMove(cnc::MoveRecord);
+    cnc::RingFlush();
+  }
+  cnc::WaitIdle();
+}
+
+void ResumeFromStop(const TPauseView& view) {
+  const std::vector<std::string>& lines = LinesOf(view);
+  // A listing that is gone or shorter than the stored line (the file
+  // changed since) has no place to resume at: nothing moves.
+  if (StopLine <= 0 || static_cast<size_t>(StopLine) >= lines.size()) return;
+  cnc::CurrentCmd.Start = StartPoint;
+  cnc::CurrentCmd.Target = StartPoint;
+  for (int32_t i = 0; i <= StopLine; ++i) {
+    cnc::ParseGcodeLine(lines[static_cast<size_t>(i)]);
+    if (cnc::HasAxisWord(cnc::CurrentCmd)) view.DrawLine(cnc::CurrentCmd);
+    cnc::CurrentCmd.Delta = cnc::PosSub(cnc::CurrentCmd.Target, cnc::CurrentCmd.Start);
+    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
+  }
+  cnc::Hooks.ProcessMessages();
+  view.SelectLine(StopLine);
+  cnc::Hooks.ProcessMessages();
+
+  cnc::CurrentCmd.AxisFlags = 0;
+  cnc::CurrentCmd.LineNo = StopLine + 1;
+  cnc::CurrentCmd.WordFlags = kWordsSpindleCoolantFS;
+  DoMCodes(cnc::CurrentCmd, view.MCodes);
+
+  cnc::SleepMs(kCommandGapMs);
+  view.ShowPauseButton();
+  view.ReadPosition();
+  const int32_t fors = view.MCodes.FeedOverridePercent.Bound() ? view.MCodes.FeedOverridePercent() : 100;
+
+  cnc::TGCommand& cmd = cnc::CurrentCmd;
+  cmd.Start = cnc::CurPos;
+  cmd.Target = cnc::CurPos;
+  cmd.Target.Z = cnc::ProgramBox.MaxZ;
+  cmd.F = kResumeFeed;
+  cmd.Motion = 1;
+  cmd.AxisFlags = 1;
+  if (cnc::StopFlag) return;
+  MoveToBlock(cmd, fors);
+  cmd.Start = cmd.Target;
+  cmd.Target.X = StopPoint.X;
+  cmd.Target.Y = StopPoint.Y;
+  cmd.Motion = 0;
+  if (cnc::StopFlag) return;
+  MoveToBlock(cmd, fors);
+  cmd.Start = cmd.Target;
+  cmd.Target.Z = StopPoint.Z;
+  cmd.Motion = 1;
+  cmd.F = kResumeFeed;
+  if (cnc::StopFlag) return;
+  MoveToBlock(cmd, fors);
+  cnc::WaitIdle();
+  if (cnc::StopFlag) return;
+  cmd.Start = StartPoint;
+  view.StartRun();
+}
+
+}  // namespace cncctl

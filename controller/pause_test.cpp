@@ -1,0 +1,274 @@
+// Pause, resume and postpone against the simulated board: the command
+// blocks in their order, the counters, and a postponed job continued after
+// a restart.
+#include "pause.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "run_test_support.h"
+#include "session.h"
+
+namespace cncctl {
+namespace {
+
+using testing::Log;
+
+// Logs every command block that is not a motion packet: "0B z=-800",
+// "03 tick=... ramp=...", "0E", "12".
+class TBlockLog final : public cnc::testing::TSimulatorForward {
+ public:
+  explicit TBlockLog(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) {}
+  int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                      uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
+    if (requestType == cnc::kOutRequestType && length > 0) {
+      const auto u16 = [&](int at) { return data[at] | (data[at + 1] << 8); };
+      char code[4];
+      std::snprintf(code, sizeof code, "%02X", data[0]);
+      switch (data[0]) {
+        case cnc::kCmdAxisMove: {
+          const bool up = (data[7] & 0x20) != 0;  // Z direction line
+          Log(std::string(code) + " z" + (up ? "+" : "-") + std::to_string(u16(8)));
+          break;
+        }
+        case cnc::kCmdContinue:
+          Log(std::string(code) + " tick=" + std::to_string(u16(2)) + " ramp=" + std::to_string(u16(4)));
+          break;
+        case cnc::kCmdMCode:
+          Log(std::string(code) + " m=" + std::to_string(data[2]));
+          break;
+        case cnc::kCmdMotion:
+        case cnc::kCmdSettings:
+          break;
+        default:
+          Log(code);
+      }
+    }
+    return sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
+  }
+};
+
+class PauseTest : public testing::TRunFixture {
+ protected:
+  void SetUp() override {
+    TRunFixture::SetUp();
+    cnc::SetUsbApi(&blocks_);
+    panelShown_ = false;
+    cnc::Hooks.ZCorrectionPanelVisible = [this] { return panelShown_; };
+    LiftCount = 0;
+  }
+  void TearDown() override {
+    cnc::Hooks.ZCorrectionPanelVisible = cnc::THook<bool()>();
+    LiftCount = 0;
+    TRunFixture::TearDown();
+  }
+
+  TPauseView View() {
+    TPauseView v;
+    v.ShowPausePanel = [this] { panelShown_ = true; };
+    v.HidePausePanel = [this] { panelShown_ = false; };
+    v.ShowStopPanel = [this] { panelShown_ = false; };
+    v.ReadPosition = [this] { cnc::CurPos = cnc::StepsToPos(sim_.Counters(), cnc::Ust.StepsPerMm); };
+    v.TakeIdlePosition = [this] {
+      sim_.RunUntilIdle();
+      const cnc::TPositionI c = sim_.Counters();
+      Log("row11 " + std::to_string(c.X) + "," + std::to_string(c.Y) + "," + std::to_string(c.Z));
+    };
+    return v;
+  }
+
+  // The operator's lifts on the pause panel, one millimetre each.
+  void Lift(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      SendWholeZMove(cnc::Round(cnc::Ust.StepsPerMm.Z), cnc::Ust.MinStepPeriod.Z, cnc::Ust.RampTicks.Z);
+      ++LiftCount;
+    }
+  }
+
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> out;
+    for (const std::string& e : events_)
+      if (e.size() >= 2 && e.rfind("sleep", 0) != 0 && e.rfind("window", 0) != 0) out.push_back(e);
+    return out;
+  }
+
+  TBlockLog blocks_{sim_};
+  bool panelShown_ = false;
+};
+
+TEST_F(PauseTest, ResumeLowersTheWholeLiftThenContinues) {
+  ASSERT_EQ(cnc::Ust.StepsPerMm.Z, 400);
+  for (const int32_t lifts : {2, 26, 30}) {
+    SCOPED_TRACE(lifts);
+    const int32_t z0 = sim_.Counters().Z;
+    PauseRun(View());
+    ASSERT_TRUE(panelShown_);
+    Lift(lifts);
+    sim_.RunUntilIdle();
+    EXPECT_EQ(sim_.Counters().Z, z0 + lifts * 400);
+    events_.clear();
+    ASSERT_TRUE(ResumeRun(View()));
+    sim_.RunUntilIdle();
+    EXPECT_EQ(sim_.Counters().Z, z0);
+    EXPECT_EQ(LiftCount, 0);
+    EXPECT_FALSE(panelShown_);
+    EXPECT_FALSE(cnc::HoldFlag);
+    const std::vector<std::string> got = Commands();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().substr(0, 2), "03");
+    if (lifts == 2) {
+      EXPECT_EQ(got, (std::vector<std::string>{"0B z-800", got.back()}));
+    }
+  }
+}
+
+TEST_F(PauseTest, ResumeDoesNothingWhileTheBoardIsBusy) {
+  PauseRun(View());
+  Lift(0);
+  LiftCount = 1;
+  cnc::SendAxisMove(3, 4000, 8 * cnc::Ust.MinStepPeriod.Z, cnc::Ust.RampTicks.Z);
+  cnc::ReadStatus();
+  ASSERT_TRUE(cnc::StatusBlock.Load().Busy());
+  events_.clear();
+  EXPECT_FALSE(ResumeRun(View()));
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(LiftCount, 1);
+  sim_.RunUntilIdle();
+  cnc::ReadStatus();
+  EXPECT_TRUE(ResumeRun(View()));
+  EXPECT_EQ(LiftCount, 0);
+}
+
+TEST_F(PauseTest, ResumeInsideItsOwnDescentIsRefused) {
+  PauseRun(View());
+  Lift(2);
+  int nested = 0;
+  cnc::Hooks.ProcessMessages = [&] {
+    cnc::WorkerPass();
+    if (nested == 0) nested = ResumeRun(View()) ? 2 : 1;
+  };
+  EXPECT_TRUE(ResumeRun(View()));
+  EXPECT_EQ(nested, 1);
+}
+
+TEST_F(PauseTest, PostponeInAResumedRunStopsEverythingInOrder) {
+  // A resumed run whose stop line lies past every M code: the spindle and
+  // coolant still go off.
+  cnc::ProgramBox.MaxZ = 5;
+  cnc::SendSetPosition({4000, 8000, 0});
+  StopLine = 40;
+  PauseRun(View());
+  events_.clear();
+  EXPECT_TRUE(PostponeRun(View()));
+  EXPECT_TRUE(cnc::StopFlag);
+  std::vector<std::string> want = {"0B z+2000", "0E"};
+  std::vector<std::string> got = Commands();
+  // The spindle and coolant codes, or the operator's reminders.
+  std::erase_if(got, [](const std::string& e) { return e.rfind("05", 0) == 0; });
+  const std::string cont = "03 tick=" + std::to_string(cnc::TickWord) +
+                           " ramp=" + std::to_string(cnc::Ust.RampTicks.Z & 0xFFFF);
+  want.insert(want.end(), {"row11 4000,8000,2000", "12", "0E", cont});
+  EXPECT_EQ(got, want);
+  // The board's spindle and coolant off (a resumed run's high stop line
+  // does not skip them).
+  auto mcodes = EventsStartingWith("05");
+  std::sort(mcodes.begin(), mcodes.end());
+  EXPECT_EQ(mcodes, (std::vector<std::string>{"05 m=5", "05 m=9"}));
+}
+
+TEST_F(PauseTest, PostponeMakesNoLiftOfTenStepsOrLess) {
+  cnc::ProgramBox.MaxZ = 0.01;  // 4 steps above
+  PauseRun(View());
+  events_.clear();
+  EXPECT_TRUE(PostponeRun(View()));
+  EXPECT_TRUE(EventsStartingWith("0B").empty());
+}
+
+TEST_F(PauseTest, PostponeInsidePostponeIsRefused) {
+  int nested = 0;
+  cnc::Hooks.ProcessMessages = [&] {
+    cnc::WorkerPass();
+    if (nested == 0) nested = PostponeRun(View()) ? 2 : 1;
+  };
+  PauseRun(View());
+  EXPECT_TRUE(PostponeRun(View()));
+  EXPECT_EQ(nested, 1);
+}
+
+// A job postponed in its middle, the session kept through the file's grid,
+// then continued: the machine ends where an uninterrupted run ends.
+TEST_F(PauseTest, APostponedJobContinuedEndsWhereAWholeRunEnds) {
+  const std::vector<std::string> program = {"G21 G90 F1200", "G0 Z2",    "G1 Z-1",   "X10",    "Y10",
+                                            "X20 Y15",       "X30",      "Y0",       "X0 Y0",  "G0 Z2"};
+  cnc::ProgramBox = {};
+  cnc::ProgramBox.MaxZ = 2;
+  TRunView rv;
+  rv.Lines = &program;
+  RunProgram(rv);
+  Drain();
+  const cnc::TPositionI whole = sim_.Counters();
+  ASSERT_EQ(StopLine, -1);
+
+  // Back to the start, and this time postponed at the fifth block.
+  cnc::SendSetPosition({0, 0, 0});
+  cnc::CurPos = {};
+  StopLine = 0;
+  int shown = 0;
+  TPauseView pv = View();
+  pv.Lines = &program;
+  rv.ShowBlock = [&](const cnc::TGCommand&) {
+    if (++shown == 5) {
+      PauseRun(pv);
+      PostponeRun(pv);
+    }
+  };
+  RunProgram(rv);
+  Drain();
+  ASSERT_GT(StopLine, 0);
+  cnc::TGridTable grid = NewSessionGrid();
+  FillSessionGrid(grid, TSessionSave{StopLine, StopPoint, StartPoint, std::nullopt, false, 100});
+  cnc::TGridTable file = NewSessionGrid();
+  ASSERT_TRUE(SessionGridFromXml(SessionGridToXml(grid), file));
+
+  // The restart: the board was reset, the run state comes from the file.
+  const int32_t stopLine = std::stoi(GetStateStopLine(file));
+  const TSessionRead read = ReadSessionGrid(file);
+  ResetRunState();
+  StopLine = stopLine;
+  StopPoint = *read.StopPoint;
+  StartPoint = *read.StartPoint;
+  cnc::StopFlag = false;
+  cnc::HoldFlag = false;
+  sim_.RunUntilIdle();
+  cnc::SendContinue();
+  rv.ShowBlock = cnc::THook<void(const cnc::TGCommand&)>();
+  int32_t firstLine = -1;
+  rv.SelectLine = [&](int32_t line, bool) {
+    if (firstLine < 0) firstLine = line;
+  };
+  pv.StartRun = [&] { RunProgram(rv); };
+  events_.clear();
+  ResumeFromStop(pv);
+  Drain();
+  EXPECT_EQ(sim_.Counters(), whole);
+  EXPECT_EQ(StopLine, -1);
+  EXPECT_GE(firstLine, stopLine);
+  // Up, over, down: three moves before the run, none of the lines before.
+}
+
+TEST_F(PauseTest, ResumeFromStopBeyondTheListingMovesNothing) {
+  const std::vector<std::string> program = {"G1 X10 F100"};
+  TPauseView pv = View();
+  pv.Lines = &program;
+  bool ran = false;
+  pv.StartRun = [&] { ran = true; };
+  StopLine = 5;
+  const cnc::TPositionI before = sim_.Counters();
+  ResumeFromStop(pv);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(sim_.Counters(), before);
+}
+
+}  // namespace
+}  // namespace cncctl

@@ -1,0 +1,186 @@
+// Pause and session on the main window, offscreen, in demonstration mode:
+// no key changes the tab during a run, a run ended by closing the window is
+// offered again at the next start, and a damaged session offers nothing.
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "boardsim.h"
+#include "gridcells.h"
+#include "msgbox.h"
+#include "notices.h"
+#include "run.h"
+#include "scratch_test_support.h"
+#include "unit1.h"
+
+using namespace cncctl;
+
+namespace {
+
+// A program long enough that the run is still going when the test looks.
+QByteArray LongProgram() {
+  QByteArray text = "G21 G90 F600\nG1 Z-1\n";
+  for (int i = 1; i <= 40; ++i) text += "X" + QByteArray::number(i % 2 ? 20 : 0) + " Y" + QByteArray::number(i) + "\n";
+  text += "G0 Z5\nM30\n";
+  return text;
+}
+
+}  // namespace
+
+class Unit1PauseTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void ctrlTabDuringARunKeepsTheWorkTab();
+  void aRunEndedByClosingIsOfferedAtTheNextStart();
+  void aDamagedSessionOffersNothing();
+
+ private:
+  std::unique_ptr<cncctl::testing::TScratch> scratch_;
+  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
+  std::unique_ptr<qtc::TMessageCapture> messages_;
+};
+
+void Unit1PauseTest::init() {
+  scratch_ = std::make_unique<cncctl::testing::TScratch>();
+  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
+  scope_->Board().SetBus({});  // no board: demonstration mode
+  messages_ = std::make_unique<qtc::TMessageCapture>();
+  SetModalHandler([](const QStringList&) { return true; });
+  StopLine = 0;
+}
+
+void Unit1PauseTest::cleanup() {
+  SetModalHandler({});
+  messages_.reset();
+  scope_.reset();
+  scratch_.reset();
+  cnc::ProgramLines.clear();
+  StopLine = 0;
+  cnc::StopFlag = false;
+}
+
+void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
+  TForm1 form(scratch_->Path());
+  QVERIFY(form.LoadChosenFile(scratch_->Program("long.nc", LongProgram())));
+  form.show();
+  form.pc1->setCurrentWidget(form.tsWork);
+  form.lb2->setFocus();
+  bool looked = false;
+  QWidget* during = nullptr;
+  QTimer::singleShot(0, [&] {
+    looked = true;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_PageDown, Qt::Key_PageUp})
+      QTest::keyClick(form.lb2, key, Qt::ControlModifier);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_PageDown}) QTest::keyClick(form.pc1, key, Qt::ControlModifier);
+    during = form.pc1->currentWidget();
+    cnc::StopFlag = true;
+  });
+  form.bGoClick();
+  QVERIFY(looked);
+  QCOMPARE(during, form.tsWork);
+  QCOMPARE(form.pc1->currentWidget(), form.tsWork);
+  // Idle, the same key changes the tab.
+  cnc::StopFlag = false;
+  QTest::keyClick(form.lb2, Qt::Key_Tab, Qt::ControlModifier);
+  QVERIFY(form.pc1->currentWidget() != form.tsWork);
+}
+
+void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
+  const QString path = scratch_->Program("long.nc", LongProgram());
+  int32_t stoppedAt = 0;
+  {
+    TForm1 form(scratch_->Path());
+    form.Timer1Timer();  // no session yet
+    QVERIFY(form.LoadChosenFile(path));
+    form.pc1->setCurrentWidget(form.tsWork);
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (StopLine < 5) return;
+      watch.stop();
+      // What closing the window does to the run.
+      cnc::StopFlag = true;
+      form.close();
+    });
+    watch.start();
+    form.bGoClick();
+    stoppedAt = StopLine;
+    QVERIFY(stoppedAt >= 5);
+  }
+  QFile file(scratch_->Ust("state.sg"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QVERIFY(file.readAll().contains("row=\"1\" text=\"" + QByteArray::number(stoppedAt) + "\""));
+
+  StopLine = 0;
+  cnc::StopFlag = false;
+  TForm1 again(scratch_->Path());
+  again.Timer1Timer();
+  QCOMPARE(StopLine, stoppedAt);
+  QVERIFY(IsShown(again.pSession));
+  QVERIFY(!IsShown(again.bGo));
+  QCOMPARE(again.LastFileName, path);
+  QCOMPARE(again.Edit4->text(), QString::fromUtf8("Последний файл ") + path + " :line " + QString::number(stoppedAt));
+  // "Продолжить": the rest of the job runs to its end.
+  again.bLoad1Click();
+  QCOMPARE(StopLine, -1);
+  QVERIFY(!IsShown(again.pSession));
+  QVERIFY(IsShown(again.bGo));
+  QVERIFY(IsShown(again.pc1->tabBar()));
+  QCOMPARE(again.pc1->currentWidget(), again.tsWork);
+
+  // "Начать новую" forgets the stop line.
+  StopLine = 7;
+  again.pSession->show();
+  again.bGo->hide();
+  again.bLoad2Click();
+  QCOMPARE(StopLine, 0);
+  QVERIFY(!IsShown(again.pSession));
+  QVERIFY(IsShown(again.bGo));
+}
+
+void Unit1PauseTest::aDamagedSessionOffersNothing() {
+  const QString path = scratch_->Program("p.nc", LongProgram());
+  const QByteArray good =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG><grid><content><cells>"
+      "<cell1 column=\"1\" row=\"1\" text=\"" + path.toUtf8() + "\"/>"
+      "<cell2 column=\"2\" row=\"1\" text=\"7\"/>"
+      "<cell3 column=\"1\" row=\"2\" text=\"1\"/><cell4 column=\"2\" row=\"2\" text=\"2\"/>"
+      "<cell5 column=\"3\" row=\"2\" text=\"-1\"/>";
+  const QByteArray start = "<cell6 column=\"1\" row=\"5\" text=\"0\"/><cell7 column=\"2\" row=\"5\" text=\"0\"/>"
+                           "<cell8 column=\"3\" row=\"5\" text=\"0\"/>";
+  const QByteArray end = "</cells></content></grid></CONFIG>\n";
+  struct TCase {
+    QByteArray text;
+    bool offered;
+  };
+  const TCase cases[] = {
+      {good + start + end, true},
+      {good + end, false},                                   // no start point
+      {good + start.left(start.size() / 2), false},          // cut off
+      {good + QByteArray(start).replace("text=\"0\"/><cell7", "text=\"x\"/><cell7") + end, false},  // a bad cell
+  };
+  for (const TCase& c : cases) {
+    QFile f(scratch_->Ust("state.sg"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.text);
+    f.close();
+    StopLine = 0;
+    TForm1 form(scratch_->Path());
+    form.Timer1Timer();
+    QCOMPARE(IsShown(form.pSession), c.offered);
+    QCOMPARE(StopLine > 0, c.offered);
+  }
+}
+
+QTEST_MAIN(Unit1PauseTest)
+#include "unit1_pause_qt_test.moc"
