@@ -119,8 +119,7 @@ int32_t LoadGcodeFile(const QString& path, const TLoadHost& host) {
   double totalMin = 0.0;
 
   cnc::ToolRadius.fill(0.0);  // 0: not asked yet
-  cnc::CurrentCmd.Comp = 40;
-  cnc::CurrentCmd.Units = 21;
+  cnc::ResetInterpreter(cnc::TPosition{});
   std::vector<std::string> lines;
   {
     const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());

@@ -23,6 +23,7 @@
 #include "run.h"
 
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QFileDialog;
 class QFrame;
@@ -61,6 +62,10 @@ class TForm1 : public QWidget {
   explicit TForm1(const QString& programDir = QCoreApplication::applicationDirPath(), QWidget* parent = nullptr);
   // Runs the shutdown (FormDestroy) once, if it has not run yet.
   ~TForm1() override;
+
+  // Closing the window while a program runs ends the run: the machine is
+  // stopped and the run unwinds; the shutdown follows when the window goes.
+  void closeEvent(QCloseEvent* event) override;
 
   // ---- Page control and the window's frame --------------------------------
   QTabWidget* pc1 = nullptr;
@@ -282,6 +287,9 @@ class TForm1 : public QWidget {
   // Reads the board's counters once it is idle (demonstration mode: the
   // simulated counters) into PosSteps and CurPos.
   void ReadIdlePosition();
+  // The saved position becomes the machine's: CurPos, the step counters
+  // and the interpreter's start; the exit writes the position back.
+  void TakeOverPosition(const cnc::TPosition& pos);
 
   QString programDir_;
   QWidget* activePage_ = nullptr;
@@ -289,6 +297,8 @@ class TForm1 : public QWidget {
   bool positionTaken_ = false;
   bool helpLoaded_ = false;
   bool destroyed_ = false;
+  // Runs under way in the Go handler (a resumed job nests one in another).
+  int32_t runDepth_ = 0;
 
  public:
   // Program run (unit1_run.cpp)

@@ -33,9 +33,14 @@ namespace cnc {
 // line holds; a line without one gets kNoMotion. Delta := Target - Start for
 // motion codes 1..3; a G0 block keeps the previous Delta.
 //
-// The interpreter resets nothing between programs: a caller starting a new
-// program sets the state it needs (CurrentCmd = {} gives G0, mm, absolute).
+// The interpreter resets nothing between lines or programs: every pass over
+// a program starts with ResetInterpreter.
 int32_t ParseGcodeLine(std::string_view line);
+// The state every pass over a program (load, preview, run, resume) starts
+// from: G0, mm, absolute, no compensation, no feed, tool 0, with the first
+// block starting at start. Nothing of an earlier pass or program is left,
+// so what one pass reads from the lines is what every other pass reads.
+void ResetInterpreter(const TPosition& start);
 inline int32_t ParseGcodeLine(const std::string& line) {
   return ParseGcodeLine(std::string_view(line));
 }
