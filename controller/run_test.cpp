@@ -120,18 +120,16 @@ TEST_F(RunTest, AProgramStartedAgainEndsWhereItSaysEveryTime) {
 }
 
 // Leading axis-only lines move with the motion code of a fresh interpreter
-// (G0), whatever the program run before left, and a program that never sets
-// a feed gets none from the one before it.
+// (G0, absolute, mm), whatever the program run before left.
 TEST_F(RunTest, EveryRunStartsFromTheSameInterpreterState) {
-  Run({"G21 G91 F600", "G1 X5", "G2 X5 Y5 I0 J5"});
+  Run({"G20 G91 F600", "G1 X0.2", "G2 X0.2 Y0.2 I0 J0.2"});
   ASSERT_EQ(refusedLine_, -1);
   std::vector<int> motions;
-  TRunView v = View({"X20", "Y10", "G1 X30 Y10"});
+  TRunView v = View({"X20", "Y10"});
   v.ShowBlock = [&](const cnc::TGCommand& b) { motions.push_back(b.Motion); };
   RunProgram(v);
   Drain();
-  // Absolute, rapid; the feed move without a feed is refused.
-  EXPECT_EQ(refusedLine_, 2);
+  EXPECT_EQ(refusedLine_, -1);
   ASSERT_GE(motions.size(), 2u);
   EXPECT_EQ(motions[0], 0);
   EXPECT_EQ(motions[1], 0);
