@@ -38,8 +38,11 @@ TEST_F(GoldenRun, EveryGoldenProgramRunsToItsEndAndNeverBelowItsDepth) {
 
     sim_.RecordPortBytes(true);
     const size_t firstByte = sim_.ReplayedBytes().size();
+    // Each program starts at its own zero: the operator sets the machine's
+    // position there first.
+    ASSERT_TRUE(cnc::SendSetPosition({}));
+    Drain();
     const cnc::TPositionI before = sim_.Counters();
-    cnc::CurPos = {};
     cncctl::StopLine = 0;
     int32_t refused = -1;
     cncctl::TRunView view;

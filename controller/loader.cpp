@@ -174,8 +174,7 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
   double totalMin = 0.0;
 
   cnc::ToolRadius.fill(0.0);  // 0: not asked yet
-  cnc::CurrentCmd.Comp = 40;
-  cnc::CurrentCmd.Units = 21;
+  cnc::ResetInterpreter(cnc::TPosition{});
   TLoadPacer pacer(host);
   const auto readProgress = [&](uint64_t doneBytes, uint64_t sizeBytes) {
     pacer.Pace(static_cast<int32_t>(kReadPercent * doneBytes / std::max<uint64_t>(sizeBytes, 1)));

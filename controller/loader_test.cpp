@@ -4,6 +4,7 @@
 #include "run.h"
 
 #include "cncglobals.h"
+#include "gcode.h"
 #include "corpus_files.h"
 #include "planner.h"
 
@@ -231,6 +232,23 @@ TEST_F(LoaderTest, EstimateAddsEveryBlockAndAMinute) {
   const double expected = 0.03 + 1.0 + 0.15 + 528.0 / 254.0;
   EXPECT_NEAR(cncctl::TotalMin, expected + 1.0, 1e-9);
   EXPECT_EQ(host.estimate, QStringLiteral("3 min"));  // 3.26 rounded
+}
+
+// Whatever a pass before left in the interpreter (here a relative feed
+// move in inches, tool 2 compensated), a load reads the program as a fresh
+// one: its leading axis-only line is an absolute rapid in mm.
+TEST_F(LoaderTest, EveryLoadStartsFromTheSameInterpreterState) {
+  const std::string program = "X600 Y5\nG1 X0 F300\n";
+  TRecordingHost fresh;
+  ASSERT_EQ(Load("p.nc", program, fresh), kLoadOk);
+  const double freshMin = cncctl::TotalMin;
+  const cnc::TProgramBox freshBox = cnc::ProgramBox;
+  cnc::ParseGcodeLine("G20 G91 G1 F100 T2 X1");
+  TRecordingHost again;
+  ASSERT_EQ(Load("p.nc", program, again), kLoadOk);
+  EXPECT_DOUBLE_EQ(cncctl::TotalMin, freshMin);
+  EXPECT_EQ(cnc::ProgramBox.MaxX, freshBox.MaxX);
+  EXPECT_EQ(cnc::ProgramBox.MaxY, 5.0);
 }
 
 TEST_F(LoaderTest, EstimateRoundsHalfToEven) {

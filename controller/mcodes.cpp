@@ -63,12 +63,28 @@ void SpindleReminder(const cnc::TGCommand& block, const TMCodeView& view) {
 // Order within a block: the tool change first, confirmed before anything
 // else happens (the operator's hands are at the spindle), then coolant,
 // spindle and program stop, and the collected messages at the end.
-void DoMCodes(cnc::TGCommand block, const TMCodeView& view) {
+void DoMCodes(cnc::TGCommand block, const TMCodeView& view, const cnc::TGCommand& before) {
   if (block.LineNo < StopLine || block.WordFlags == 0) return;
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordToolChange)) {
+    // The operator's hands go to the spindle: a spindle the program left
+    // turning is stopped, and waited for, before the clamp prompt, and
+    // turned on again as it was once the new tool is in, unless the block
+    // says itself what the spindle does next.
+    const bool turning = Automatic() && (before.SpindleM == 3 || before.SpindleM == 4);
+    if (turning) {
+      cnc::TGCommand stop = block;
+      stop.SpindleM = 5;
+      SpindleAutomatic(stop, view);
+    }
     AppendMessage(Text(texts::kToolChange) + qtc::FormatIntQ(block.T));
     ShowMessagesModal();
+    if (turning && !cnc::BitTest(block.WordFlags, cnc::kWordSpindle)) {
+      cnc::TGCommand again = block;
+      again.SpindleM = before.SpindleM;
+      again.S = before.S;
+      SpindleAutomatic(again, view);
+    }
   }
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordCoolant)) {

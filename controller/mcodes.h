@@ -39,8 +39,10 @@ struct TMCodeView {
 // cleared while the program runs. Only then do RS-485 frames go out.
 extern bool Rs485Spindle;
 
-// Carries out the M codes of one block (by value: the run's copy).
-void DoMCodes(cnc::TGCommand block, const TMCodeView& view);
+// Carries out the M codes of one block (by value: the run's copy). before
+// is the block the program ran before it (its spindle state is the one in
+// force when this block starts).
+void DoMCodes(cnc::TGCommand block, const TMCodeView& view, const cnc::TGCommand& before = {});
 
 // The labels and icons of the spindle state (Work tab only) and of the coolant.
 void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view);

@@ -15,6 +15,7 @@
 #include "portring.h"
 #include "preview.h"
 #include "pulses.h"
+#include "usblink.h"
 
 namespace cncctl {
 
@@ -64,6 +65,12 @@ bool IsSyncPoint(const cnc::TGCommand& block) {
                                  (1u << cnc::kWordProgramStop);
   return (block.WordFlags & kSyncWords) != 0;
 }
+
+// How long a reading of the idle position waits for a running move to end
+// before it takes the position anyway: longer than any jog the operator can
+// start takes to stop after its key or button is released.
+constexpr int32_t kIdleWaitLimitMs = 5000;
+constexpr int32_t kIdlePollMs = 10;
 
 // Polling interval (ms) of the wait for the worker to empty the ring.
 constexpr int32_t kRingPollMs = 2;
@@ -151,6 +158,22 @@ bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, i
 
 }  // namespace
 
+void ReadIdlePosition() {
+  if (cnc::Connected) {
+    int32_t waitedMs = 0;
+    while (cnc::ReadStatus() > 0 && cnc::StatusBlock.Load().Busy() && waitedMs < kIdleWaitLimitMs) {
+      cnc::SleepMs(kIdlePollMs);
+      waitedMs += kIdlePollMs;
+    }
+    if (cnc::ReadStatus() > 0) {
+      const cnc::TStatusBlock status = cnc::StatusBlock.Load();
+      cnc::PosSteps = cnc::MakePosI(status.StepCounter(1), status.StepCounter(2), status.StepCounter(3));
+    }
+  }
+  // Demonstration mode: the simulated counters are always current.
+  cnc::CurPos = cnc::StepsToPos(cnc::PosSteps, cnc::Ust.StepsPerMm);
+}
+
 TTimeTexts TimeTexts(int64_t seconds, double totalMin) {
   const int64_t minutes = seconds / 60;
   const int64_t secs = seconds % 60;
@@ -209,18 +232,23 @@ void RunProgram(const TRunView& view) {
 
   ElapsedMin = 0.0;
   ClearMessages();
+  // Cleared before the first wait: a stop in it (the window closed as the
+  // run starts) must end this run, not be forgotten.
+  cnc::StopFlag = false;
+  cnc::HoldFlag = false;
   view.BeginRun();
   cnc::PanY += kRunPanYPx;
   cnc::Hooks.ProcessMessages();
-  cnc::StopFlag = false;
-  cnc::HoldFlag = false;
   ElapsedMin = 0.0;
   const int64_t startMs = NowMs(view);
   view.ClearWork();
   cnc::InitArcTrackParam(cnc::MoveRecord);
+  // The position shown may be a status reading taken while the last run
+  // still moved, or none since: the first move starts where the board's
+  // counters stand.
+  ReadIdlePosition();
   if (StopLine <= 0) StartPoint = cnc::CurPos;
-  cnc::CurrentCmd.Start = StartPoint;
-  cnc::CurrentCmd.Target = StartPoint;
+  cnc::ResetInterpreter(StartPoint);
   cnc::TPosition pathEnd = StartPoint;
   // A resumed run names its resume line until a later XY block replaces it;
   // a postpone before then must store the same resume point again.
@@ -233,7 +261,6 @@ void RunProgram(const TRunView& view) {
   // program's array in one go would hold the window as long again.
   cnc::CmdArray.clear();
   cnc::CmdArray.reserve(lines.size());
-  cnc::CurrentCmd.Comp = 40;
 
   // Parse pass: no interpreting between two moves of the run. The loader
   // has checked every line.
@@ -276,7 +303,7 @@ void RunProgram(const TRunView& view) {
       view.SelectLine(line, false);
     }
 
-    DoMCodes(seg, view.MCodes);
+    DoMCodes(seg, view.MCodes, i > 0 ? cnc::CmdArray[i - 1] : cnc::TGCommand{});
 
     if (cnc::IsFlagSet(seg) && !RunLineMoves(view, lines, line, block, seg, pathEnd)) {
       // A refused move cannot be skipped, every later move being relative

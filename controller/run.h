@@ -82,6 +82,11 @@ struct TRunView {
   TMCodeView MCodes;
 };
 
+// The board's step counters, read once the board has stopped (a status
+// reading may be old or taken while an axis still moved), into PosSteps and
+// CurPos; without a board, the counters kept here stand for the board's.
+void ReadIdlePosition();
+
 // The Go button: runs the program from the start, or from StopLine when it
 // is positive (a resumed run). Returns when the run has ended or stopped.
 void RunProgram(const TRunView& view);

@@ -39,6 +39,14 @@ class RunTest : public TRunFixture {
     return v;
   }
 
+  // The board's counters (and the run's count of them) set to zero.
+  void ZeroPosition() {
+    ASSERT_TRUE(cnc::SendSetPosition({}));
+    Drain();
+    cnc::CountedSteps = {};
+    ASSERT_EQ(sim_.Counters(), cnc::TPositionI{});
+  }
+
   void Run(const std::vector<std::string>& lines) {
     RunProgram(View(lines));
     Drain();
@@ -79,9 +87,10 @@ TEST_F(RunTest, WorkedProgramsEndExactlyAtTheirEndPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim_.RecordPortBytes(false);
-    // Each program starts at its own zero wherever the machine stands.
+    // Each program starts at its own zero: the operator sets the machine's
+    // position there first.
+    ZeroPosition();
     const cnc::TPositionI before = sim_.Counters();
-    cnc::CurPos = {};
     StopLine = 0;
     Run(c.program);
     EXPECT_EQ(refusedLine_, -1);
@@ -95,6 +104,55 @@ TEST_F(RunTest, WorkedProgramsEndExactlyAtTheirEndPoint) {
   }
   EXPECT_EQ(begun_, 5);
   EXPECT_EQ(ended_, 5);
+}
+
+// The operator starts the same program again without touching the
+// position: every run starts where the board's counters stand, so each
+// ends at the program's own end point, not one program length further.
+TEST_F(RunTest, AProgramStartedAgainEndsWhereItSaysEveryTime) {
+  for (int pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    Run({"G1 X10 F600", "M30"});
+    EXPECT_EQ(refusedLine_, -1);
+    EXPECT_EQ(StopLine, -1);
+    EXPECT_EQ(sim_.Counters(), StepsAt(cnc::MakePos(10, 0, 0)));
+  }
+}
+
+// Leading axis-only lines move with the motion code of a fresh interpreter
+// (G0, absolute, mm), whatever the program run before left.
+TEST_F(RunTest, EveryRunStartsFromTheSameInterpreterState) {
+  Run({"G20 G91 F600", "G1 X0.2", "G2 X0.2 Y0.2 I0 J0.2"});
+  ASSERT_EQ(refusedLine_, -1);
+  std::vector<int> motions;
+  TRunView v = View({"X20", "Y10"});
+  v.ShowBlock = [&](const cnc::TGCommand& b) { motions.push_back(b.Motion); };
+  RunProgram(v);
+  Drain();
+  EXPECT_EQ(refusedLine_, -1);
+  ASSERT_GE(motions.size(), 2u);
+  EXPECT_EQ(motions[0], 0);
+  EXPECT_EQ(motions[1], 0);
+  EXPECT_EQ(sim_.Counters(), StepsAt(cnc::MakePos(20, 10, 0)));
+}
+
+// A tool change in a program that left the spindle turning: the spindle is
+// stopped and run down before the clamp prompt, and turned on again as it
+// was before the next move.
+TEST_F(RunTest, ATurningSpindleStopsForTheToolChangeAndStartsAgainAfterIt) {
+  Run({"G21 G90 F1200", "M3 S6000", "G1 X5", "T1 M6", "G1 X10", "M5"});
+  std::vector<std::string> got;
+  for (const std::string& e : events_) {
+    if (e.rfind("cmd 05", 0) == 0 || e.rfind("window", 0) == 0) got.push_back(e);
+  }
+  const std::vector<std::string> expected = {
+      "cmd 05 m=3 pwm=255 up=8 at 0,0,0",
+      "cmd 05 m=5 pwm=85 up=8 at 2000,0,0",
+      "window Закрепите фрезу № 1 at 2000,0,0",
+      "cmd 05 m=3 pwm=255 up=8 at 2000,0,0",
+      "cmd 05 m=5 pwm=85 up=8 at 4000,0,0",
+  };
+  EXPECT_EQ(got, expected);
 }
 
 // A spindle or stop word is a synchronisation point also when its block
@@ -397,9 +455,9 @@ TEST_F(RunTest, RealProgramsRunToTheirEndPoint) {
     cnc::CurrentCmd.Units = 21;
     cnc::RingClear();
     cnc::StopFlag = false;
+    ZeroPosition();
     const cnc::TPositionI before = sim_.Counters();
     const cnc::TPositionI countedBefore = cnc::CountedSteps;
-    cnc::CurPos = {};
     StopLine = 0;
     refusedLine_ = -1;
     TRunView v = View(lines);

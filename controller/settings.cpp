@@ -333,6 +333,17 @@ void WriteSavedPos(cnc::TGridTable& sgUst, const cnc::TPosition& pos) {
   sgUst.SetCell(3, kRowSavedPos, numtext::FormatFixed(pos.Z, 3));
 }
 
+std::optional<cnc::TPosition> ReadSavedPos(const cnc::TGridTable& sgUst) {
+  cnc::TPosition pos;
+  for (int axis = 1; axis <= 3; ++axis) {
+    const std::string text = sgUst.Cell(axis, kRowSavedPos);
+    const std::optional<double> v = numtext::ParseFloat(text.empty() ? std::string("0") : text);
+    if (!v) return std::nullopt;
+    AxisOf(pos, axis) = *v;
+  }
+  return pos;
+}
+
 bool ApplyAndSaveTables(TSetupGrids& k, std::optional<TAppliedControls>& applied) {
   applied = ApplySettings(k);
   if (!applied) return false;

@@ -92,6 +92,9 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& grids);
 
 // Row 11 of the machine table := pos with three decimals.
 void WriteSavedPos(cnc::TGridTable& sgUst, const cnc::TPosition& pos);
+// The saved position in row 11 of sgUst (an empty cell reads 0); nullopt
+// when a cell of it is not a number.
+std::optional<cnc::TPosition> ReadSavedPos(const cnc::TGridTable& sgUst);
 
 // ---- Setup-tab buttons ----------------------------------------------------------
 

@@ -55,12 +55,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// How long leaving a tab waits for a running move to end before it takes
-// the position anyway: longer than any jog the operator can start on these
-// tabs takes to stop after its key or button is released.
-constexpr int32_t kIdleWaitLimitMs = 5000;
-constexpr int32_t kIdlePollMs = 10;
-
 // The board's step counters in mm.
 cnc::TPositionI StepsOf(const cnc::TPosition& pos) { return cnc::PosToSteps(pos, cnc::Ust.StepsPerMm); }
 
@@ -147,13 +141,14 @@ void TForm1::FormCreate() {
 
   setWindowTitle(windowTitle() + U(texts::kVersionSuffix));
 
-  ApplySetupTables();
+  const bool applied = ApplySetupTables();
 
-  cnc::CurPos = cnc::Ust.SavedPos;
-  cnc::PosSteps = StepsOf(cnc::CurPos);
-  cnc::CountedSteps = cnc::PosSteps;
-  cnc::CurrentCmd.Start = cnc::CurPos;
-  positionTaken_ = true;
+  // A refused apply read no saved position (nor the steps to place it),
+  // and a position cell that is no number reads 0: taking either over
+  // would have the exit write it over the position the machine is at.
+  std::optional<cnc::TPosition> saved;
+  EditAsGrid(sgUst, [&](cnc::TGridTable& g) { saved = ReadSavedPos(g); });
+  if (applied && saved) TakeOverPosition(cnc::Ust.SavedPos);
   EditAsGrid(sgXYZ0, [](cnc::TGridTable& g) { WritePosToGrid(g, 1, cnc::CurPos); });
 
   cnc::PanX = -20;
@@ -286,6 +281,14 @@ bool TForm1::SaveHelp() {
   return true;
 }
 
+void TForm1::TakeOverPosition(const cnc::TPosition& pos) {
+  cnc::CurPos = pos;
+  cnc::PosSteps = StepsOf(cnc::CurPos);
+  cnc::CountedSteps = cnc::PosSteps;
+  cnc::CurrentCmd.Start = cnc::CurPos;
+  positionTaken_ = true;
+}
+
 // ---- Shutdown -------------------------------------------------------------------
 
 // Saves what the start-up read, then leaves the board and the worker. The
@@ -353,21 +356,7 @@ void TForm1::pc1Changing(bool& allowChange) {
 // The status timer's last reading may be 200 ms old or taken while an axis
 // still moved; entering the tab again writes the position into the board's
 // counters, so it is read here once the board has stopped.
-void TForm1::ReadIdlePosition() {
-  if (cnc::Connected) {
-    int32_t waitedMs = 0;
-    while (cnc::ReadStatus() > 0 && cnc::StatusBlock.Load().Busy() && waitedMs < kIdleWaitLimitMs) {
-      cnc::SleepMs(kIdlePollMs);
-      waitedMs += kIdlePollMs;
-    }
-    if (cnc::ReadStatus() > 0) {
-      const cnc::TStatusBlock status = cnc::StatusBlock.Load();
-      cnc::PosSteps = cnc::MakePosI(status.StepCounter(1), status.StepCounter(2), status.StepCounter(3));
-    }
-  }
-  // Demonstration mode: the simulated counters are always current.
-  cnc::CurPos = cnc::StepsToPos(cnc::PosSteps, cnc::Ust.StepsPerMm);
-}
+void TForm1::ReadIdlePosition() { cncctl::ReadIdlePosition(); }
 
 void TForm1::pc1Change() {
   QWidget* page = pc1->currentWidget();

@@ -26,6 +26,7 @@
 #include "session.h"
 
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QFileDialog;
 class QFrame;
@@ -64,6 +65,10 @@ class TForm1 : public QWidget {
   explicit TForm1(const QString& programDir = QCoreApplication::applicationDirPath(), QWidget* parent = nullptr);
   // Runs the shutdown (FormDestroy) once, if it has not run yet.
   ~TForm1() override;
+
+  // Closing the window while a program runs ends the run: the machine is
+  // stopped and the run unwinds; the shutdown follows when the window goes.
+  void closeEvent(QCloseEvent* event) override;
 
   // ---- Page control and the window's frame --------------------------------
   QTabWidget* pc1 = nullptr;
@@ -300,6 +305,9 @@ class TForm1 : public QWidget {
   // Reads the board's counters once it is idle (demonstration mode: the
   // simulated counters) into PosSteps and CurPos.
   void ReadIdlePosition();
+  // The saved position becomes the machine's: CurPos, the step counters
+  // and the interpreter's start; the exit writes the position back.
+  void TakeOverPosition(const cnc::TPosition& pos);
 
   QString programDir_;
   QWidget* activePage_ = nullptr;
@@ -311,6 +319,8 @@ class TForm1 : public QWidget {
   // The postpone read the machine's position before its reset: the exit
   // keeps it rather than read the counters again.
   bool positionHeld_ = false;
+  // Runs under way in the Go handler (a resumed job nests one in another).
+  int32_t runDepth_ = 0;
 
  public:
   // Program run (unit1_run.cpp)

@@ -63,6 +63,8 @@ class Unit1Test : public QObject {
   void exitResetsTheBoardOnlyWhenItWasOpenedAgain();
   void failedStartLeavesTheOperatorsFilesUntouched_data();
   void failedStartLeavesTheOperatorsFilesUntouched();
+  void aTypoInTheSetupKeepsTheSavedPosition_data();
+  void aTypoInTheSetupKeepsTheSavedPosition();
   void hooksAnswerFromTheControls();
   void deferredRedrawPreparesTheTabShown();
   void exitFromJoystickKeepsThePositionTheBoardReached();
@@ -647,6 +649,50 @@ void Unit1Test::failedStartLeavesTheOperatorsFilesUntouched() {
     form.MemoHelp->setPlainText("typed after the failed start");
   }
   QCOMPARE(scratch.UstFiles(), before);
+}
+
+void Unit1Test::aTypoInTheSetupKeepsTheSavedPosition_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QByteArray>("typo");
+  QTest::newRow("steps per mm") << "sgUst.1" << 3 << QByteArray("4OO");
+  QTest::newRow("saved position") << "sgUst.2" << 11 << QByteArray("2O.000");
+}
+
+// A start whose apply was refused, or whose position row does not read,
+// takes no position over: the exit writes none, and the saved position in
+// all three files survives. Once the typo is mended, Apply takes the saved
+// position over and keeps it.
+void Unit1Test::aTypoInTheSetupKeepsTheSavedPosition() {
+  QFETCH(QString, file);
+  QFETCH(int, row);
+  QFETCH(QByteArray, typo);
+  TScratch scratch;
+  SetSavedPosition(scratch, "10.000", "20.000", "-5.000");
+  const QByteArray good = ReadAll(scratch.Ust(file)).split('\n')[row];
+  SetLine(scratch.Ust(file), row, typo);
+  const auto before = scratch.UstFiles();
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  {
+    TForm1 form(scratch.Path());
+    QVERIFY(!form.PositionTaken());
+    form.pc1->setCurrentWidget(form.tsWork);
+    form.pc1->setCurrentWidget(form.tsSetup);
+  }
+  QCOMPARE(scratch.UstFiles(), before);
+  {
+    TForm1 form(scratch.Path());
+    const int column = file.back().digitValue();
+    cncctl::SetCell(form.sgUst, column, row, QString::fromLatin1(good));
+    form.bApplyClick();
+    QVERIFY(form.PositionTaken());
+    QCOMPARE(cnc::CurPos, cnc::MakePos(10, 20, -5));
+  }
+  QCOMPARE(LastLine(scratch.Ust("sgUst.1")), QByteArray("10.000"));
+  QCOMPARE(LastLine(scratch.Ust("sgUst.2")), QByteArray("20.000"));
+  QCOMPARE(LastLine(scratch.Ust("sgUst.3")), QByteArray("-5.000"));
 }
 
 void Unit1Test::hooksAnswerFromTheControls() {

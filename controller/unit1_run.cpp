@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -15,6 +16,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "board.h"
 #include "canvaspanel.h"
 #include "captions.h"
 #include "ctltexts.h"
@@ -131,7 +133,22 @@ TRunView TForm1::RunView() {
   return v;
 }
 
-void TForm1::bGoClick() { RunProgram(RunView()); }
+void TForm1::bGoClick() {
+  ++runDepth_;
+  RunProgram(RunView());
+  --runDepth_;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Hidden, the window would leave the machine cutting to the program's
+  // end with no one to see it or stop it.
+  if (runDepth_ > 0) {
+    // The delayed redraw clears the stop when it comes: it must not.
+    TimerDelay->stop();
+    cnc::SendStop();
+  }
+  QWidget::closeEvent(event);
+}
 
 int32_t TForm1::LoadSpindel() {
   cnc::TGridTable grid = cnc::TableToGrid(*sg1);

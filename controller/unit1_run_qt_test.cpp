@@ -54,6 +54,8 @@ class Unit1RunTest : public QObject {
   void aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd();
   void spindleAndCoolantAreShownOnTheWorkTab();
   void onlyAModelFileGivesTheSpindleFrames();
+  void goAgainEndsWhereTheProgramSays();
+  void closingTheWindowDuringARunEndsIt();
 
  private:
   std::unique_ptr<TScratch> scratch_;
@@ -162,6 +164,59 @@ void Unit1RunTest::onlyAModelFileGivesTheSpindleFrames() {
   QVERIFY(Rs485Spindle);
   QCOMPARE(Cell(form.sg1, 1, 2), QString("01"));
   QCOMPARE(cnc::CmdM3.Len, 8);
+}
+
+// Go pressed again on the same program, the position left as it is: the
+// machine ends at X10 every time.
+void Unit1RunTest::goAgainEndsWhereTheProgramSays() {
+  TForm1 form(scratch_->Path());
+  QStringListModel model;
+  ShowProgram(form, model, {"G1 X10 F600", "M30"});
+  form.pc1->setCurrentWidget(form.tsWork);
+  for (int pass = 1; pass <= 3; ++pass) {
+    form.bGoClick();
+    QCOMPARE(StopLine, -1);
+    QCOMPARE(cnc::PosSteps.X, cnc::Round(10 * cnc::AxisStepsPerMm[1]));
+    QCOMPARE(cnc::PosSteps.Y, 0);
+  }
+  QCOMPARE(windows_.size(), 3);
+}
+
+// Closing the window mid-run stops the machine there: the run unwinds
+// without finishing the program, no program-end window comes up for a
+// window no one sees, the machine does not move on, and the shutdown runs
+// once, with the position the machine stopped at.
+void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
+  cnc::TPositionI stoppedAt;
+  {
+    TForm1 form(scratch_->Path());
+    QStringListModel model;
+    ShowProgram(form, model, {"G21 G90 F600", "G1 X20", "X40", "M30"});
+    form.show();
+    form.pc1->setCurrentWidget(form.tsWork);
+    int inRun = 0;
+    QTimer::singleShot(0, &form, [&] {
+      ++inRun;
+      form.close();
+    });
+    form.bGoClick();
+    QCOMPARE(inRun, 1);
+    QVERIFY(!form.isVisible());
+    QVERIFY2(windows_.isEmpty(), qPrintable(windows_.join(" # ")));
+    QVERIFY(StopLine != -1);
+    stoppedAt = cnc::PosSteps;
+    QVERIFY(stoppedAt.X < cnc::Round(40 * cnc::AxisStepsPerMm[1]));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCOMPARE(cnc::PosSteps, stoppedAt);
+  }
+  QVERIFY(windows_.isEmpty());
+  QCOMPARE(cnc::PosSteps, stoppedAt);
+  QFile ust(scratch_->Ust("sgUst.1"));
+  QVERIFY(ust.open(QIODevice::ReadOnly));
+  const QList<QByteArray> rows = ust.readAll().split('\n');
+  QVERIFY(rows.size() > 11);
+  QCOMPARE(QString::fromLatin1(rows[11].trimmed()),
+           QString::number(stoppedAt.X / cnc::AxisStepsPerMm[1], 'f', 3));
 }
 
 QTEST_MAIN(Unit1RunTest)

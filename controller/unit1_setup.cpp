@@ -84,8 +84,13 @@ bool TForm1::ApplySetupTables() {
 
 void TForm1::bApplyClick() {
   TSetupGrids g = SetupGrids(*this);
+  // A position the start could not take over is still the table's: the
+  // first apply that goes through takes it over, so the save keeps it.
+  std::optional<cnc::TPosition> saved;
+  if (!PositionTaken()) saved = ReadSavedPos(g.sgUst);
+  if (saved) cnc::CurPos = *saved;
   std::optional<TAppliedControls> applied;
-  ApplyAndSaveTables(g, applied);
+  if (ApplyAndSaveTables(g, applied) && saved) TakeOverPosition(*saved);
   ShowSetup(*this, g, applied);
 }
 

@@ -156,6 +156,16 @@ void DoMWord(int32_t n) {
   }
 }
 
+void ResetInterpreter(const TPosition& start) {
+  const int32_t feed = CurrentCmd.F;
+  CurrentCmd = TGCommand{};
+  CurrentCmd.F = feed;
+  CurrentCmd.Units = 21;
+  CurrentCmd.Comp = 40;
+  CurrentCmd.Start = start;
+  CurrentCmd.Target = start;
+}
+
 // Words act one by one in the order they stand, each against the state the
 // words before it left (G20 X1 is 25.4 mm, X1 G20 is 1 mm). A word whose
 // number cannot be read ends the line at once with -1; what earlier words

@@ -33,9 +33,15 @@ namespace cnc {
 // line holds; a line without one gets kNoMotion. Delta := Target - Start for
 // motion codes 1..3; a G0 block keeps the previous Delta.
 //
-// The interpreter resets nothing between programs: a caller starting a new
-// program sets the state it needs (CurrentCmd = {} gives G0, mm, absolute).
+// The interpreter resets nothing between lines or programs: every pass over
+// a program starts with ResetInterpreter.
 int32_t ParseGcodeLine(std::string_view line);
+// The state every pass over a program (load, preview, run, resume) starts
+// from: G0, mm, absolute, no compensation, tool 0, with the first block
+// starting at start, so that every pass reads the same path from the lines.
+// Only the feed is kept: programs that set it late still give the moves
+// before it (compensation links of rapids) the feed the last pass ended with.
+void ResetInterpreter(const TPosition& start);
 inline int32_t ParseGcodeLine(const std::string& line) {
   return ParseGcodeLine(std::string_view(line));
 }
