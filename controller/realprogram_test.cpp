@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "board.h"
 #include "corpus_files.h"
 #include "loader.h"
 #include "run_test_support.h"
@@ -85,10 +86,11 @@ TEST_F(RealProgramTest, WholeProgramsAreRefusedAtLoadOrRunToTheirEnd) {
     }
     EXPECT_EQ(refusal, ExpectedRefusals().end());
 
-    // Run from the origin, as a fresh job.
+    // Run from the origin, as a fresh job: the board's zero set first, as
+    // the origin buttons do.
     cnc::RingClear();
     cnc::StopFlag = false;
-    cnc::CurPos = {};
+    ASSERT_TRUE(cnc::SendSetPosition({}));
     StopLine = 0;
     const cnc::TPositionI before = sim_.Counters();
     const cnc::TPositionI countedBefore = cnc::CountedSteps;

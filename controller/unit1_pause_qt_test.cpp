@@ -75,6 +75,11 @@ void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
   form.show();
   form.pc1->setCurrentWidget(form.tsWork);
   form.lb2->setFocus();
+  // Idle, the key changes the tab.
+  QTest::keyClick(form.lb2, Qt::Key_Tab, Qt::ControlModifier);
+  QVERIFY(form.pc1->currentWidget() != form.tsWork);
+  form.pc1->setCurrentWidget(form.tsWork);
+  form.lb2->setFocus();
   bool looked = false;
   QWidget* during = nullptr;
   QTimer::singleShot(0, [&] {
@@ -89,10 +94,7 @@ void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
   QVERIFY(looked);
   QCOMPARE(during, form.tsWork);
   QCOMPARE(form.pc1->currentWidget(), form.tsWork);
-  // Idle, the same key changes the tab.
   cnc::StopFlag = false;
-  QTest::keyClick(form.lb2, Qt::Key_Tab, Qt::ControlModifier);
-  QVERIFY(form.pc1->currentWidget() != form.tsWork);
 }
 
 void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
