@@ -317,4 +317,13 @@ inline constexpr char kUstFolder[] = "ust/";
 inline constexpr char kToolDialogTitle[] = "G41-42";
 inline constexpr char kToolStep[] = "0.01";
 
+// ---- Preview --------------------------------------------------------------------
+inline constexpr char kMarkW[] = "W";
+inline constexpr char kMarkC[] = "C";
+inline constexpr char kXBelowMin[] = "X < MIN !";
+inline constexpr char kYBelowMin[] = "Y < MIN !";
+inline constexpr char kXAboveMax[] = "X > MAX !";
+inline constexpr char kYAboveMax[] = "Y > MAX !";
+inline constexpr char kSeconds[] = " s";  // after the time of one animated block
+
 }  // namespace cncctl::texts
