@@ -299,8 +299,10 @@ void TForm1::WirePreview() {
   connect(P2, &TCanvasPanel::Resized, this, &TForm1::P2Resize);
   connect(p3, &TCanvasPanel::Resized, this, &TForm1::p3Resize);
   connect(lb1, &QListView::clicked, this, [this] { lb1Click(); });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now == lb1) lb1Enter();
+  // Focus moves while the window's children go too: only a living window
+  // (still the main window) clears its preview.
+  connect(qApp, &QApplication::focusChanged, lb1, [this, view = lb1](QWidget*, QWidget* now) {
+    if (now == view && Form1 == this) lb1Enter();
   });
   connect(bAnimate, &QPushButton::clicked, this, &TForm1::bAnimateClick);
   connect(bStop0, &QPushButton::clicked, this, &TForm1::bStop0Click);
