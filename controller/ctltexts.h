@@ -346,4 +346,13 @@ inline constexpr char kExponentNumber[] = "Number written with an exponent : lin
 inline constexpr char kLastFile[] = "Последний файл ";
 inline constexpr char kLastFileLine[] = " :line ";
 
+// ---- Preview --------------------------------------------------------------------
+inline constexpr char kMarkW[] = "W";
+inline constexpr char kMarkC[] = "C";
+inline constexpr char kXBelowMin[] = "X < MIN !";
+inline constexpr char kYBelowMin[] = "Y < MIN !";
+inline constexpr char kXAboveMax[] = "X > MAX !";
+inline constexpr char kYAboveMax[] = "Y > MAX !";
+inline constexpr char kSeconds[] = " s";  // after the time of one animated block
+
 }  // namespace cncctl::texts

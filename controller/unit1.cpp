@@ -402,6 +402,12 @@ void TForm1::pc1Change() {
 // ---- Deferred redraw ----------------------------------------------------------------
 
 void TForm1::TimerDelayTimer() {
+  // A resize or a tab's redraw during a run or a pause must not reset the
+  // run's flags, its times or its work image.
+  if (RunBusy()) {
+    TimerDelay->stop();
+    return;
+  }
   ElapsedMin = 0.0;
   QWidget* page = pc1->currentWidget();
   if (page == tsPrev) {
@@ -434,8 +440,5 @@ void TForm1::TimerDelayTimer() {
   TimerDelay->stop();
 }
 
-// The preview is drawn by its own unit once the program views are built;
-// until then the panel shows its black background.
-void TForm1::RedrawPreview(bool) { P1->CopyFrom(PrevBmp, cnc::PreviewRect); }
 
 }  // namespace cncctl

@@ -367,6 +367,37 @@ class TForm1 : public QWidget {
   // Tooltips of the input grid's cells (sgInputGetCellHint); the layout
   // calls it once, after the grids exist.
   void WireSetupTab();
+
+  // Preview, work view and animation (unit1_preview.cpp)
+  void Image1MouseDown(Qt::MouseButton button, int x, int y);
+  void Image1MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void Image1MouseUp();
+  void Image1MouseLeave();
+  void Image1MouseWheel(int wheelDelta, int x, int y);
+  void P2MouseDown(Qt::MouseButton button, int x, int y);
+  void P2MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void P2MouseUp();
+  void P2MouseWheel(int wheelDelta, int x, int y);
+  void P1Resize();
+  void P2Resize();
+  void p3Resize();
+  void lb1Click();
+  void lb1Enter();
+  void bAnimateClick();
+  void bStop0Click();
+  void TimerAnimeTimer();
+  void TimerSPTimer();
+  void sgXYZ0Click();
+  // A program runs or is paused (the pause button or the pause panel shows):
+  // the views then leave the run's state and the work image alone.
+  bool RunBusy() const;
+  // Connects the panels, the listing, the buttons and the timers of the
+  // preview; the layout calls it once, after the controls exist.
+  void WirePreview();
+
+ private:
+  void SelectListingLine(int32_t line);
+  void DrawCrosshair(int x, int y);
 };
 
 // The main window; set when its creation starts, so the start-up and the

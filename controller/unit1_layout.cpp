@@ -181,6 +181,7 @@ void TForm1::CreateControls() {
   hint(sgSignals, &TForm1::sgSignalsBeforeSelection);
   hint(sgInput, &TForm1::sgInputBeforeSelection);
   WireSetupTab();
+  WirePreview();
 }
 
 void TForm1::CreatePrevTab() {

@@ -1,0 +1,146 @@
+// The controller's preview redraw through its own window, against the
+// interpretation of the same program alone: a generated surfacing program
+// of a million lines, parsed and drawn into the 2000 x 2000 preview image
+// with the table outline and the marks, as the G-code tab's redraw does it.
+// Then the hover over that preview: the crosshair, the world point and the
+// warning, which must not redraw a single program line.
+// Both passes are measured in the same run, so the ratio holds on a noisy
+// machine.
+#include "draw_program.h"
+#include "gcode.h"
+#include "gen_program.h"
+#include "preview.h"
+#include "boardsim.h"
+#include "canvaspanel.h"
+#include "msgbox.h"
+#include "notices.h"
+#include "unit1.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kProgramLines = 1'000'000;
+constexpr int kImageSize = 2000;
+
+cncctl::TForm1* gForm = nullptr;
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The program the window shows, its box and a view that spreads it over the
+// whole preview image (the image is as tall as the view's panel here).
+void SetUpProgram() {
+  cnc::ProgramLines = cnc::bench::GenerateSurfacingProgram(kProgramLines);
+  cnc::ProgramBox = cnc::testing::MeasureProgram(cnc::ProgramLines);
+  cnc::Hooks.PreviewPanelHeight = [] { return kImageSize; };
+  cnc::FitProgramView(kImageSize, kImageSize);
+  cnc::FixPoints[0] = {10.0, 10.0, 0.0};
+  cnc::FixPoints[2] = {50.0, 20.0, 0.0};
+}
+
+double InterpretPass() {
+  const auto t0 = std::chrono::steady_clock::now();
+  cnc::CurrentCmd.Start = cnc::CurPos;
+  cnc::CurrentCmd.Target = cnc::CurPos;
+  for (const auto& line : cnc::ProgramLines) {
+    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
+    cnc::ParseGcodeLine(line);
+  }
+  benchmark::DoNotOptimize(cnc::CurrentCmd);
+  return Seconds(t0);
+}
+
+double RedrawPass() {
+  const auto t0 = std::chrono::steady_clock::now();
+  gForm->RedrawPreview(true);
+  benchmark::DoNotOptimize(cncctl::PrevBmp.constBits());
+  return Seconds(t0);
+}
+
+double gBestInterpretS = std::numeric_limits<double>::max();
+double gBestRedrawS = std::numeric_limits<double>::max();
+double gBestHoverS = std::numeric_limits<double>::max();
+bool gHoverDrewLines = false;
+
+void BM_RedrawPreview(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    gBestInterpretS = std::min(gBestInterpretS, InterpretPass());
+    state.ResumeTiming();
+    gBestRedrawS = std::min(gBestRedrawS, RedrawPass());
+  }
+  state.counters["lines_per_s"] = benchmark::Counter(
+      static_cast<double>(kProgramLines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RedrawPreview)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A sweep of the mouse across the preview; the time is per move.
+void BM_Hover(benchmark::State& state) {
+  constexpr int kMoves = 200;
+  const int w = gForm->P1->width(), h = gForm->P1->height();
+  for (auto _ : state) {
+    const cnc::TGCommand before = cnc::CurrentCmd;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMoves; ++i) gForm->Image1MouseMove(Qt::NoButton, (i * 7) % w, (i * 5) % h);
+    gBestHoverS = std::min(gBestHoverS, Seconds(t0) / kMoves);
+    gHoverDrewLines = gHoverDrewLines || cnc::CurrentCmd.Target.X != before.Target.X ||
+                      cnc::CurrentCmd.Target.Y != before.Target.Y;
+  }
+  state.counters["moves_per_s"] = benchmark::Counter(
+      static_cast<double>(kMoves) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Hover)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // The window reads its settings from the program tree the build lays out
+  // beside the programs (bin/), next to this benchmark's folder.
+  QString programDir = QCoreApplication::applicationDirPath();
+  if (const QDir bin(programDir + "/../bin"); bin.exists("ust")) programDir = bin.absolutePath();
+  // No board and no one to answer a message: the demonstration mode.
+  cnc::testing::TSimulatedBoardScope board;
+  board.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  cncctl::SetModalHandler([](const QStringList&) { return true; });
+  auto form = std::make_unique<cncctl::TForm1>(programDir);
+  form->resize(1100, 800);
+  form->show();
+  QApplication::processEvents();
+  gForm = form.get();
+  SetUpProgram();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (gBestInterpretS < std::numeric_limits<double>::max() && gBestRedrawS < std::numeric_limits<double>::max()) {
+    std::printf(
+        "preview: interpret %.3f s, full redraw %.3f s over %zu lines into %d x %d with outline and marks; "
+        "%.2f x the interpretation (goal at most 2.00), whole %.3f s (goal under 0.3 s)\n",
+        gBestInterpretS, gBestRedrawS, kProgramLines, kImageSize, kImageSize, gBestRedrawS / gBestInterpretS,
+        gBestRedrawS);
+  }
+  if (gBestHoverS < std::numeric_limits<double>::max()) {
+    std::printf("hover: %.3f ms per mouse move (goal under 1 ms), program lines redrawn: %s\n", gBestHoverS * 1e3,
+                gHoverDrewLines ? "yes" : "none");
+  }
+  gForm = nullptr;
+  form.reset();
+  cncctl::SetModalHandler({});
+  return 0;
+}

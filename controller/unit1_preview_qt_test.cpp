@@ -1,0 +1,259 @@
+// The G-code tab's preview and the work view on the main window, offscreen,
+// in demonstration mode: what a redraw puts into the preview image, the
+// hover read-out, that the views leave a paused run alone, and the
+// animation of a loaded program.
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "boardsim.h"
+#include "canvaspanel.h"
+#include "gridcells.h"
+#include "msgbox.h"
+#include "notices.h"
+#include "preview.h"
+#include "previewview.h"
+#include "run.h"
+#include "scratch_test_support.h"
+#include "unit1.h"
+
+using namespace cncctl;
+
+namespace {
+
+using cncctl::testing::TScratch;
+
+QRgb Pixel(const QImage& image, const cnc::TPositionI& p) { return image.pixel(p.X, p.Y) & 0xFFFFFFu; }
+
+// Whether some pixel of colour `rgb` lies in the rectangle.
+bool AnyPixel(const QImage& image, const QRect& r, QRgb rgb) {
+  for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
+    for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFFu) == rgb) return true;
+  return false;
+}
+
+constexpr QRgb kAqua = 0x00FFFF;   // as Qt writes 0xFFFF00 (0xBBGGRR)
+constexpr QRgb kGreen = 0x008000;
+constexpr QRgb kRed = 0xFF0000;
+constexpr QRgb kYellow = 0xFFFF00;
+constexpr QRgb kGrey = 0x808080;
+
+}  // namespace
+
+class Unit1PreviewTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void previewShowsProgramTableAndMarks();
+  void hoverShowsTheWorldPointAndOneWarning();
+  void viewsLeaveAPausedRunAlone();
+  void animationStepsThroughTheListingAndEnds();
+  void stopEndsTheAnimationAndPositionGridsTogglePrecision();
+  void screenshots();
+
+ private:
+  void Load(TForm1& form, const QByteArray& program);
+  std::unique_ptr<TScratch> scratch_;
+  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
+  std::unique_ptr<qtc::TMessageCapture> messages_;
+};
+
+void Unit1PreviewTest::init() {
+  scratch_ = std::make_unique<TScratch>();
+  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
+  scope_->Board().SetBus({});  // no board: demonstration mode
+  messages_ = std::make_unique<qtc::TMessageCapture>();
+  SetModalHandler([](const QStringList&) { return true; });
+  StopLine = 0;
+  WheelCount = 0;
+}
+
+void Unit1PreviewTest::cleanup() {
+  SetModalHandler({});
+  messages_.reset();
+  scope_.reset();
+  scratch_.reset();
+  cnc::ProgramLines.clear();
+  StopLine = 0;
+  WheelCount = 0;
+  cnc::HoldFlag = false;
+  cnc::StopFlag = false;
+}
+
+void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program) {
+  form.resize(1100, 800);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(form.LoadChosenFile(scratch_->Program(QStringLiteral("p.nc"), program)));
+  QTRY_VERIFY(!form.TimerDelay->isActive());
+}
+
+void Unit1PreviewTest::previewShowsProgramTableAndMarks() {
+  TForm1 form(scratch_->Path());
+  Load(form, "G1 X100 Y50 Z-1 F600\nG1 X120\nG1 Y60\n");
+  cnc::Ust.TableMin = {-10.0, -5.0, -5.0};
+  cnc::Ust.TableMax = {290.0, 195.0, 50.0};
+  cnc::FixPoints = {};
+  cnc::FixPoints[0] = {10.0, 0.0, 0.0};
+  cnc::FixPoints[1] = {10.0, 10.0, 0.0};
+  cnc::CurPos = {};
+  StopLine = 2;
+  StartPoint = {};
+  // The whole table on the panel.
+  cnc::PreviewScale = {2.0, 2.0, 0.0};
+  cnc::PanX = -40;
+  cnc::PanY = -20;
+  form.RedrawPreview(true);
+
+  const cnc::TPositionI a = cnc::WorldToScreen(cnc::Ust.TableMin);
+  const cnc::TPositionI b = cnc::WorldToScreen(cnc::Ust.TableMax);
+  QCOMPARE(Pixel(PrevBmp, {a.X, (a.Y + b.Y) / 2, 0}), kAqua);
+  QCOMPARE(Pixel(PrevBmp, {(a.X + b.X) / 2, b.Y, 0}), kAqua);
+  // W at the work zero in green, the second FIX point in red; none for the
+  // first, which lies on the X axis.
+  const cnc::TPositionI w = cnc::WorldToScreen({});
+  QVERIFY(AnyPixel(PrevBmp, QRect(w.X + 2, w.Y + 2, 12, 16), kGreen));
+  const cnc::TPositionI fix = cnc::WorldToScreen(cnc::FixPoints[1]);
+  QCOMPARE(Pixel(PrevBmp, {fix.X - 2, fix.Y - 2, 0}), kRed);
+  QVERIFY(AnyPixel(PrevBmp, QRect(fix.X + 2, fix.Y + 2, 10, 16), kRed));
+  const cnc::TPositionI fix1 = cnc::WorldToScreen(cnc::FixPoints[0]);
+  QVERIFY(!AnyPixel(PrevBmp, QRect(fix1.X - 2, fix1.Y - 2, 5, 5), kRed));
+  // The first two lines ran before the postponed stop: yellow; the third in
+  // its depth colour (the bottom of the program: blue).
+  const cnc::TPositionI l0 = cnc::WorldToScreen({50.0, 25.0, 0.0});
+  QVERIFY(AnyPixel(PrevBmp, QRect(l0.X - 1, l0.Y - 1, 3, 3), kYellow));
+  const cnc::TPositionI l2 = cnc::WorldToScreen({120.0, 55.0, 0.0});
+  QCOMPARE(Pixel(PrevBmp, l2), QRgb(0x0000FF));
+  // The panel shows the same picture.
+  QVERIFY(AnyPixel(form.P1->Canvas(), QRect(l0.X - 1, l0.Y - 1, 3, 3), kYellow));
+}
+
+void Unit1PreviewTest::hoverShowsTheWorldPointAndOneWarning() {
+  TForm1 form(scratch_->Path());
+  Load(form, "G1 X100 Y50 F600\n");
+  cnc::Ust.TableMin = {10.0, 10.0, -5.0};
+  cnc::Ust.TableMax = {290.0, 195.0, 50.0};
+  cnc::CurPos = {1.0, 2.0, -0.5};
+  const cnc::TGCommand before = cnc::CurrentCmd;
+  WheelCount = 3;
+  const int x = 20, y = form.P1->height() - 20;  // left of and below the table
+  form.Image1MouseMove(Qt::NoButton, x, y);
+  QCOMPARE(WheelCount, 0);
+  QCOMPARE(Cell(form.sgXYZ0, 3, 3), QStringLiteral("0.000"));
+  const cnc::TPosition p = HoverPoint(x, y, form.P1->height());
+  QCOMPARE(Cell(form.sgXYZ0, 2, 1), QString::number(p.X, 'f', 3));
+  const QImage& shown = form.P1->Canvas();
+  QCOMPARE(shown.pixel(x, 5) & 0xFFFFFFu, kGrey);
+  QVERIFY(AnyPixel(shown, QRect(x + 1, y - 10, 80, 14), kAqua));
+  // A hover interprets nothing.
+  QCOMPARE(cnc::CurrentCmd.Target.X, before.Target.X);
+  // Leaving the preview takes the crosshair away.
+  form.Image1MouseLeave();
+  QVERIFY(!AnyPixel(form.P1->Canvas(), QRect(x, 0, 1, 5), kGrey));
+}
+
+void Unit1PreviewTest::viewsLeaveAPausedRunAlone() {
+  TForm1 form(scratch_->Path());
+  Load(form, "G1 X100 Y50 F600\nG1 X0\n");
+  form.pc1->setCurrentWidget(form.tsWork);
+  QTRY_VERIFY(!form.TimerDelay->isActive());
+  form.GbCorrZ->show();  // paused
+  cnc::HoldFlag = true;
+  cnc::StopFlag = true;
+  WorkBmp.fill(Qt::red);
+  cnc::CurrentCmd.Target = {33.0, 44.0, 0.0};
+  const double scale = cnc::PreviewScale.X;
+  const int32_t panX = cnc::PanX;
+
+  form.p3Resize();  // starts the deferred redraw
+  QTRY_VERIFY(!form.TimerDelay->isActive());
+  form.RedrawPreview(true);
+  form.P2MouseWheel(120, 50, 50);
+  form.P2MouseDown(Qt::LeftButton, 10, 10);
+  form.P2MouseMove(Qt::LeftButton, 60, 60);
+  form.P2Resize();
+
+  QVERIFY(cnc::HoldFlag);
+  QVERIFY(cnc::StopFlag);
+  QCOMPARE(WorkBmp.pixel(5, 5), QColor(Qt::red).rgb());
+  QCOMPARE(cnc::CurrentCmd.Target.X, 33.0);
+  QCOMPARE(cnc::PreviewScale.X, scale);
+  QCOMPARE(cnc::PanX, panX);
+  cnc::HoldFlag = false;
+  cnc::StopFlag = false;
+}
+
+void Unit1PreviewTest::animationStepsThroughTheListingAndEnds() {
+  TForm1 form(scratch_->Path());
+  Load(form, "G0 X0 Y0 Z0\nG1 X25 F600\n");
+  QVERIFY(IsShown(form.bAnimate));
+  cnc::PanY = -20;  // the program runs along Y 0: lift it off the panel's edge
+  form.bAnimateClick();
+  QVERIFY(IsShown(form.bStop0));
+  QVERIFY(!IsShown(form.bAnimate) && !IsShown(form.bLoad));
+  QVERIFY(form.TimerAnime->isActive());
+  QTRY_VERIFY(!IsShown(form.bStop0));
+  QVERIFY(IsShown(form.bAnimate) && IsShown(form.bLoad));
+  QVERIFY(!form.TimerAnime->isActive());
+  QVERIFY(!form.lb1->currentIndex().isValid());
+  // 25 mm at 600 mm/min.
+  QCOMPARE(Cell(form.sgTime0, 1, 0), QStringLiteral("2 s"));
+  QCOMPARE(form.Edit4->text(), QStringLiteral("1 G1 X25 F600"));
+  QCOMPARE(Cell(form.sgXYZ0, 2, 1), QStringLiteral("25.000"));
+  // The block was drawn onto the panel itself.
+  const cnc::TPositionI mid = cnc::WorldToScreen({12.5, 0.0, 0.0});
+  QCOMPARE(Pixel(form.P1->Canvas(), mid), QRgb(0xFFFFFF));
+}
+
+void Unit1PreviewTest::stopEndsTheAnimationAndPositionGridsTogglePrecision() {
+  TForm1 form(scratch_->Path());
+  Load(form, "G1 X1 F600\nG1 X2\nG1 X3\n");
+  form.bAnimateClick();
+  form.TimerAnimeTimer();
+  QCOMPARE(form.lb1->currentIndex().row(), 0);
+  form.bStop0Click();
+  QVERIFY(!IsShown(form.bStop0) && IsShown(form.bAnimate) && IsShown(form.bLoad));
+  QVERIFY(!form.TimerAnime->isActive());
+  QVERIFY(!form.lb1->currentIndex().isValid());
+  QCOMPARE(ElapsedMin, 0.0);
+
+  QCOMPARE(cnc::DisplayDigits, 3);
+  emit form.sgXYZ->cellClicked(1, 1);
+  QCOMPARE(cnc::DisplayDigits, 2);
+  emit form.sgXYZ0->cellClicked(1, 1);
+  QCOMPARE(cnc::DisplayDigits, 3);
+}
+
+// Pictures for the eye, only when asked for (CNC_SHOT_DIR, CNC_SHOT_PROGRAM,
+// under a real X server): the preview of a real program, and the work view
+// while the program runs in demonstration mode.
+void Unit1PreviewTest::screenshots() {
+  const QString dir = qEnvironmentVariable("CNC_SHOT_DIR");
+  const QString program = qEnvironmentVariable("CNC_SHOT_PROGRAM");
+  if (dir.isEmpty() || program.isEmpty()) QSKIP("no screenshot asked for");
+  QFile file(program);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  TForm1 form(scratch_->Path());
+  Load(form, file.readAll());
+  form.Image1MouseMove(Qt::NoButton, form.P1->width() / 2, form.P1->height() / 2);
+  QTest::qWait(200);
+  QVERIFY(form.grab().save(dir + "/preview.png"));
+  form.pc1->setCurrentWidget(form.tsWork);
+  QTRY_VERIFY(!form.TimerDelay->isActive());
+  bool grabbed = false;
+  QTimer::singleShot(1500, &form, [&] {
+    grabbed = form.grab().save(dir + "/work_midrun.png");
+    cnc::StopFlag = true;  // enough seen: stop the run
+  });
+  form.bGoClick();
+  QVERIFY(grabbed);
+}
+
+QTEST_MAIN(Unit1PreviewTest)
+#include "unit1_preview_qt_test.moc"
