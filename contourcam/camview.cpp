@@ -60,4 +60,57 @@ void ArcCentre(cnc::TGCommand& block, const cnc::TPosition& start, const cnc::TP
   block.IJK = cnc::MakePos(i, j, 0);
 }
 
+void TRecordingCanvas::SetPenColor(cnc::TColor color) {
+  ops_.push_back({TDrawOp::Pen, {static_cast<int32_t>(color)}});
+  target_.SetPenColor(color);
+}
+
+void TRecordingCanvas::SetBrushColor(cnc::TColor color) {
+  ops_.push_back({TDrawOp::Brush, {static_cast<int32_t>(color)}});
+  target_.SetBrushColor(color);
+}
+
+void TRecordingCanvas::MoveTo(int32_t x, int32_t y) {
+  ops_.push_back({TDrawOp::Move, {x, y}});
+  target_.MoveTo(x, y);
+}
+
+void TRecordingCanvas::LineTo(int32_t x, int32_t y) {
+  ops_.push_back({TDrawOp::Line, {x, y}});
+  target_.LineTo(x, y);
+}
+
+void TRecordingCanvas::Arc(const cnc::TRect& box, int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
+  ops_.push_back({TDrawOp::Arc, {box.Left, box.Top, box.Right, box.Bottom, sx, sy, ex, ey}});
+  target_.Arc(box, sx, sy, ex, ey);
+}
+
+void TRecordingCanvas::Circle(int32_t cx, int32_t cy, int32_t r) {
+  ops_.push_back({TDrawOp::Circle, {cx, cy, r}});
+  target_.Circle(cx, cy, r);
+}
+
+void TRecordingCanvas::FillRect(const cnc::TRect& rect) {
+  ops_.push_back({TDrawOp::Fill, {rect.Left, rect.Top, rect.Right, rect.Bottom}});
+  target_.FillRect(rect);
+}
+
+void ReplayShifted(const std::vector<TDrawOp>& ops, cnc::Canvas& canvas, int32_t dx, int32_t dy) {
+  for (const TDrawOp& op : ops) {
+    const int32_t* a = op.A;
+    switch (op.Kind) {
+      case TDrawOp::Pen: canvas.SetPenColor(static_cast<cnc::TColor>(a[0])); break;
+      case TDrawOp::Brush: canvas.SetBrushColor(static_cast<cnc::TColor>(a[0])); break;
+      case TDrawOp::Move: canvas.MoveTo(a[0] + dx, a[1] + dy); break;
+      case TDrawOp::Line: canvas.LineTo(a[0] + dx, a[1] + dy); break;
+      case TDrawOp::Arc:
+        canvas.Arc(cnc::TRect{a[0] + dx, a[1] + dy, a[2] + dx, a[3] + dy}, a[4] + dx, a[5] + dy,
+                   a[6] + dx, a[7] + dy);
+        break;
+      case TDrawOp::Circle: canvas.Circle(a[0] + dx, a[1] + dy, a[2]); break;
+      case TDrawOp::Fill: canvas.FillRect(cnc::TRect{a[0] + dx, a[1] + dy, a[2] + dx, a[3] + dy}); break;
+    }
+  }
+}
+
 }  // namespace cam

@@ -5,11 +5,13 @@
 // ViewScale, ViewPan and the panel-height hook.
 #pragma once
 
+#include "canvas.h"
 #include "cncglobals.h"
 
 #include <QImage>
 
 #include <cstdint>
+#include <vector>
 
 namespace cam {
 
@@ -35,5 +37,37 @@ double SnapStepMm(int32_t index);
 // the other offset.
 void ArcCentre(cnc::TGCommand& block, const cnc::TPosition& start, const cnc::TPosition& target,
                int32_t x, int32_t y);
+
+}  // namespace cam
+
+namespace cam {
+
+// What one redraw drew, in panel pixels. A pan only shifts every pixel of
+// the view, so the view can be drawn again from this list without
+// interpreting the program again.
+struct TDrawOp {
+  enum TKind : uint8_t { Pen, Brush, Move, Line, Arc, Circle, Fill } Kind;
+  int32_t A[8];
+};
+
+// Forwards every call to `target` and records it.
+class TRecordingCanvas : public cnc::Canvas {
+ public:
+  TRecordingCanvas(cnc::Canvas& target, std::vector<TDrawOp>& ops) : target_(target), ops_(ops) {}
+  void SetPenColor(cnc::TColor color) override;
+  void SetBrushColor(cnc::TColor color) override;
+  void MoveTo(int32_t x, int32_t y) override;
+  void LineTo(int32_t x, int32_t y) override;
+  void Arc(const cnc::TRect& box, int32_t sx, int32_t sy, int32_t ex, int32_t ey) override;
+  void Circle(int32_t cx, int32_t cy, int32_t r) override;
+  void FillRect(const cnc::TRect& rect) override;
+
+ private:
+  cnc::Canvas& target_;
+  std::vector<TDrawOp>& ops_;
+};
+
+// Draws `ops` again on `canvas`, shifted by (dx, dy) pixels.
+void ReplayShifted(const std::vector<TDrawOp>& ops, cnc::Canvas& canvas, int32_t dx, int32_t dy);
 
 }  // namespace cam

@@ -4,6 +4,7 @@
 #include "camview.h"
 #include "cncglobals.h"
 #include "element.h"
+#include "garray.h"
 #include "msgbox.h"
 #include "preview.h"
 #include "unit22.h"
@@ -33,6 +34,7 @@ class CamViewTest : public QObject {
   void lineByPressAndRelease();
   void arcByEndAndCentreClicks();
   void dragPansAndPlacesNothing();
+  void panStepDrawsTheSameWithoutInterpreting();
   void circleFirstClickWritesRadiusZeroUnderG41();
   void menusShowWhatTheContourAllows();
   void dialogRejectsWhatIsNotANumber();
@@ -217,6 +219,31 @@ void CamViewTest::dragPansAndPlacesNothing() {
   QVERIFY(w.form->Doc().Element.empty());
   QVERIFY(w.menusShown.isEmpty());
   QVERIFY(!w.form->PanDragged);
+}
+
+void CamViewTest::panStepDrawsTheSameWithoutInterpreting() {
+  TWindow w;
+  w.form->sb41Click();
+  for (const char* line : {"G0 X10 Y10", "G1 X40 Y10 Z-2", "G2 X60 Y30 I0 J20", "G3 X40 Y50 I-20 J0"}) {
+    w.form->Doc().Program.push_back(line);
+  }
+  w.form->Doc().Contour = {"G1 X70 Y70"};
+  w.form->RedrawView();
+  const cam::TCamDoc before = w.form->Doc();
+  w.Move(100, 300);
+  w.Send(QEvent::MouseButtonPress, 100, 300, Qt::LeftButton, Qt::LeftButton);
+  w.form->Doc().CamStart = cnc::MakePos(99, 99, 99);  // as a writer may leave it
+  cnc::CmdArray.clear();
+  w.Move(137, 262, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 137, 262, Qt::LeftButton, Qt::NoButton);
+  QVERIFY(cnc::CmdArray.empty());  // nothing was interpreted
+  QCOMPARE(w.form->Doc().CamStart, before.CamStart);
+  QCOMPARE(w.form->Doc().CompMode, 41);
+  const QImage panned = w.form->ViewBitmap().copy();
+  w.form->Doc().Program.push_back("(nothing to draw)");
+  w.form->RedrawView();
+  QVERIFY(!cnc::CmdArray.empty());
+  QVERIFY(w.form->ViewBitmap() == panned);
 }
 
 void CamViewTest::circleFirstClickWritesRadiusZeroUnderG41() {

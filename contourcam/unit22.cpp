@@ -651,13 +651,48 @@ void TForm22::RedrawView() {
     cnc::ClearCanvas(canvas);
   }
   DrawGrid(viewBitmap_);
-  {
+  if (SameAsDrawn()) {
     cnc::QPainterCanvas canvas(viewBitmap_);
-    RedrawDocument(doc_, canvas);
+    ReplayShifted(drawn_.Ops, canvas, drawn_.Pan.X - cnc::ViewPan.X, cnc::ViewPan.Y - drawn_.Pan.Y);
+    doc_.ContourFirst = drawn_.Derived.ContourFirst;
+    doc_.ContourLast = drawn_.Derived.ContourLast;
+    doc_.CamStart = drawn_.Derived.CamStart;
+    doc_.CompMode = drawn_.Derived.CompMode;
+    doc_.RedrawPending = false;
+    cnc::CurrentCmd = drawn_.Current;
+    cnc::DepthFloor = drawn_.DepthFloor;
+  } else {
+    drawn_.Ops.clear();
+    cnc::QPainterCanvas canvas(viewBitmap_);
+    TRecordingCanvas recorder(canvas, drawn_.Ops);
+    RedrawDocument(doc_, recorder);
+    drawn_.Valid = true;
+    drawn_.Program = doc_.Program;
+    drawn_.Contour = doc_.Contour;
+    drawn_.Element = doc_.Element;
+    drawn_.CutDepth = doc_.Params.CutDepth;
+    drawn_.StartHeight = doc_.Params.StartHeight;
+    drawn_.Scale = cnc::ViewScale.X;
+    drawn_.Height = p1->height();
+    drawn_.Pan = cnc::ViewPan;
+    drawn_.Derived.ContourFirst = doc_.ContourFirst;
+    drawn_.Derived.ContourLast = doc_.ContourLast;
+    drawn_.Derived.CamStart = doc_.CamStart;
+    drawn_.Derived.CompMode = doc_.CompMode;
+    drawn_.Current = cnc::CurrentCmd;
+    drawn_.DepthFloor = cnc::DepthFloor;
   }
   ShowCoordGrid();
   p1->CopyFrom(viewBitmap_, cnc::ViewRect);
   bContFile1->setVisible(!doc_.Contour.empty());
+}
+
+bool TForm22::SameAsDrawn() const {
+  return drawn_.Valid && drawn_.Scale == cnc::ViewScale.X && cnc::ViewScale.Y == cnc::ViewScale.X &&
+         drawn_.Height == p1->height() && drawn_.CutDepth == doc_.Params.CutDepth &&
+         drawn_.StartHeight == doc_.Params.StartHeight && cnc::CoreProfile == cnc::cpCamEditor &&
+         drawn_.Element == doc_.Element && drawn_.Contour == doc_.Contour &&
+         drawn_.Program == doc_.Program;
 }
 
 void TForm22::Timer1Timer() {

@@ -11,6 +11,7 @@
 #include "calcedit.h"
 #include "camdoc.h"
 #include "camparams.h"
+#include "camview.h"
 #include "canvaspanel.h"
 #include "floatedit.h"
 #include "programmodel.h"
@@ -325,6 +326,21 @@ class TForm22 : public QWidget {
   bool shown_ = false;
   TFloatScale floatScale_;  // HiStep and LoStep of the open parameter
   bool dialogShowing_ = false;
+  // The last full redraw: what it drew and what it drew it from. A redraw
+  // with the same texts, parameters, scale and height is a pan: it replays
+  // the drawing shifted instead of interpreting the program again.
+  struct TDrawnView {
+    bool Valid = false;
+    std::vector<TDrawOp> Ops;
+    std::vector<std::string> Program, Contour, Element;
+    double CutDepth = 0, StartHeight = 0, Scale = 0;
+    int32_t Height = 0;
+    cnc::TPositionI Pan;
+    TCamDoc Derived;  // ContourFirst, ContourLast, CamStart, CompMode
+    cnc::TGCommand Current;
+    double DepthFloor = 0;
+  } drawn_;
+  bool SameAsDrawn() const;
   void BuildElementEntry();
   void ShowStepText();
   // The world point of a snapped panel point.
