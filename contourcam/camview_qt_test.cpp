@@ -334,6 +334,7 @@ void CamViewTest::screenshot() {
   const QByteArray out = qgetenv("CAM_VIEW_SCREENSHOT");
   if (out.isEmpty()) QSKIP("CAM_VIEW_SCREENSHOT not set");
   TWindow w;
+  qtc::TMessageCapture messages;  // a refused pass must not wait for a click
   w.form->resize(1000, 700);
   w.form->show();
   QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
