@@ -335,6 +335,9 @@ void CamViewTest::screenshot() {
   if (out.isEmpty()) QSKIP("CAM_VIEW_SCREENSHOT not set");
   TWindow w;
   qtc::TMessageCapture messages;  // a refused pass must not wait for a click
+  w.form->Edits[cam::kDepthPerPass]->setText("1");
+  w.form->Edits[cam::kCutDepth]->setText("-2");
+  w.form->bParOKClick();
   w.form->resize(1000, 700);
   w.form->show();
   QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
