@@ -106,6 +106,42 @@ inline constexpr char kRelativeMode[] = "G91(Rel. Coord)";
 inline constexpr const char* kRelativeClosing[] = {"G1 Z0", "M5 M9", "M2 (program end)"};
 inline constexpr char kDrill[] = "Drill";
 
+
+// ---- Element entry ---------------------------------------------------------
+// ComboBox1's items, by element kind 0..7.
+inline constexpr const char* kKindNames[] = {
+    "G0 -Перемещение",       "G1-Фрезерование отрезка", "G2 - Дуга по часовой",
+    "G3 -Дуга против часовой", "Прямоугольник",          "Прям. со скруглением углов",
+    "Окружность из центра",  "Сверление",
+};
+// pmTool's kind items, by element kind 0..7.
+inline constexpr const char* kKindMenuItems[] = {
+    "G0 Перемещение", "G1 Фрезерование", "G2 Дуга по часовой", "G3 Дуга против часовой",
+    "Прямоугольник",  "Сглаженный прям.", "Окружность из центра", "Цикл сверления",
+};
+inline constexpr char kKindPrompt[] = "Элемент: правая кнопка мыши";
+inline constexpr char kMenuDialog[] = "Диалог";
+inline constexpr char kMenuContourOut[] = "Контур- >в  файл";
+inline constexpr char kMenuCloseContour[] = "Замкнуть контур";
+inline constexpr char kMenuCancel[] = "Отмена";
+inline constexpr char kMenuInFile[] = "В Файл";
+inline constexpr char kMenuInContour[] = "В контур";
+// Stage panels.
+inline constexpr char kStageArcEnd[] = "Конец дуги...";
+inline constexpr char kStageArcCentre[] = "Центр дуги...";
+inline constexpr char kStageCircleCentre[] = "Центр ...";
+inline constexpr char kStageRadius[] = "Радиус ..";
+// The coordinate grid's titles and row captions.
+inline constexpr const char* kGridTitles[] = {"", "X", "Y", "Z"};
+inline constexpr const char* kGridRows[] = {"", "Старт абс", "Цель абс", "Цель отн старта",
+                                            "Центр дуги IJK"};
+// The coordinate dialog.
+inline constexpr char kX[] = "X";
+inline constexpr char kY[] = "Y";
+inline constexpr char kR[] = "R";
+inline constexpr char kCancel[] = "Отмена";
+inline constexpr char kMsgBadInput[] = "Неверный ввод";
+
 // ---- Messages --------------------------------------------------------------
 inline constexpr char kMsgBadParameter[] = "Неверный ввод параметра";
 // Passes: a depth per pass of 0 or less would never reach the depth.

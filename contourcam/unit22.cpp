@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 #include "camtexts.h"
+#include "camview.h"
+#include "calcdialog.h"
 #include "cncglobals.h"
 #include "msgbox.h"
 #include "numtext.h"
@@ -50,10 +52,8 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 // The view: a 2000 x 2000 bitmap, zoom index 6 of the zoom table (5 px per
 // mm, so one 5-pixel snap step is 1 mm), pan (-50, -50) pixels.
 constexpr int kViewBitmapPx = 2000;
-constexpr double kZoomTable[] = {500, 200, 100, 50, 20, 10, 5, 2, 1, 0.5};
 constexpr int kStartZoomIndex = 6;
 constexpr int32_t kStartPanPx = -50;
-constexpr double kSnapStepPx = 5.0;
 constexpr QSize kFormSize(817, 600);
 constexpr QSize kParameterPanelSize(164, 452);
 constexpr QSize kFloatEditorSize(284, 162);
@@ -93,6 +93,29 @@ class TClickLabel : public QLabel {
   }
 };
 
+class TClickLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> OnClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    QLineEdit::mousePressEvent(event);
+    if (OnClick) OnClick();
+  }
+};
+
+class TClickWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void()> OnClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    if (OnClick) OnClick();
+  }
+};
+
 }  // namespace
 
 TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
@@ -105,12 +128,15 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
   BuildLeftColumn();
   BuildRightPart();
   BuildParameterPanel();
+  BuildElementEntry();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(pRight, 0);
   layout->addWidget(Panel5, 1);
 
+  RunPopup = [](QMenu* menu) { menu->exec(QCursor::pos()); };
+  RunDialog = [](QDialog* dialog) { dialog->exec(); };
   AskOpenName = [](QWidget* parent, const QString& folder) {
     return QFileDialog::getOpenFileName(parent, QString(), folder);
   };
@@ -167,7 +193,9 @@ void TForm22::BuildLeftColumn() {
   Panel2 = new QWidget(pRight);
   auto* contour = new QVBoxLayout(Panel2);
   contour->setContentsMargins(0, 0, 0, 0);
-  Panel8 = new QWidget(Panel2);
+  auto* panel8 = new TClickWidget(Panel2);
+  panel8->OnClick = [this] { Panel8Click(); };
+  Panel8 = panel8;
   auto* buttons = new QHBoxLayout(Panel8);
   buttons->setContentsMargins(0, 0, 0, 0);
   Panel9 = new QWidget(Panel8);
@@ -244,13 +272,28 @@ void TForm22::BuildRightPart() {
   glub->OnClick = [this] { lGlubClick(); };
   lGlub = glub;
   lGlub->setStyleSheet("color: maroon");
-  // The coordinate grid of element entry; filled by the element dialog.
-  sgCrd = new QTableWidget(3, 3, pTop);
+  // The coordinate grid of element entry: display only.
+  sgCrd = new QTableWidget(5, 4, pTop);
   sgCrd->horizontalHeader()->setVisible(false);
   sgCrd->verticalHeader()->setVisible(false);
-  sgCrd->setFixedHeight(3 * sgCrd->verticalHeader()->defaultSectionSize() + 4);
-  sgCrd->setFixedWidth(3 * 60 + 4);
-  for (int c = 0; c < 3; ++c) sgCrd->setColumnWidth(c, 60);
+  sgCrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sgCrd->setSelectionMode(QAbstractItemView::NoSelection);
+  sgCrd->setFocusPolicy(Qt::NoFocus);
+  sgCrd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sgCrd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  constexpr int kGridWidths[] = {124, 56, 52, 52};
+  constexpr int kGridRowPx = 16;
+  for (int c = 0; c < 4; ++c) sgCrd->setColumnWidth(c, kGridWidths[c]);
+  for (int r = 0; r < 5; ++r) {
+    sgCrd->setRowHeight(r, kGridRowPx);
+    for (int c = 0; c < 4; ++c) {
+      const char* text = r == 0 ? texts::kGridTitles[c] : c == 0 ? texts::kGridRows[r] : "0";
+      auto* item = new QTableWidgetItem(Text(text));
+      if (r < 2 || c == 0) item->setBackground(palette().button());
+      sgCrd->setItem(r, c, item);
+    }
+  }
+  sgCrd->setFixedSize(124 + 56 + 52 + 52 + 4, 5 * kGridRowPx + 4);
   for (QWidget* w : std::initializer_list<QWidget*>{bStartP, bOpen, bSave, ChRel, Brel, lGlub}) {
     top->addWidget(w);
   }
@@ -277,6 +320,11 @@ void TForm22::BuildRightPart() {
   connect(bCont, &QPushButton::clicked, this, &TForm22::bContClick);
   connect(bContFile1, &QPushButton::clicked, this, &TForm22::bContFile1Click);
   pGcode->setVisible(false);
+  connect(p1, &cnc::TCanvasPanel::MouseDown, this, &TForm22::p1MouseDown);
+  connect(p1, &cnc::TCanvasPanel::MouseMove, this, &TForm22::p1MouseMove);
+  connect(p1, &cnc::TCanvasPanel::MouseUp, this, &TForm22::p1MouseUp);
+  connect(p1, &cnc::TCanvasPanel::MouseWheel, this, &TForm22::p1MouseWheel);
+  connect(p1, &cnc::TCanvasPanel::Resized, this, &TForm22::p1Resize);
 
   pState = new QWidget(Panel5);
   auto* state = new QHBoxLayout(pState);
@@ -285,8 +333,14 @@ void TForm22::BuildRightPart() {
   Edit1 = new QLineEdit(pState);
   sbMinus = ToolButton(texts::kMinus, pState);
   sbPlus = ToolButton(texts::kPlus, pState);
-  Edit2 = new QLineEdit(pState);
+  auto* edit2 = new TClickLineEdit(Text(texts::kKindPrompt), pState);
+  edit2->OnClick = [this] { Edit2Click(); };
+  Edit2 = edit2;
   Edit2->setReadOnly(true);
+  for (const char* name : texts::kKindNames) ComboBox1->addItem(Text(name));
+  ComboBox1->setCurrentIndex(-1);
+  connect(sbMinus, &QToolButton::clicked, this, &TForm22::sbMinusClick);
+  connect(sbPlus, &QToolButton::clicked, this, &TForm22::sbPlusClick);
   sbQ3 = new QPushButton(Text(texts::kParameters), pState);
   for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, Edit1, sbMinus, sbPlus, Edit2}) {
     state->addWidget(w);
@@ -496,7 +550,9 @@ void TForm22::FormCreate(const QString& programDir) {
   cnc::ResetCamView();
   cnc::ViewRect = cnc::TRect{0, 0, kViewBitmapPx, kViewBitmapPx};
   const double scale = kZoomTable[kStartZoomIndex];
-  Edit1->setText(Text(texts::kStepPrefix) + qtc::FormatGeneralQ(kSnapStepPx / scale) +
+  ZoomIndex = kStartZoomIndex;
+  p1Resize();
+  Edit1->setText(Text(texts::kStepPrefix) + qtc::FormatGeneralQ(SnapStepMm(ZoomIndex)) +
                  Text(texts::kStepSuffixStart));
   cnc::ViewPan = cnc::MakePosI(kStartPanPx, kStartPanPx, 0);
   cnc::ViewScale = cnc::MakePos(scale, scale, 0);
@@ -593,10 +649,50 @@ void TForm22::RedrawView() {
   {
     cnc::QPainterCanvas canvas(viewBitmap_);
     cnc::ClearCanvas(canvas);
-    RedrawDocument(doc_, canvas);
   }
+  DrawGrid(viewBitmap_);
+  if (SameAsDrawn()) {
+    cnc::QPainterCanvas canvas(viewBitmap_);
+    ReplayShifted(drawn_.Ops, canvas, drawn_.Pan.X - cnc::ViewPan.X, cnc::ViewPan.Y - drawn_.Pan.Y);
+    doc_.ContourFirst = drawn_.Derived.ContourFirst;
+    doc_.ContourLast = drawn_.Derived.ContourLast;
+    doc_.CamStart = drawn_.Derived.CamStart;
+    doc_.CompMode = drawn_.Derived.CompMode;
+    doc_.RedrawPending = false;
+    cnc::CurrentCmd = drawn_.Current;
+    cnc::DepthFloor = drawn_.DepthFloor;
+  } else {
+    drawn_.Ops.clear();
+    cnc::QPainterCanvas canvas(viewBitmap_);
+    TRecordingCanvas recorder(canvas, drawn_.Ops);
+    RedrawDocument(doc_, recorder);
+    drawn_.Valid = true;
+    drawn_.Program = doc_.Program;
+    drawn_.Contour = doc_.Contour;
+    drawn_.Element = doc_.Element;
+    drawn_.CutDepth = doc_.Params.CutDepth;
+    drawn_.StartHeight = doc_.Params.StartHeight;
+    drawn_.Scale = cnc::ViewScale.X;
+    drawn_.Height = p1->height();
+    drawn_.Pan = cnc::ViewPan;
+    drawn_.Derived.ContourFirst = doc_.ContourFirst;
+    drawn_.Derived.ContourLast = doc_.ContourLast;
+    drawn_.Derived.CamStart = doc_.CamStart;
+    drawn_.Derived.CompMode = doc_.CompMode;
+    drawn_.Current = cnc::CurrentCmd;
+    drawn_.DepthFloor = cnc::DepthFloor;
+  }
+  ShowCoordGrid();
   p1->CopyFrom(viewBitmap_, cnc::ViewRect);
   bContFile1->setVisible(!doc_.Contour.empty());
+}
+
+bool TForm22::SameAsDrawn() const {
+  return drawn_.Valid && drawn_.Scale == cnc::ViewScale.X && cnc::ViewScale.Y == cnc::ViewScale.X &&
+         drawn_.Height == p1->height() && drawn_.CutDepth == doc_.Params.CutDepth &&
+         drawn_.StartHeight == doc_.Params.StartHeight && cnc::CoreProfile == cnc::cpCamEditor &&
+         drawn_.Element == doc_.Element && drawn_.Contour == doc_.Contour &&
+         drawn_.Program == doc_.Program;
 }
 
 void TForm22::Timer1Timer() {
@@ -742,6 +838,7 @@ void TForm22::bContClick() {
   const int32_t kind = doc_.ElementKind;
   ElementToContour(doc_);
   if (kind == kRoundedRectangle || kind == kCircle) ShowProgram(false);
+  if (doc_.ElementKind != kind) SetElementKind(doc_.ElementKind);
   ShowContourAndElement();
   RedrawView();
 }
@@ -870,6 +967,452 @@ void TForm22::sbHideClick() {
   doc_.Element.clear();
   ShowContourAndElement();
   RedrawView();
+}
+
+// ---- The view: zoom, pan, resize -------------------------------------------
+
+void TForm22::ZoomAboutPoint(double scale, int32_t px, int32_t py) {
+  const int32_t yf = p1->height() - 1 - py;
+  int32_t panX = cnc::Round((px + cnc::ViewPan.X) / cnc::ViewScale.X * scale) - px;
+  int32_t panY = cnc::Round((yf + cnc::ViewPan.Y) / cnc::ViewScale.Y * scale) - yf;
+  cnc::ViewScale = cnc::MakePos(scale, scale, 0);
+  SnapToGrid(panX, panY);
+  cnc::ViewPan.X = panX;
+  cnc::ViewPan.Y = panY;
+  RedrawView();
+}
+
+void TForm22::ShowStepText() {
+  Edit1->setText(Text(texts::kStepPrefix) + qtc::FormatGeneralQ(SnapStepMm(ZoomIndex)) +
+                 Text(texts::kStepSuffix));
+}
+
+void TForm22::p1MouseWheel(int delta, int x, int y) {
+  if (!pLeft->isHidden()) return;
+  SnapToGrid(x, y);
+  if (delta < 0 && ZoomIndex < kZoomLast) ++ZoomIndex;
+  if (delta > 0 && ZoomIndex > 0) --ZoomIndex;
+  ShowStepText();
+  ZoomAboutPoint(kZoomTable[ZoomIndex], x, y);
+}
+
+void TForm22::sbMinusClick() {
+  if (ZoomIndex > 0) --ZoomIndex;
+  ShowStepText();
+  const cnc::TPositionI o = cnc::WorldToScreen(cnc::MakePos(0, 0, 0));
+  ZoomAboutPoint(kZoomTable[ZoomIndex], o.X, o.Y);
+}
+
+void TForm22::sbPlusClick() {
+  if (ZoomIndex < kZoomLast) ++ZoomIndex;
+  ShowStepText();
+  const cnc::TPositionI o = cnc::WorldToScreen(cnc::MakePos(0, 0, 0));
+  ZoomAboutPoint(kZoomTable[ZoomIndex], o.X, o.Y);
+}
+
+void TForm22::p1Resize() { ViewHeight5 = (p1->height() / kSnapPx) * kSnapPx; }
+
+cnc::TPosition TForm22::WorldOf(int32_t x, int32_t y) const {
+  return cnc::MakePos((x + cnc::ViewPan.X) / cnc::ViewScale.X,
+                      (ViewHeight5 - y + cnc::ViewPan.Y) / cnc::ViewScale.Y, 0);
+}
+
+// ---- Element entry ----------------------------------------------------------
+
+void TForm22::BuildElementEntry() {
+  pmTool = new QMenu(this);
+  pmTool->setObjectName("pmTool");
+  MenuItem11 = pmTool->addAction(Text(texts::kMenuDialog));
+  MenuItem10 = pmTool->addAction(Text(texts::kMenuContourOut));
+  MenuItem9 = pmTool->addAction(Text(texts::kMenuCloseContour));
+  connect(MenuItem11, &QAction::triggered, this, &TForm22::OpenCoordDialog);
+  connect(MenuItem10, &QAction::triggered, this, &TForm22::bContFile1Click);
+  connect(MenuItem9, &QAction::triggered, this, &TForm22::contZamknClick);
+  // The menu's order: G0..G3, the two rectangles, the circle, the drill.
+  for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7}) {
+    KindItems[kind] = pmTool->addAction(Text(texts::kKindMenuItems[kind]));
+    connect(KindItems[kind], &QAction::triggered, this, [this, kind] { SetElementKind(kind); });
+  }
+  pmKuda = new QMenu(this);
+  pmKuda->setObjectName("pmKuda");
+  mDial = pmKuda->addAction(Text(texts::kMenuDialog));
+  mCancel = pmKuda->addAction(Text(texts::kMenuCancel));
+  InFile = pmKuda->addAction(Text(texts::kMenuInFile));
+  InCont = pmKuda->addAction(Text(texts::kMenuInContour));
+  connect(mDial, &QAction::triggered, this, &TForm22::OpenCoordDialog);
+  connect(mCancel, &QAction::triggered, this, &TForm22::mCancelClick);
+  connect(InFile, &QAction::triggered, this, &TForm22::bFileClick);
+  connect(InCont, &QAction::triggered, this, &TForm22::bContClick);
+
+  struct Stage { QLabel** panel; const char* caption; const char* color; const char* name; };
+  const Stage stages[] = {
+      {&pEnd, texts::kStageArcEnd, "aqua", "pEnd"},
+      {&pCenter, texts::kStageArcCentre, "yellow", "pCenter"},
+      {&pCenter6, texts::kStageCircleCentre, "aqua", "pCenter6"},
+      {&pRad, texts::kStageRadius, "yellow", "pRad"},
+  };
+  for (const Stage& st : stages) {
+    *st.panel = new QLabel(Text(st.caption), p1);
+    (*st.panel)->setObjectName(st.name);
+    (*st.panel)->setStyleSheet(QString("background: %1; color: black; padding: 2px").arg(st.color));
+    (*st.panel)->move(2, 2);
+    (*st.panel)->adjustSize();
+    (*st.panel)->setVisible(false);
+  }
+  Form23 = new TForm23(this);
+}
+
+void TForm22::PopupTool() {
+  pmToolPopup();
+  RunPopup(pmTool);
+}
+
+void TForm22::PopupKuda() {
+  pmKudaPopup();
+  RunPopup(pmKuda);
+}
+
+void TForm22::SetElementKind(int32_t kind) {
+  ComboBox1->setCurrentIndex(kind);
+  ComboBox1Change();
+}
+
+void TForm22::ComboBox1Change() {
+  doc_.ElementKind = ComboBox1->currentIndex();
+  Edit2->setText(ComboBox1->currentText());
+  pEnd->setVisible(false);
+  pCenter->setVisible(false);
+  pRad->setVisible(false);
+  ArcPreview.Motion = 0;
+  if (doc_.ElementKind == kArcCw || doc_.ElementKind == kArcCcw) {
+    pEnd->setVisible(true);
+  } else {
+    doc_.CamIJK = cnc::MakePos(0, 0, 0);
+    ShowCoordRow(4, doc_.CamIJK);
+  }
+  pCenter6->setVisible(doc_.ElementKind == kCircle);
+}
+
+void TForm22::HideStagePanels() {
+  for (QLabel* panel : {pEnd, pCenter, pRad, pCenter6}) panel->setVisible(false);
+}
+
+void TForm22::ShowCoordGrid() {
+  const cnc::TPosition rows[] = {doc_.CamStart, doc_.CamTarget, doc_.CamRelative, doc_.CamIJK};
+  for (int r = 0; r < 4; ++r) {
+    const double v[] = {rows[r].X, rows[r].Y, rows[r].Z};
+    for (int c = 0; c < 3; ++c) sgCrd->item(r + 1, c + 1)->setText(qtc::FormatGeneralQ(v[c]));
+  }
+}
+
+void TForm22::ShowCoordRow(int row, const cnc::TPosition& p) {
+  const double v[] = {p.X, p.Y, p.Z};
+  for (int c = 0; c < 3; ++c) sgCrd->item(row, c + 1)->setText(qtc::FormatFixedQ(v[c], 2));
+}
+
+void TForm22::WriteElement(int32_t kind, cnc::TPosition start, cnc::TPosition target,
+                           cnc::TPosition ijk) {
+  ElementToGcode(kind, doc_.Element, start, target, ijk, doc_.CompMode);
+  ShowContourAndElement();
+}
+
+void TForm22::HalfChordCentre() {
+  if (doc_.ElementKind != kArcCw && doc_.ElementKind != kArcCcw) return;
+  doc_.CamIJK.X = (doc_.CamTarget.X - doc_.CamStart.X) / 2;
+  doc_.CamIJK.Y = (doc_.CamTarget.Y - doc_.CamStart.Y) / 2;
+}
+
+void TForm22::mCancelClick() {
+  doc_.Element.clear();
+  ShowContourAndElement();
+  SetElementKind(kRapid);
+  RedrawView();
+}
+
+void TForm22::pmToolPopup() {
+  const bool open = !doc_.Contour.empty();
+  MenuItem9->setVisible(open);
+  MenuItem10->setVisible(open);
+  for (int32_t kind : {kRapid, kCircle, kDrillPoint, kRectangle, kRoundedRectangle}) {
+    KindItems[kind]->setVisible(!open);
+  }
+}
+
+void TForm22::pmKudaPopup() {
+  const bool programOnly = doc_.ElementKind == kRapid || doc_.ElementKind == kDrillPoint;
+  InCont->setVisible(!programOnly);
+  InFile->setVisible(programOnly);
+}
+
+void TForm22::Edit2Click() { PopupTool(); }
+
+void TForm22::Panel8Click() { RunPopup(pmCont); }
+
+void TForm22::p1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+  if (button == Qt::RightButton && pCenter->isHidden() && pRad->isHidden()) PopupTool();
+  if (!pLeft->isHidden()) return;
+  SnapToGrid(x, y);
+  if (button == Qt::LeftButton) {
+    PanAnchorX = x;
+    PanAnchorY = y;
+  }
+}
+
+// A move repaints only the panel's picture from the finished view image and
+// draws the band on top; the program is not interpreted again.
+void TForm22::p1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
+  if (!pLeft->isHidden()) return;
+  SnapToGrid(x, y);
+  const int32_t kind = doc_.ElementKind;
+  QImage& panel = p1->Canvas();
+  if (pCenter->isHidden() && pRad->isHidden()) {
+    if (buttons & Qt::LeftButton) {
+      PanDragged = true;
+      cnc::ViewPan.X = ((PanAnchorX - x + cnc::ViewPan.X) / kSnapPx) * kSnapPx;
+      cnc::ViewPan.Y = ((y - PanAnchorY + cnc::ViewPan.Y) / kSnapPx) * kSnapPx;
+      PanAnchorX = x;
+      PanAnchorY = y;
+      RedrawView();
+      return;
+    }
+    p1->CopyFrom(viewBitmap_, cnc::ViewRect);
+    if (!pFloat->isHidden()) return;
+    QPainter painter(&panel);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawLine(0, y, panel.width(), y);
+    painter.drawLine(x, 0, x, panel.height());
+    const cnc::TPositionI s = cnc::WorldToScreen(doc_.CamStart);
+    painter.setPen(kind == kLine ? QColor(255, 0, 0) : QColor(0, 255, 255));
+    painter.setBrush(Qt::NoBrush);
+    if (kind == kRectangle) {
+      painter.drawRect(QRect(QPoint(s.X, s.Y), QPoint(x, y)).normalized());
+    } else if (kind == kRoundedRectangle) {
+      painter.drawRoundedRect(QRect(QPoint(s.X, s.Y), QPoint(x, y)).normalized(), 15, 15);
+    } else if (kind != kRapid) {
+      painter.drawLine(s.X, s.Y, x, y);
+    }
+    if (kind == kDrillPoint) {
+      const int32_t r = static_cast<int32_t>(std::nearbyint(doc_.Params.CutterDiameter / 2 * cnc::ViewScale.X));
+      painter.setPen(QColor(255, 255, 0));
+      painter.setBrush(Qt::black);
+      painter.drawEllipse(QRect(QPoint(x - r, y - r), QPoint(x + r, y + r)));
+      painter.setPen(QColor(0, 255, 255));
+      painter.drawLine(x - r, y, x + r, y);
+      painter.drawLine(x, y - r, x, y + r);
+    }
+    painter.end();
+    CursorPos = WorldOf(x, y);
+    CursorPos.Z = doc_.CamStart.Z;
+    ShowCoordRow(3, cnc::PosSub(CursorPos, doc_.CamStart));
+    ShowCoordRow(2, CursorPos);
+    p1->update();
+    return;
+  }
+  if (!pRad->isHidden()) {
+    const cnc::TPositionI c = cnc::WorldToScreen(doc_.CamTarget);
+    const int32_t r = std::max(std::abs(c.X - x), std::abs(c.Y - y));
+    p1->CopyFrom(viewBitmap_, cnc::ViewRect);
+    QPainter painter(&panel);
+    painter.setPen(QColor(255, 255, 0));
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QRect(QPoint(c.X - r, c.Y - r), QPoint(c.X + r, c.Y + r)));
+    painter.end();
+    p1->update();
+    doc_.CamIJK = cnc::MakePos(r / cnc::ViewScale.X, 0, 0);
+    ShowCoordRow(4, doc_.CamIJK);
+    return;
+  }
+  // The arc's centre slides along the chord's perpendicular bisector.
+  ArcPreview.Motion = static_cast<uint8_t>(kind);
+  ArcCentre(ArcPreview, doc_.CamStart, doc_.CamTarget, x, y);
+  ShowCoordRow(3, ArcPreview.Delta);
+  ShowCoordRow(4, ArcPreview.IJK);
+  doc_.CamIJK = ArcPreview.IJK;
+  p1->CopyFrom(viewBitmap_, cnc::ViewRect);
+  {
+    cnc::QPainterCanvas canvas(panel);
+    cnc::DrawSegment(canvas, ArcPreview, 0x00FF00);
+  }
+  p1->update();
+}
+
+void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+  if (!pFloat->isHidden() || !pLeft->isHidden() || button == Qt::RightButton) return;
+  SnapToGrid(x, y);
+  if (PanDragged) {
+    PanDragged = false;
+    return;
+  }
+  const int32_t kind = doc_.ElementKind;
+  if (kind == kRapid && !doc_.Contour.empty()) {
+    PopupTool();
+    return;
+  }
+  auto takeCursor = [this] {
+    doc_.CamTarget = CursorPos;
+    doc_.CamRelative = cnc::PosSub(doc_.CamTarget, doc_.CamStart);
+  };
+  if (kind == kRapid || kind == kLine || kind == kRectangle || kind == kRoundedRectangle ||
+      kind == kCircle) {
+    takeCursor();
+    if (kind == kRoundedRectangle && doc_.CamIJK.X < doc_.Params.CutterDiameter / 2) {
+      doc_.CamIJK.X = doc_.Params.CutterDiameter / 2;
+    }
+    WriteElement(kind, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
+    RedrawView();
+  }
+  if (kind == kArcCw || kind == kArcCcw) {
+    if (pCenter->isHidden()) {
+      takeCursor();
+      WriteElement(kRapid, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
+      RedrawView();
+    } else {
+      WriteElement(ArcPreview.Motion, ArcPreview.Start, ArcPreview.Target, ArcPreview.IJK);
+    }
+  } else if (kind == kCircle) {
+    if (!pCenter6->isHidden()) {
+      pCenter6->setVisible(false);
+      pRad->setVisible(true);
+    } else if (!pRad->isHidden()) {
+      pRad->setVisible(false);
+      pCenter6->setVisible(true);
+    }
+  } else if (kind == kDrillPoint) {
+    takeCursor();
+    WriteElement(kDrillPoint, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
+  }
+  if (!pEnd->isHidden()) {
+    pEnd->setVisible(false);
+    pCenter->setVisible(true);
+  } else if (!pCenter->isHidden()) {
+    pEnd->setVisible(true);
+    pCenter->setVisible(false);
+  }
+  mDial->setVisible(kind != kArcCw && kind != kArcCcw);
+  RedrawView();
+  if (pCenter->isHidden() && pRad->isHidden()) PopupKuda();
+}
+
+void TForm22::OpenCoordDialog() {
+  const int32_t kind = doc_.ElementKind;
+  const bool radius = kind == kRoundedRectangle || kind == kCircle;
+  Form23->bR->setVisible(radius);
+  Form23->eR->setVisible(radius);
+  Form23->eX->setText(sgCrd->item(2, 1)->text());
+  Form23->eY->setText(sgCrd->item(2, 2)->text());
+  // The grid holds only numbers this window wrote.
+  doc_.CamTarget.X = qtc::ParseFloat(Form23->eX->text()).value_or(doc_.CamTarget.X);
+  doc_.CamTarget.Y = qtc::ParseFloat(Form23->eY->text()).value_or(doc_.CamTarget.Y);
+  if (doc_.Params.CutterDiameter / 2 > doc_.CamIJK.X) doc_.CamIJK.X = doc_.Params.CutterDiameter / 2;
+  HalfChordCentre();
+  Form23->eR->setText(qtc::FormatGeneralQ(doc_.CamIJK.X));
+  WriteElement(kind, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
+  RedrawView();
+  Form23->setWindowTitle(ComboBox1->itemText(kind));
+  if (dialogShowing_) return;
+  dialogShowing_ = true;
+  RunDialog(Form23);
+  dialogShowing_ = false;
+  HideStagePanels();
+  SetElementKind(kRapid);
+  doc_.Element.clear();
+  ShowContourAndElement();
+  mDial->setVisible(true);
+  RedrawView();
+}
+
+// ---- The coordinate dialog ---------------------------------------------------
+
+TForm23::TForm23(TForm22* owner) : QDialog(owner), owner_(owner) {
+  setObjectName("TForm23");
+  setModal(true);
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->setSpacing(2);
+  QFont bold = font();
+  bold.setBold(true);
+  struct Row { QToolButton** button; QLineEdit** edit; const char* caption; const char* b; const char* e; };
+  const Row rows[] = {{&bX, &eX, texts::kX, "bX", "eX"}, {&bY, &eY, texts::kY, "bY", "eY"},
+                      {&bR, &eR, texts::kR, "bR", "eR"}};
+  int r = 0;
+  for (const Row& row : rows) {
+    *row.button = ToolButton(row.caption, this);
+    (*row.button)->setFont(bold);
+    (*row.button)->setObjectName(row.b);
+    *row.edit = new QLineEdit(this);
+    (*row.edit)->setObjectName(row.e);
+    grid->addWidget(*row.button, r, 0);
+    grid->addWidget(*row.edit, r, 1);
+    ++r;
+  }
+  bOK = new QPushButton(Text(texts::kOK), this);
+  BCancel = new QPushButton(Text(texts::kCancel), this);
+  bOK->setObjectName("bOK");
+  BCancel->setObjectName("BCancel");
+  grid->addWidget(bOK, r, 0);
+  grid->addWidget(BCancel, r, 1);
+  resize(175, 89);
+  connect(bOK, &QPushButton::clicked, this, &TForm23::bOKClick);
+  connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(bX, &QToolButton::clicked, this, &TForm23::bXClick);
+  connect(bY, &QToolButton::clicked, this, &TForm23::bYClick);
+  connect(bR, &QToolButton::clicked, this, &TForm23::bRClick);
+  connect(eX, &QLineEdit::editingFinished, this, &TForm23::eXEditingDone);
+  AskNumber = [](QWidget* parent, const QString& title, double value) {
+    return qtc::TCalcDialog::Execute(parent, title, value);
+  };
+}
+
+std::optional<double> TForm23::Read(QLineEdit* edit) {
+  const auto value = qtc::ParseTypedNumber(edit->text());
+  if (!value) qtc::ShowMessage(this, Text(texts::kMsgBadInput), qtc::TMsgKind::Warning);
+  return value;
+}
+
+// Every text is read before anything changes, so a bad one leaves the
+// element and the dialog as they were.
+void TForm23::bOKClick() {
+  const auto x = Read(eX);
+  if (!x) return;
+  const auto y = Read(eY);
+  if (!y) return;
+  const auto r = eR->isHidden() ? std::optional<double>(owner_->Doc().CamIJK.X) : Read(eR);
+  if (!r) return;
+  TCamDoc& doc = owner_->Doc();
+  doc.CamTarget.X = *x;
+  doc.CamTarget.Y = *y;
+  doc.CamIJK.X = *r;
+  owner_->HalfChordCentre();
+  owner_->WriteElement(doc.ElementKind, doc.CamStart, doc.CamTarget, doc.CamIJK);
+  owner_->mDial->setVisible(false);
+  owner_->PopupKuda();
+  accept();
+}
+
+void TForm23::CalcClick(QLineEdit* edit, int field) {
+  const auto current = Read(edit);
+  if (!current) return;
+  const QString title = field == 0 ? Text(texts::kX) : field == 1 ? Text(texts::kY) : Text(texts::kR);
+  if (const auto value = AskNumber(this, title, *current)) edit->setText(qtc::FormatGeneralQ(*value));
+  const auto v = Read(edit);
+  if (!v) return;
+  TCamDoc& doc = owner_->Doc();
+  if (field == 0) doc.CamTarget.X = *v;
+  if (field == 1) doc.CamTarget.Y = *v;
+  if (field == 2) doc.CamIJK.X = *v;
+  if (field != 2) owner_->HalfChordCentre();
+  owner_->WriteElement(doc.ElementKind, doc.CamStart, doc.CamTarget, doc.CamIJK);
+  owner_->RedrawView();
+}
+
+void TForm23::eXEditingDone() {
+  const auto x = Read(eX);
+  if (!x) return;
+  TCamDoc& doc = owner_->Doc();
+  doc.CamTarget.X = *x;
+  owner_->HalfChordCentre();
+  owner_->WriteElement(doc.ElementKind, doc.CamStart, doc.CamTarget, doc.CamIJK);
+  owner_->RedrawView();
 }
 
 }  // namespace cam

@@ -11,6 +11,7 @@
 #include "calcedit.h"
 #include "camdoc.h"
 #include "camparams.h"
+#include "camview.h"
 #include "canvaspanel.h"
 #include "floatedit.h"
 #include "programmodel.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QString>
+#include <QDialog>
 #include <QWidget>
 
 #include <array>
@@ -38,8 +40,47 @@ class QSlider;
 class QTableWidget;
 class QTimer;
 class QToolButton;
+class QDialog;
+class QAction;
 
 namespace cam {
+
+class TForm22;
+
+// The coordinate dialog: the current element's target (a circle's centre)
+// and radius typed as numbers. Its handlers work on the main window's
+// element; a text that is not a number is reported and changes nothing.
+class TForm23 : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TForm23(TForm22* owner);
+
+  QLineEdit* eX = nullptr;
+  QLineEdit* eY = nullptr;
+  QLineEdit* eR = nullptr;
+  QToolButton* bX = nullptr;
+  QToolButton* bY = nullptr;
+  QToolButton* bR = nullptr;
+  QPushButton* bOK = nullptr;
+  QPushButton* BCancel = nullptr;
+
+  // The calculator; tests replace it. Returns the confirmed value.
+  std::function<std::optional<double>(QWidget* parent, const QString& title, double value)> AskNumber;
+
+ public slots:
+  void bOKClick();
+  void bXClick() { CalcClick(eX, 0); }
+  void bYClick() { CalcClick(eY, 1); }
+  void bRClick() { CalcClick(eR, 2); }
+  void eXEditingDone();
+
+ private:
+  // field: 0 target X, 1 target Y, 2 radius.
+  void CalcClick(QLineEdit* edit, int field);
+  std::optional<double> Read(QLineEdit* edit);
+  TForm22* owner_;
+};
 
 class TForm22 : public QWidget {
   Q_OBJECT
@@ -60,6 +101,11 @@ class TForm22 : public QWidget {
   TParamTexts ParamTexts() const;
   // The same as typed, for cam.par.
   TParamTexts RawParamTexts() const;
+
+  // Popup menus and the coordinate dialog run modally: the chosen item's
+  // handler has run when these return. Tests replace them.
+  std::function<void(QMenu* menu)> RunPopup;
+  std::function<void(QDialog* dialog)> RunDialog;
 
   // File dialogs; tests replace them. Each returns the chosen file's full
   // name, or an empty string when the operator cancels.
@@ -138,6 +184,31 @@ class TForm22 : public QWidget {
   QMenu* pmCode = nullptr;
   QMenu* pmCont = nullptr;
   QTimer* Timer1 = nullptr;
+  // Element entry.
+  QMenu* pmTool = nullptr;
+  QAction* MenuItem11 = nullptr;  // Диалог
+  QAction* MenuItem10 = nullptr;  // contour to program
+  QAction* MenuItem9 = nullptr;   // close the contour
+  std::array<QAction*, 8> KindItems{};  // MenuItem1..4, 7, 8, 5, 6 by kind
+  QMenu* pmKuda = nullptr;
+  QAction* mDial = nullptr;
+  QAction* mCancel = nullptr;
+  QAction* InFile = nullptr;
+  QAction* InCont = nullptr;
+  QLabel* pEnd = nullptr;
+  QLabel* pCenter = nullptr;
+  QLabel* pCenter6 = nullptr;
+  QLabel* pRad = nullptr;
+  TForm23* Form23 = nullptr;
+
+  // The view.
+  int32_t ZoomIndex = 6;
+  int32_t ViewHeight5 = 0;
+  // The element being entered with the mouse.
+  cnc::TPosition CursorPos;
+  cnc::TGCommand ArcPreview;
+  int32_t PanAnchorX = 0, PanAnchorY = 0;
+  bool PanDragged = false;
 
  public slots:
   void bStartPClick();
@@ -166,6 +237,33 @@ class TForm22 : public QWidget {
   void Timer1Timer();
   // Rebuilds everything the view shows from the document's texts.
   void RedrawView();
+  void ZoomAboutPoint(double scale, int32_t px, int32_t py);
+  void p1MouseWheel(int delta, int x, int y);
+  void sbMinusClick();
+  void sbPlusClick();
+  void p1Resize();
+  void p1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void p1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+  void p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+  // Element entry.
+  void SetElementKind(int32_t kind);
+  void ComboBox1Change();
+  void HideStagePanels();
+  void ShowCoordGrid();
+  void ShowCoordRow(int row, const cnc::TPosition& p);
+  void OpenCoordDialog();
+  void mCancelClick();
+  void pmToolPopup();
+  void pmKudaPopup();
+  void Edit2Click();
+  void Panel8Click();
+  // ElementToGcode of the current element into the element memo.
+  void WriteElement(int32_t kind, cnc::TPosition start, cnc::TPosition target, cnc::TPosition ijk);
+  // For arcs: the centre half-way along the chord.
+  void HalfChordCentre();
+  void PopupTool();
+  void PopupKuda();
 
   // Contour passes and drilling.
   void bContFile1Click();
@@ -227,6 +325,26 @@ class TForm22 : public QWidget {
   bool syncingMemos_ = false;
   bool shown_ = false;
   TFloatScale floatScale_;  // HiStep and LoStep of the open parameter
+  bool dialogShowing_ = false;
+  // The last full redraw: what it drew and what it drew it from. A redraw
+  // with the same texts, parameters, scale and height is a pan: it replays
+  // the drawing shifted instead of interpreting the program again.
+  struct TDrawnView {
+    bool Valid = false;
+    std::vector<TDrawOp> Ops;
+    std::vector<std::string> Program, Contour, Element;
+    double CutDepth = 0, StartHeight = 0, Scale = 0;
+    int32_t Height = 0;
+    cnc::TPositionI Pan;
+    TCamDoc Derived;  // ContourFirst, ContourLast, CamStart, CompMode
+    cnc::TGCommand Current;
+    double DepthFloor = 0;
+  } drawn_;
+  bool SameAsDrawn() const;
+  void BuildElementEntry();
+  void ShowStepText();
+  // The world point of a snapped panel point.
+  cnc::TPosition WorldOf(int32_t x, int32_t y) const;
 };
 
 }  // namespace cam

@@ -1,0 +1,371 @@
+// The view and element entry through the window: synthetic mouse events on
+// the drawing panel, the menus answered by a chooser, the dialog typed in.
+#include "camtexts.h"
+#include "camview.h"
+#include "cncglobals.h"
+#include "element.h"
+#include "garray.h"
+#include "msgbox.h"
+#include "preview.h"
+#include "unit22.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using cam::TForm22;
+
+class CamViewTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void snapTruncatesTowardZero();
+  void zoomAboutPointKeepsThePointUnderTheMouse();
+  void gridDotsAtStartAndAfterZoomingIn();
+  void wheelIsIgnoredUnderTheParameterPanelAndStopsAtTheEnds();
+  void lineByPressAndRelease();
+  void arcByEndAndCentreClicks();
+  void dragPansAndPlacesNothing();
+  void panStepDrawsTheSameWithoutInterpreting();
+  void circleFirstClickWritesRadiusZeroUnderG41();
+  void menusShowWhatTheContourAllows();
+  void dialogRejectsWhatIsNotANumber();
+  void dialogOkPlacesTheTypedElement();
+  void screenshot();
+};
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A window whose panel is 400 px high, its parameter panel closed, and
+// whose menus are answered by `choice` (an item text; empty: no choice).
+struct TWindow {
+  QTemporaryDir dir;
+  std::unique_ptr<TForm22> form;
+  QString choice;
+  QStringList menusShown;
+
+  TWindow() {
+    form = std::make_unique<TForm22>(dir.path());
+    form->p1->resize(500, 400);
+    form->p1Resize();
+    form->Edits[cam::kDiameter]->setText("3");
+    form->bParOKClick();  // hides the panel, writes the header
+    form->RunPopup = [this](QMenu* menu) {
+      menusShown << menu->objectName();
+      for (QAction* a : menu->actions()) {
+        if (a->isVisible() && a->text() == choice) {
+          a->trigger();
+          return;
+        }
+      }
+    };
+    form->RedrawView();
+  }
+
+  void Send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(x, y), form->p1->mapToGlobal(QPointF(x, y)), button, buttons,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(form->p1, &e);
+  }
+  void Move(int x, int y, Qt::MouseButtons buttons = Qt::NoButton) {
+    Send(QEvent::MouseMove, x, y, Qt::NoButton, buttons);
+  }
+  void Click(int x, int y) {
+    Move(x, y);
+    Send(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+  }
+  QString Cell(int row, int col) const { return form->sgCrd->item(row, col)->text(); }
+  QRgb Pixel(int x, int y) const { return form->ViewBitmap().pixel(x, y) & 0xFFFFFF; }
+};
+
+constexpr QRgb kSky = 0xA6CAF0;  // RGB(166, 202, 240)
+constexpr QRgb kLime = 0x00FF00;
+
+}  // namespace
+
+void CamViewTest::snapTruncatesTowardZero() {
+  const struct { int x, y, wx, wy; } cases[] = {{-7, 12, -5, 10}, {7, -12, 5, -10}, {103, 248, 100, 245},
+                                                {4, -4, 0, 0}};
+  for (const auto& c : cases) {
+    int32_t x = c.x, y = c.y;
+    cam::SnapToGrid(x, y);
+    QCOMPARE(x, c.wx);
+    QCOMPARE(y, c.wy);
+  }
+}
+
+void CamViewTest::zoomAboutPointKeepsThePointUnderTheMouse() {
+  TWindow w;
+  w.form->p1->resize(500, 484);
+  cnc::ViewPan = cnc::MakePosI(-50, -50, 0);
+  cnc::ViewScale = cnc::MakePos(5, 5, 0);
+  w.form->ZoomAboutPoint(10, 100, 300);
+  QCOMPARE(cnc::ViewPan.X, 0);
+  QCOMPARE(cnc::ViewPan.Y, 80);
+  QCOMPARE(cnc::ViewScale.X, 10.0);
+}
+
+void CamViewTest::gridDotsAtStartAndAfterZoomingIn() {
+  TWindow w;
+  QCOMPARE(w.Pixel(50, 350), kSky);
+  QCOMPARE(w.Pixel(100, 300), kSky);
+  QCOMPARE(w.Pixel(550, 50), kSky);
+  QVERIFY(w.Pixel(75, 350) != kSky);
+  QVERIFY(w.Pixel(0, 350) != kSky);  // only the quadrant of positive X and Y
+  w.form->sbMinusClick();
+  w.form->sbMinusClick();
+  QCOMPARE(w.form->ZoomIndex, 4);
+  QCOMPARE(cnc::ViewScale.X, 20.0);
+  QCOMPARE(cnc::ViewPan, cnc::MakePosI(-50, -50, 0));
+  QCOMPARE(w.form->Edit1->text(), Text("Шаг 0.25мм"));
+  for (auto [x, y] : {std::pair{50, 350}, {70, 350}, {50, 330}, {90, 310}}) QCOMPARE(w.Pixel(x, y), kLime);
+  QVERIFY(w.Pixel(60, 350) != kLime);
+  // The buttons never leave the table.
+  for (int i = 0; i < 12; ++i) w.form->sbMinusClick();
+  QCOMPARE(w.form->ZoomIndex, 0);
+  QCOMPARE(w.form->Edit1->text(), Text("Шаг 0.01мм"));
+  for (int i = 0; i < 12; ++i) w.form->sbPlusClick();
+  QCOMPARE(w.form->ZoomIndex, 9);
+  QCOMPARE(w.form->Edit1->text(), Text("Шаг 10мм"));
+}
+
+void CamViewTest::wheelIsIgnoredUnderTheParameterPanelAndStopsAtTheEnds() {
+  TWindow w;
+  w.form->sbQ3Click();  // the parameter panel again
+  w.form->p1MouseWheel(-120, 100, 100);
+  QCOMPARE(w.form->ZoomIndex, 6);
+  w.form->sbQ3Click();
+  w.form->p1MouseWheel(-120, 100, 100);
+  QCOMPARE(w.form->ZoomIndex, 7);
+  QCOMPARE(w.form->Edit1->text(), Text("Шаг 2.5мм"));
+  for (int i = 0; i < 5; ++i) w.form->p1MouseWheel(-120, 100, 100);
+  QCOMPARE(w.form->ZoomIndex, 9);
+  w.form->p1MouseWheel(120, 100, 100);
+  QCOMPARE(w.form->ZoomIndex, 8);
+}
+
+void CamViewTest::lineByPressAndRelease() {
+  TWindow w;
+  w.form->SetElementKind(cam::kLine);
+  w.form->Doc().Element.clear();
+  w.Move(103, 248);
+  QCOMPARE(w.Cell(2, 1), QString("10.00"));
+  QCOMPARE(w.Cell(2, 2), QString("21.00"));
+  w.Send(QEvent::MouseButtonPress, 103, 248, Qt::LeftButton, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 103, 248, Qt::LeftButton, Qt::NoButton);
+  QCOMPARE(w.form->Doc().Element, std::vector<std::string>{"G1 X10 Y21"});
+  QCOMPARE(w.form->Memo1->toPlainText(), QString("G1 X10 Y21"));
+  QCOMPARE(w.menusShown, QStringList{"pmKuda"});
+  QVERIFY(!w.form->InFile->isVisible());  // a cut goes only into the contour
+  QVERIFY(w.form->InCont->isVisible());
+  // The grid after the redraw: start, target, relative, centre.
+  const QString start[] = {w.Cell(1, 1), w.Cell(1, 2)};
+  QCOMPARE(w.Cell(2, 1), QString("10"));
+  QCOMPARE(w.Cell(2, 2), QString("21"));
+  QCOMPARE(w.Cell(3, 1), QString::number(10 - start[0].toDouble()));
+  QCOMPARE(w.Cell(4, 1), QString("0"));
+  QCOMPARE(w.Cell(0, 1), QString("X"));
+  QCOMPARE(w.Cell(1, 0), Text("Старт абс"));
+  QCOMPARE(w.Cell(4, 0), Text("Центр дуги IJK"));
+  // Into the contour through the menu.
+  w.choice = Text("В контур");
+  w.Click(153, 248);
+  QCOMPARE(w.form->Doc().Contour.back(), std::string("G1 X20 Y21"));
+  QVERIFY(w.form->Doc().Element.empty());
+}
+
+void CamViewTest::arcByEndAndCentreClicks() {
+  TWindow w;
+  w.form->Doc().Program.push_back("G0 X0 Y0");
+  w.form->RedrawView();
+  w.form->SetElementKind(cam::kArcCw);
+  QVERIFY(!w.form->pEnd->isHidden());
+  w.Click(150, 350);  // the end: (20, 0)
+  QCOMPARE(w.form->Doc().Element, std::vector<std::string>{"G0 X20 Y0"});
+  QVERIFY(!w.form->pCenter->isHidden());
+  QVERIFY(w.menusShown.isEmpty());
+  w.Move(100, 300);
+  QCOMPARE(w.Cell(4, 1), QString("10.00"));
+  QCOMPARE(w.Cell(4, 2), QString("10.00"));
+  w.Send(QEvent::MouseButtonPress, 100, 300, Qt::LeftButton, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 100, 300, Qt::LeftButton, Qt::NoButton);
+  QCOMPARE(w.form->Doc().Element, std::vector<std::string>{"G2 X20 Y0 I10.000 J10.000"});
+  QVERIFY(!w.form->pEnd->isHidden());
+  QVERIFY(w.form->pCenter->isHidden());
+  QCOMPARE(w.menusShown, QStringList{"pmKuda"});
+  QVERIFY(!w.form->mDial->isVisible());
+}
+
+void CamViewTest::dragPansAndPlacesNothing() {
+  TWindow w;
+  w.form->SetElementKind(cam::kLine);
+  w.form->Doc().Element.clear();
+  w.Move(100, 300);
+  w.Send(QEvent::MouseButtonPress, 100, 300, Qt::LeftButton, Qt::LeftButton);
+  w.Move(122, 311, Qt::LeftButton);
+  QCOMPARE(cnc::ViewPan, cnc::MakePosI(-70, -40, 0));
+  w.Send(QEvent::MouseButtonRelease, 122, 311, Qt::LeftButton, Qt::NoButton);
+  QVERIFY(w.form->Doc().Element.empty());
+  QVERIFY(w.menusShown.isEmpty());
+  QVERIFY(!w.form->PanDragged);
+}
+
+void CamViewTest::panStepDrawsTheSameWithoutInterpreting() {
+  TWindow w;
+  w.form->sb41Click();
+  for (const char* line : {"G0 X10 Y10", "G1 X40 Y10 Z-2", "G2 X60 Y30 I0 J20", "G3 X40 Y50 I-20 J0"}) {
+    w.form->Doc().Program.push_back(line);
+  }
+  w.form->Doc().Contour = {"G1 X70 Y70"};
+  w.form->RedrawView();
+  const cam::TCamDoc before = w.form->Doc();
+  w.Move(100, 300);
+  w.Send(QEvent::MouseButtonPress, 100, 300, Qt::LeftButton, Qt::LeftButton);
+  w.form->Doc().CamStart = cnc::MakePos(99, 99, 99);  // as a writer may leave it
+  cnc::CmdArray.clear();
+  w.Move(137, 262, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 137, 262, Qt::LeftButton, Qt::NoButton);
+  QVERIFY(cnc::CmdArray.empty());  // nothing was interpreted
+  QCOMPARE(w.form->Doc().CamStart, before.CamStart);
+  QCOMPARE(w.form->Doc().CompMode, 41);
+  const QImage panned = w.form->ViewBitmap().copy();
+  w.form->Doc().Program.push_back("(nothing to draw)");
+  w.form->RedrawView();
+  QVERIFY(!cnc::CmdArray.empty());
+  QVERIFY(w.form->ViewBitmap() == panned);
+}
+
+void CamViewTest::circleFirstClickWritesRadiusZeroUnderG41() {
+  TWindow w;
+  w.form->sb41Click();
+  w.form->SetElementKind(cam::kCircle);
+  QVERIFY(!w.form->pCenter6->isHidden());
+  w.Click(150, 300);
+  QVERIFY(!w.form->pRad->isHidden());
+  QVERIFY(!w.form->Doc().Element.empty());
+  QCOMPARE(w.form->Doc().CompMode, 41);
+  QCOMPARE(w.form->Doc().CamIJK.X, 0.0);
+  // The radius follows the larger cursor offset.
+  w.Move(160, 280);
+  QCOMPARE(w.form->Doc().CamIJK.X, 4.0);
+  w.choice = Text("Отмена");
+  w.Send(QEvent::MouseButtonPress, 160, 280, Qt::LeftButton, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 160, 280, Qt::LeftButton, Qt::NoButton);
+  QCOMPARE(w.menusShown, QStringList{"pmKuda"});
+  QVERIFY(w.form->Doc().Element.empty());
+  QCOMPARE(w.form->Doc().ElementKind, 0);
+}
+
+void CamViewTest::menusShowWhatTheContourAllows() {
+  TWindow w;
+  w.form->pmToolPopup();
+  QVERIFY(!w.form->MenuItem9->isVisible());
+  QVERIFY(w.form->KindItems[cam::kDrillPoint]->isVisible());
+  w.form->Doc().Contour = {"G1 X10 Y10"};
+  w.form->pmToolPopup();
+  QVERIFY(w.form->MenuItem9->isVisible());
+  QVERIFY(!w.form->KindItems[cam::kRapid]->isVisible());
+  QVERIFY(w.form->KindItems[cam::kLine]->isVisible());
+  // A rapid click into an open contour only offers the menu.
+  w.form->RedrawView();
+  w.form->SetElementKind(cam::kRapid);
+  w.Click(100, 300);
+  QCOMPARE(w.menusShown, QStringList{"pmTool"});
+  QVERIFY(w.form->Doc().Element.empty());
+  // The kind items reach SetElementKind.
+  w.choice = Text("G3 Дуга против часовой");
+  w.form->Edit2Click();
+  QCOMPARE(w.form->Doc().ElementKind, 3);
+  QCOMPARE(w.form->Edit2->text(), Text("G3 -Дуга против часовой"));
+}
+
+void CamViewTest::dialogRejectsWhatIsNotANumber() {
+  TWindow w;
+  w.form->SetElementKind(cam::kLine);
+  qtc::TMessageCapture messages;
+  std::vector<std::string> during;
+  w.form->RunDialog = [&](QDialog*) {
+    during = w.form->Doc().Element;
+    const cnc::TPosition target = w.form->Doc().CamTarget;
+    w.form->Form23->eX->setText("abc");
+    w.form->Form23->eXEditingDone();
+    w.form->Form23->bOKClick();
+    w.form->Form23->bXClick();
+    QCOMPARE(w.form->Doc().CamTarget, target);
+    QCOMPARE(w.form->Doc().Element, during);
+  };
+  w.form->OpenCoordDialog();
+  QCOMPARE(messages.Texts(), QStringList(3, Text("Неверный ввод")));
+  QVERIFY(w.menusShown.isEmpty());
+}
+
+void CamViewTest::dialogOkPlacesTheTypedElement() {
+  TWindow w;
+  w.form->SetElementKind(cam::kRoundedRectangle);
+  w.choice = Text("В контур");
+  w.form->RunDialog = [&](QDialog*) {
+    QVERIFY(!w.form->Form23->eR->isHidden());
+    QCOMPARE(w.form->Form23->eR->text(), QString("1.5"));  // the tool radius
+    w.form->Form23->eX->setText("30");
+    w.form->Form23->eY->setText("20");
+    w.form->Form23->eR->setText("4");
+    w.form->Form23->bOKClick();
+  };
+  w.form->OpenCoordDialog();
+  QCOMPARE(w.menusShown, QStringList{"pmKuda"});
+  QCOMPARE(w.form->Doc().CamTarget.X, 30.0);
+  QVERIFY(w.form->Doc().Element.empty());
+  QCOMPARE(w.form->Doc().ElementKind, 0);
+  QVERIFY(w.form->mDial->isVisible());
+}
+
+void CamViewTest::screenshot() {
+  const QByteArray out = qgetenv("CAM_VIEW_SCREENSHOT");
+  if (out.isEmpty()) QSKIP("CAM_VIEW_SCREENSHOT not set");
+  TWindow w;
+  qtc::TMessageCapture messages;  // a refused pass must not wait for a click
+  w.form->Edits[cam::kDepthPerPass]->setText("1");
+  w.form->Edits[cam::kCutDepth]->setText("-2");
+  w.form->bParOKClick();
+  w.form->resize(1000, 700);
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  w.form->p1Resize();
+  w.choice = Text("В контур");
+  w.form->SetElementKind(cam::kLine);
+  for (auto [x, y] : {std::pair{150, 250}, {300, 250}}) w.Click(x, y);
+  w.form->SetElementKind(cam::kArcCw);
+  w.Click(300, 150);
+  w.Move(350, 200);
+  w.Send(QEvent::MouseButtonPress, 350, 200, Qt::LeftButton, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 350, 200, Qt::LeftButton, Qt::NoButton);
+  w.form->contZamknClick();
+  w.form->bContFile1Click();
+  w.form->SetElementKind(cam::kCircle);
+  w.Click(500, 200);
+  w.Move(530, 200);
+  w.Send(QEvent::MouseButtonPress, 530, 200, Qt::LeftButton, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 530, 200, Qt::LeftButton, Qt::NoButton);
+  w.form->bContFile1Click();
+  w.choice = Text("В Файл");
+  w.form->SetElementKind(cam::kDrillPoint);
+  w.Click(450, 320);
+  w.form->SetElementKind(cam::kRectangle);
+  w.Move(200, 120);
+  QTest::qWait(200);
+  QVERIFY(w.form->grab().save(QString::fromLocal8Bit(out)));
+}
+
+QTEST_MAIN(CamViewTest)
+#include "camview_qt_test.moc"
