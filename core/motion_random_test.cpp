@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,19 +27,6 @@ struct TKnownProgram {
   TChainMachine machine;
   std::vector<std::string> lines;
 };
-
-std::string Listing(const TChainProgram& p) {
-  std::string s = "steps/mm " + std::to_string(p.Machine.StepsPerMm.X) + " " + std::to_string(p.Machine.StepsPerMm.Y) +
-                  " " + std::to_string(p.Machine.StepsPerMm.Z) + ", max feed " +
-                  std::to_string(p.Machine.MaxFeedMmMin.X) + " " + std::to_string(p.Machine.MaxFeedMmMin.Y) + " " +
-                  std::to_string(p.Machine.MaxFeedMmMin.Z) + ", accel " + std::to_string(p.Machine.AccelMmS2.X) +
-                  " " + std::to_string(p.Machine.AccelMmS2.Y) + " " + std::to_string(p.Machine.AccelMmS2.Z) +
-                  ", backlash " + std::to_string(p.Machine.BacklashSteps.X) + " " +
-                  std::to_string(p.Machine.BacklashSteps.Y) + " " + std::to_string(p.Machine.BacklashSteps.Z) +
-                  ", override " + std::to_string(p.FeedOverride) + "\n";
-  for (const std::string& l : p.Lines) s += "  " + l + "\n";
-  return s;
-}
 
 TChainMachine Machine(TPosition spm, TPosition feed, TPosition accel, TPosition play) {
   TChainMachine m;
@@ -85,29 +70,13 @@ TEST(MotionRandomPrograms, ProgramsThatOnceFailed) {
   }
 }
 
-int64_t EnvNumber(const char* name, int64_t fallback) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') return fallback;
-  return std::strtoll(v, nullptr, 10);
-}
-
 TEST(MotionRandomPrograms, RandomProgramsOnRandomMachines) {
-  const int64_t count = EnvNumber("CNC_RANDOM_PROGRAMS", 250);
-  const int64_t seed = EnvNumber("CNC_RANDOM_SEED", 20261214);
-  int64_t failures = 0;
-  int64_t ticks = 0;
-  for (int64_t k = 0; k < count && failures < 3; ++k) {
-    testing::TSeededChoices choices(static_cast<uint64_t>(seed + k));
-    const TChainProgram p = testing::RandomProgram(choices);
+  const std::vector<std::string> failures = testing::RunRandomPrograms(250, [](const TChainProgram& p, int64_t& ticks) {
     const TChainResult r = RunChain(p);
     ticks += r.Ticks;
-    if (!r.Ok) {
-      ++failures;
-      ADD_FAILURE() << "seed " << seed + k << ": " << r.Failure << "\n" << Listing(p);
-    }
-  }
-  RecordProperty("motion_seconds", std::to_string(ticks * 32e-6));
-  std::printf("%lld programs, %.1f s of motion\n", static_cast<long long>(count), ticks * 32e-6);
+    return r.Ok ? std::string() : r.Failure;
+  });
+  for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
 }  // namespace

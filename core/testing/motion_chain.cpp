@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "board.h"
 #include "boardsim.h"
@@ -133,8 +135,7 @@ class TChainRun {
     if (!hasPending_) return;
     hasPending_ = false;
     if (sim_ != nullptr) {
-      const int64_t ticks = (sim_->MotionPackets() + RingWaiting()) * kPortBytesPerPacket + (SlotPos - kFirstPortByte);
-      starts_.push_back({ticks, pendingLine_});
+      starts_.push_back({ChainTickNow(*sim_), pendingLine_});
     }
     RunMove(pending_);
     ++result_.Moves;
@@ -177,31 +178,10 @@ class TChainRun {
 
 // Speeds within each axis's limit and changes within its acceleration.
 void CheckSpeeds(const std::vector<uint8_t>& bytes, const TChainRun& run, TChainResult& result) {
-  for (int i = 1; i <= 3 && result.Ok; ++i) {
-    const TAxisStream s = ReadAxis(bytes, i, Ust.OutActive);
-    const std::vector<double> v = WindowSpeedsMmS(s, AxisStepsPerMm[i], kWindowTicks, kTickS);
-    const double quantMmS = 1.0 / (AxisStepsPerMm[i] * kWindowTicks * kTickS);
-    const double limitMmS = AxisSpeedLimit(i) + quantMmS + (AxisBacklashSteps[i] > 0.0 ? quantMmS : 0.0);
-    // The take-up of an axis's play is rounded to whole steps on its own,
-    // on top of the path's rounding: two more quanta.
-    const double takeUpQuantMmS = AxisBacklashSteps[i] > 0.0 ? 2 * quantMmS : 0.0;
-    const double changeMmS = AxisAccel[i] * kWindowTicks * kTickS + 2 * quantMmS + takeUpQuantMmS + kFloorJumpMmS;
-    for (size_t k = 0; k < v.size(); ++k) {
-      const std::string where = "axis " + std::to_string(i) + " window " + std::to_string(k) + " (tick " +
-                                std::to_string(static_cast<int64_t>(k + 1) * kWindowTicks) + ", " +
-                                run.LineAt(static_cast<int64_t>(k + 1) * kWindowTicks) + ")";
-      if (std::fabs(v[k]) > limitMmS) {
-        result.Ok = false;
-        result.Failure = where + ": " + std::to_string(v[k]) + " mm/s above the limit " + std::to_string(limitMmS);
-        return;
-      }
-      if (k > 0 && std::fabs(v[k] - v[k - 1]) > changeMmS) {
-        result.Ok = false;
-        result.Failure = where + ": speed " + std::to_string(v[k - 1]) + " -> " + std::to_string(v[k]) +
-                         " mm/s, beyond " + std::to_string(changeMmS) + " per window";
-        return;
-      }
-    }
+  const std::string failure = CheckChainSpeeds(bytes, {}, [&](int64_t tick) { return run.LineAt(tick); });
+  if (!failure.empty()) {
+    result.Ok = false;
+    result.Failure = failure;
   }
 }
 
@@ -220,6 +200,48 @@ double Parse(const std::string& s) {
 }
 
 }  // namespace
+
+int64_t ChainTickNow(const TBoardSimulator& sim) {
+  return (sim.MotionPackets() + RingWaiting()) * kPortBytesPerPacket + (SlotPos - kFirstPortByte);
+}
+
+bool ChainStepsMatch(int32_t made, double targetMm, double stepsPerMm) { return StepsMatch(made, targetMm * stepsPerMm); }
+
+std::string CheckChainSpeeds(const std::vector<uint8_t>& bytes, const std::vector<TChainJoin>& joins,
+                             const std::function<std::string(int64_t)>& where) {
+  for (int i = 1; i <= 3; ++i) {
+    const TAxisStream s = ReadAxis(bytes, i, Ust.OutActive);
+    const std::vector<double> v = WindowSpeedsMmS(s, AxisStepsPerMm[i], kWindowTicks, kTickS);
+    const double quantMmS = 1.0 / (AxisStepsPerMm[i] * kWindowTicks * kTickS);
+    const double limitMmS = AxisSpeedLimit(i) + quantMmS + (AxisBacklashSteps[i] > 0.0 ? quantMmS : 0.0);
+    // The take-up of an axis's play is rounded to whole steps on its own,
+    // on top of the path's rounding: two more quanta.
+    const double takeUpQuantMmS = AxisBacklashSteps[i] > 0.0 ? 2 * quantMmS : 0.0;
+    const double changeMmS = AxisAccel[i] * kWindowTicks * kTickS + 2 * quantMmS + takeUpQuantMmS + kFloorJumpMmS;
+    for (size_t k = 0; k < v.size(); ++k) {
+      const int64_t end = static_cast<int64_t>(k + 1) * kWindowTicks;
+      const auto place = [&] {
+        return "axis " + std::to_string(i) + " window " + std::to_string(k) + " (tick " + std::to_string(end) + ", " +
+               where(end) + ")";
+      };
+      if (std::fabs(v[k]) > limitMmS) {
+        return place() + ": " + std::to_string(v[k]) + " mm/s above the limit " + std::to_string(limitMmS);
+      }
+      if (k == 0) continue;
+      // A join's jump falls into the change between the window it lies in
+      // and its neighbour.
+      double joinMmS = 0.0;
+      for (const TChainJoin& j : joins) {
+        if (j.Tick >= end - 2 * kWindowTicks && j.Tick < end) joinMmS += Axis(j.JumpMmS, i);
+      }
+      if (std::fabs(v[k] - v[k - 1]) > changeMmS + joinMmS) {
+        return place() + ": speed " + std::to_string(v[k - 1]) + " -> " + std::to_string(v[k]) + " mm/s, beyond " +
+               std::to_string(changeMmS + joinMmS) + " per window";
+      }
+    }
+  }
+  return {};
+}
 
 void ApplyChainMachine(const TChainMachine& m) {
   Ust.StepsPerMm = m.StepsPerMm;
@@ -515,6 +537,43 @@ TChainProgram RandomProgram(TChoices& c) {
   const int moves = 4 + static_cast<int>(c.Next(10));
   for (int k = 0; k < moves; ++k) w.Move();
   return p;
+}
+
+std::string ChainListing(const TChainProgram& p) {
+  const auto xyz = [](const TPosition& v) {
+    return std::to_string(v.X) + " " + std::to_string(v.Y) + " " + std::to_string(v.Z);
+  };
+  std::string s = "steps/mm " + xyz(p.Machine.StepsPerMm) + ", max feed " + xyz(p.Machine.MaxFeedMmMin) + ", accel " +
+                  xyz(p.Machine.AccelMmS2) + ", backlash " + xyz(p.Machine.BacklashSteps) + ", override " +
+                  std::to_string(p.FeedOverride) + "\n";
+  for (const std::string& l : p.Lines) s += "  " + l + "\n";
+  return s;
+}
+
+namespace {
+
+int64_t EnvNumber(const char* name, int64_t fallback) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return fallback;
+  return std::strtoll(v, nullptr, 10);
+}
+
+}  // namespace
+
+std::vector<std::string> RunRandomPrograms(int64_t count,
+                                           const std::function<std::string(const TChainProgram&, int64_t&)>& check) {
+  count = EnvNumber("CNC_RANDOM_PROGRAMS", count);
+  const int64_t seed = EnvNumber("CNC_RANDOM_SEED", 20261214);
+  std::vector<std::string> failures;
+  int64_t ticks = 0;
+  for (int64_t k = 0; k < count && failures.size() < 3; ++k) {
+    TSeededChoices choices(static_cast<uint64_t>(seed + k));
+    const TChainProgram p = RandomProgram(choices);
+    const std::string failure = check(p, ticks);
+    if (!failure.empty()) failures.push_back("seed " + std::to_string(seed + k) + ": " + failure + "\n" + ChainListing(p));
+  }
+  std::printf("%lld programs, %.1f s of motion\n", static_cast<long long>(count), static_cast<double>(ticks) * kTickS);
+  return failures;
 }
 
 }  // namespace cnc::testing

@@ -34,6 +34,8 @@
 
 namespace cnc::testing {
 
+class TBoardSimulator;
+
 // The motion rows of a machine's settings.
 struct TChainMachine {
   TPosition StepsPerMm{400, 400, 400};
@@ -63,6 +65,29 @@ struct TChainResult {
 // then in demonstration mode, and checks every invariant. Installs and
 // removes its own simulator; leaves the core's globals at their start.
 TChainResult RunChain(const TChainProgram& program);
+
+// A point where a run joined two moves whose directions differ by a small
+// turn: there each axis's speed may jump by up to JumpMmS, by design.
+struct TChainJoin {
+  int64_t Tick = 0;
+  TPosition JumpMmS;
+};
+
+// The tick at which the next port byte the producer writes will be
+// replayed: where the move about to run begins.
+int64_t ChainTickNow(const TBoardSimulator& sim);
+
+// A move's steps for its target (mm) on an axis: the target in whole steps,
+// halves either way.
+bool ChainStepsMatch(int32_t made, double targetMm, double stepsPerMm);
+
+// Per axis, the speed over windows of the replayed port bytes within the
+// axis's limit, and its change between windows within its acceleration
+// (plus a join's jump where a window meets one). `where(tick)` names the
+// place for the message. Empty when every window holds, else the first
+// broken one.
+std::string CheckChainSpeeds(const std::vector<uint8_t>& bytes, const std::vector<TChainJoin>& joins,
+                             const std::function<std::string(int64_t)>& where);
 
 // Where the random choices come from. Next(n) is in [0, n); Unit() in [0, 1].
 class TChoices {
@@ -102,5 +127,15 @@ class TByteChoices final : public TChoices {
 // down to tiny radii, sub-step moves, reversals, G91, inch, tangent arc
 // chains, and a feed override. Programs are sized to run a second or two.
 TChainProgram RandomProgram(TChoices& choices);
+
+// The machine and the lines of a program, for a failure's message.
+std::string ChainListing(const TChainProgram& program);
+
+// Runs `check` on `count` seeded random programs (CNC_RANDOM_PROGRAMS
+// overrides the count, CNC_RANDOM_SEED the first seed); stops after three
+// failures. `check` returns the first broken invariant or empty, and adds
+// the program's ticks of motion. Returns the failures with seed and program.
+std::vector<std::string> RunRandomPrograms(int64_t count,
+                                           const std::function<std::string(const TChainProgram&, int64_t&)>& check);
 
 }  // namespace cnc::testing
