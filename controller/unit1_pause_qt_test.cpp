@@ -123,8 +123,10 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   QVERIFY(file.readAll().contains("row=\"1\" text=\"" + QByteArray::number(stoppedAt) + "\""));
 
+  // The next start is a new process: its flags start clear.
   StopLine = 0;
   cnc::StopFlag = false;
+  cnc::HoldFlag = false;
   TForm1 again(scratch_->Path());
   again.Timer1Timer();
   QCOMPARE(StopLine, stoppedAt);
