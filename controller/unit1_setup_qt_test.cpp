@@ -24,6 +24,7 @@
 #include "settings.h"
 #include "ctltexts.h"
 #include "scratch_test_support.h"
+#include "testing/sizelimit.h"
 #include "unit1.h"
 
 using cncctl::TForm1;
@@ -43,6 +44,7 @@ class Unit1SetupTest : public QObject {
   void hintsFollowTheCellOnlyOnTheSetupTab_data();
   void hintsFollowTheCellOnlyOnTheSetupTab();
   void inputCellTooltipIsItsRowNumber();
+  void fileSizeLimitGivesAMessageNotAKill();
 };
 
 namespace {
@@ -249,6 +251,32 @@ void Unit1SetupTest::inputCellTooltipIsItsRowNumber() {
   QHelpEvent help(QEvent::ToolTip, cell.center(), f.sgInput->viewport()->mapToGlobal(cell.center()));
   QCoreApplication::sendEvent(f.sgInput->viewport(), &help);
   QCOMPARE(QToolTip::text(), QStringLiteral("5"));
+}
+
+// The program itself on the shipped data tree, under a file-size limit
+// smaller than any table column: Apply on the Setup tab ends in the message
+// naming the first column it writes, not in the death of the process, and
+// leaves every file in ust/ as it was with nothing beside it. The control
+// run shows the save does run into the limit.
+void Unit1SetupTest::fileSizeLimitGivesAMessageNotAKill() {
+  TScratch scratch;
+  const QMap<QString, QByteArray> ust = scratch.UstFiles();
+  const QStringList files = qtc::testing::FilesIn(scratch.Path());
+  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, scratch.Path());
+  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
+  QStringList saves;
+  for (const QString& m : run.Messages)
+    if (m.startsWith(U(tx::kTableCannotWrite))) saves << m;
+  QVERIFY2(!saves.isEmpty(), qPrintable(run.Messages.join('\n')));
+  const QString firstColumn = QDir(scratch.Path()).canonicalPath() + "/ust/sgSignals.1";
+  QVERIFY2(saves[0].startsWith(U(tx::kTableCannotWrite) + firstColumn + "|"), qPrintable(saves[0]));
+  QCOMPARE(qtc::testing::StrayFiles(scratch.Path(), files), QStringList{});
+  QCOMPARE(scratch.UstFiles(), ust);
+
+  TScratch control;
+  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.Path(), {"--default-file-size-signal"});
+  QVERIFY(killed.Started);
+  QVERIFY(killed.Crashed);
 }
 
 QTEST_MAIN(Unit1SetupTest)

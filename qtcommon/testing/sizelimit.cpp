@@ -47,10 +47,10 @@ void StartDriving() {
 
 }  // namespace
 
-bool ArmSizeLimitChild(std::function<void()> operate) {
+bool ArmSizeLimitChild(std::function<void()> operate, long limitBytes) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(kChildFileSizeLimitBytes);
+  limit.rlim_cur = static_cast<rlim_t>(limitBytes);
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
     std::perror("setrlimit");
     std::exit(3);
@@ -92,13 +92,18 @@ TChildRun RunInFolder(const QString& executable, const QString& folder, const QS
   return run;
 }
 
+QStringList FilesIn(const QString& folder) {
+  QStringList files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+  files.sort();
+  return files;
+}
+
 QStringList StrayFiles(const QString& folder, const QStringList& expected) {
   QStringList stray;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString relative = QDir(folder).relativeFilePath(it.next());
-    if (!expected.contains(relative)) stray << relative;
-  }
+  for (const QString& file : FilesIn(folder))
+    if (!expected.contains(file)) stray << file;
   return stray;
 }
 

@@ -24,13 +24,14 @@ class QWidget;
 
 namespace qtc::testing {
 
-// A write beyond this many bytes fails: less than any file the programs save.
+// A write beyond this many bytes fails: less than any file the programs save
+// but the controller's one-column tables, whose driver gives a smaller limit.
 inline constexpr long kChildFileSizeLimitBytes = 64;
 
 // Child side. Call from a namespace-scope initializer of the driver, e.g.
 //   const bool kArmed = qtc::testing::ArmSizeLimitChild([] { ... });
 // `operate` runs in the event loop once the program has shown its window.
-bool ArmSizeLimitChild(std::function<void()> operate);
+bool ArmSizeLimitChild(std::function<void()> operate, long limitBytes = kChildFileSizeLimitBytes);
 
 // Child side: the program's one top-level window of type T, or nullptr.
 QWidget* TopLevelNamed(const char* className);
@@ -50,6 +51,9 @@ struct TChildRun {
 
 // Copies `executable` into `folder` and runs it from there with `args`.
 TChildRun RunInFolder(const QString& executable, const QString& folder, const QStringList& args = {});
+
+// The files in `folder` and below, as paths relative to it.
+QStringList FilesIn(const QString& folder);
 
 // The files left in `folder` and below that are not in `expected` (paths
 // relative to `folder`): temporary files of a failed save would be here.
