@@ -110,8 +110,6 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (StopLine < 5) return;
       watch.stop();
-      // What closing the window does to the run.
-      cnc::StopFlag = true;
       form.close();
     });
     watch.start();
