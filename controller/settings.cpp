@@ -344,6 +344,14 @@ std::optional<cnc::TPosition> ReadSavedPos(const cnc::TGridTable& sgUst) {
   return pos;
 }
 
+bool SetTableLimit(cnc::TGridTable& sgUst, int axis, int row, const cnc::TPosition& pos) {
+  const double v = AxisOf(pos, axis);
+  sgUst.SetCell(axis, row, numtext::FormatFixed(v, 3));
+  const bool saved = SaveTable(sgUst, "sgUst");
+  AxisOf(row == kRowTableMax ? cnc::Ust.TableMax : cnc::Ust.TableMin, axis) = v;
+  return saved;
+}
+
 bool ApplyAndSaveTables(TSetupGrids& k, std::optional<TAppliedControls>& applied) {
   applied = ApplySettings(k);
   if (!applied) return false;

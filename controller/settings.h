@@ -96,6 +96,13 @@ void WriteSavedPos(cnc::TGridTable& sgUst, const cnc::TPosition& pos);
 // when a cell of it is not a number.
 std::optional<cnc::TPosition> ReadSavedPos(const cnc::TGridTable& sgUst);
 
+// One table limit from a position: cell (axis, row) of sgUst := pos on that
+// axis (three decimals), the table saved, and Ust's maximum (row 1) or
+// minimum (row 2) of that axis set directly, without a full apply. Axis 1..3
+// is X, Y, Z. False when the save failed (the cell and Ust are set all the
+// same: the grid shows what the operator asked for).
+bool SetTableLimit(cnc::TGridTable& sgUst, int axis, int row, const cnc::TPosition& pos);
+
 // ---- Setup-tab buttons ----------------------------------------------------------
 
 // Apply: applies; when that succeeds saves the polarity and spindle tables,

@@ -315,6 +315,30 @@ TEST_F(SettingsTest, ShippedTablesApplyToTheDesignMachine) {
   EXPECT_EQ(controls_.SpindleMinRpm, 6000);
 }
 
+// A limit from the position is in force and on disk at once, without the
+// full apply that would undo a loader's widened Z or resend the settings.
+TEST_F(SettingsTest, TableLimitFromThePositionIsSavedAndInForceWithoutAnApply) {
+  LoadAll();
+  ASSERT_TRUE(Apply());
+  cnc::Ust.TableMax.Z = 25.0;  // as a load widens it in memory
+  const QByteArray maxFile = ReadBytes(UstDir + "sgUst.3");
+  ASSERT_TRUE(SetTableLimit(sgUst_, 3, kRowTableMin, cnc::MakePos(1, 2, -25)));
+  EXPECT_EQ(Cell(sgUst_, 3, kRowTableMin), "-25.000");
+  EXPECT_EQ(cnc::Ust.TableMin.Z, -25.0);
+  EXPECT_EQ(cnc::Ust.TableMax.Z, 25.0);
+  EXPECT_EQ(cnc::Ust.TableMin.X, 0.0);
+  TSetupGrids again;
+  ASSERT_TRUE(LoadTable(again.sgUst, "sgUst"));
+  EXPECT_EQ(Cell(again.sgUst, 3, kRowTableMin), "-25.000");
+  EXPECT_EQ(Cell(again.sgUst, 3, kRowTableMax), Cell(sgUst_, 3, kRowTableMax));
+  EXPECT_NE(ReadBytes(UstDir + "sgUst.3"), maxFile);
+
+  ASSERT_TRUE(SetTableLimit(sgUst_, 1, kRowTableMax, cnc::MakePos(123.4567, 0, 0)));
+  EXPECT_EQ(Cell(sgUst_, 1, kRowTableMax), "123.457");
+  EXPECT_EQ(cnc::Ust.TableMax.X, 123.4567);
+  EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join("|").toStdString();
+}
+
 TEST_F(SettingsTest, MachineTableRowsFillTheirFields) {
   LoadAll();
   const char* rows[] = {"", "290 195 60", "-10 -5 -40", "400 800 1600", "3000 2000 600", "0.5 200 30",

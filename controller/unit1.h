@@ -395,6 +395,15 @@ class TForm1 : public QWidget {
   // preview; the layout calls it once, after the controls exist.
   void WirePreview();
 
+  // Reference points and table limits (unit1_refs.cpp)
+  // One table limit (axis 1..3, row 1 maximum, 2 minimum) from CurPos: the
+  // cell, the machine table's files and Ust, then the map; moves nothing.
+  void SetTableLimit(int axis, int row);
+  // In the Map mouse mode the map shows the tables and points just changed.
+  void MapRefresh();
+  // The target column of sgXYZJoy is emptied.
+  void ClearTarget();
+
  private:
   void SelectListingLine(int32_t line);
   void DrawCrosshair(int x, int y);
