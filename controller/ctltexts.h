@@ -355,4 +355,17 @@ inline constexpr char kXAboveMax[] = "X > MAX !";
 inline constexpr char kYAboveMax[] = "Y > MAX !";
 inline constexpr char kSeconds[] = " s";  // after the time of one animated block
 
+// ---- End-switch alarm (Form4); its buttons reuse kSession1 ("Останов") and
+// kResume ("Продолжим"), its title kAttention.
+inline constexpr char kAlarmLeft[] = "Левый";
+inline constexpr char kAlarmRight[] = "Правый";
+inline constexpr char kAlarmNear[] = "Ближний";
+inline constexpr char kAlarmFar[] = "Дальний";
+inline constexpr char kAlarmTop[] = "Верхний";
+inline constexpr char kAlarmBottom[] = "Нижний";
+inline constexpr char kAlarmStopButton[] = "Кнопка СТОП";
+inline constexpr char kAlarmSwitch[] = "Сработал концевой датчик!\r\nДля продолжения прокрутите оси\r\nдо отпускания датчика";
+inline constexpr char kAlarmFalse[] = "Это ложная сработка";
+inline constexpr char kAlarmRollBack[] = "Откат";
+
 }  // namespace cncctl::texts

@@ -404,6 +404,13 @@ class TForm1 : public QWidget {
   // The target column of sgXYZJoy is emptied.
   void ClearTarget();
 
+  // Status display and end-switch alarm (unit1_status.cpp)
+  // Every 200 ms on the Work and Joystick tabs: the position from the
+  // board's counters into the grids, the gauge and the traces, then the
+  // alarm dialog when a switch input is triggered.
+  void TimerUSBTimer();
+  void WireStatus();
+
  private:
   void SelectListingLine(int32_t line);
   void DrawCrosshair(int x, int y);
