@@ -404,6 +404,18 @@ class TForm1 : public QWidget {
   // The target column of sgXYZJoy is emptied.
   void ClearTarget();
 
+  // Spindle buttons, feed override, options, jog speed and the Z-zero search
+  // (unit1_spindle.cpp)
+  void bSetSPClick();
+  void bSetSP1Click();
+  void bSetSP3Click();
+  void tbForsChange();
+  void Panel11Click();
+  void bOptionClick();
+  void tbSpeedChange();
+  void bgotoWZClick();
+  void WireHandControls();
+
  private:
   void SelectListingLine(int32_t line);
   void DrawCrosshair(int x, int y);
