@@ -33,8 +33,6 @@ void TForm1::WireHandControls() {
   connect(tbFors, &QSlider::valueChanged, this, &TForm1::tbForsChange);
   connect(tbSpeed, &QSlider::valueChanged, this, &TForm1::tbSpeedChange);
   connect(Panel11, &TCanvasPanel::Clicked, this, &TForm1::Panel11Click);
-  // The hint's click is the panel's: the label lets the mouse through.
-  Label13->setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(bOption, &QPushButton::clicked, this, &TForm1::bOptionClick);
   connect(PFors, &TCanvasPanel::Clicked, this, &TForm1::bOptionClick);
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::bOptionClick);
