@@ -367,5 +367,27 @@ inline constexpr char kAlarmStopButton[] = "Кнопка СТОП";
 inline constexpr char kAlarmSwitch[] = "Сработал концевой датчик!\r\nДля продолжения прокрутите оси\r\nдо отпускания датчика";
 inline constexpr char kAlarmFalse[] = "Это ложная сработка";
 inline constexpr char kAlarmRollBack[] = "Откат";
+// ---- Z-zero search and the hand controls
+// The Z-zero dialog's procedure, line by line (line 4 is spelt with a Latin e,
+// as the operators have always read it).
+inline constexpr const char* kZSearchProcedure[] = {
+    "Остановите шпиндель!",
+    "Подключите датчик нуля Z в параллель ",
+    "к  НР кнопке СТОП.",
+    "Проверьте сработку, замкнув на фрeзу.",
+    "Прижмите датчик к заготовке под фрезой.",
+    "Нажмите Старт.",
+    "Шпиндель медленно опустится на 1 мм.",
+    "Нажимайте  Старт до касания фрезой датчика.",
+    "После сработки датчика нажмите Готово.",
+    "Шпиндель приподнимется на 2 мм",
+    "и окно закроется.",
+};
+inline constexpr char kZSensorHeight[] = "Высота датчика ";
+inline constexpr char kZStart[] = "   Старт";
+inline constexpr char kZPrefix[] = "Z=";  // + Z in mm
+inline constexpr char kZSensorNotANumber[] = "Введите высоту Z-Датчика\r\nиспользуя десятичную точку \".\"";
+// The jog speed: + mm/s; the feed: kFeedPrefix + mm/min.
+inline constexpr char kMmPerS[] = "mm/s";
 
 }  // namespace cncctl::texts

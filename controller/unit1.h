@@ -410,6 +410,17 @@ class TForm1 : public QWidget {
   // alarm dialog when a switch input is triggered.
   void TimerUSBTimer();
   void WireStatus();
+  // Spindle buttons, feed override, options, jog speed and the Z-zero search
+  // (unit1_spindle.cpp)
+  void bSetSPClick();
+  void bSetSP1Click();
+  void bSetSP3Click();
+  void tbForsChange();
+  void Panel11Click();
+  void bOptionClick();
+  void tbSpeedChange();
+  void bgotoWZClick();
+  void WireHandControls();
 
  private:
   void SelectListingLine(int32_t line);

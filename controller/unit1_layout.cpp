@@ -183,6 +183,7 @@ void TForm1::CreateControls() {
   WireSetupTab();
   WirePreview();
   WireStatus();
+  WireHandControls();
 }
 
 void TForm1::CreatePrevTab() {
