@@ -355,4 +355,11 @@ inline constexpr char kXAboveMax[] = "X > MAX !";
 inline constexpr char kYAboveMax[] = "Y > MAX !";
 inline constexpr char kSeconds[] = " s";  // after the time of one animated block
 
+// ---- Work zero, table limits and FIX points ----------------------------------------
+// "Макс. " + axis letter + kLimitOrderMid + axis letter + kLimitOrderTail: a
+// table limit from the position that would put the maximum below the minimum.
+inline constexpr char kLimitOrderHead[] = "Макс. ";
+inline constexpr char kLimitOrderMid[] = " стола не может быть меньше Мин. ";
+inline constexpr char kLimitOrderTail[] = ". Таблица не изменена.";
+
 }  // namespace cncctl::texts
