@@ -13,6 +13,7 @@
 #include "gridcells.h"
 #include "jog.h"
 #include "notices.h"
+#include "portring.h"
 #include "previewview.h"
 #include "refpoints.h"
 #include "settings.h"
@@ -43,12 +44,15 @@ void ShowPreviewOnMap(TForm1& f) {
   DoEvents();
 }
 
-// The board's counters after a work zero. PosSteps and CurPos take them
-// at once, also with a board: the status display reads them back only on
-// its next tick, and a second reference button before then would shift
-// the table again by the old position, or send the old counters back.
+// The board's counters after a work zero. PosSteps (and the caller's
+// CurPos) take them at once, also with a board: the status display reads
+// them back only on its next tick, and a second reference button before
+// then would shift the table again by the old position, or send the old
+// counters back. Without a board CountedSteps are the simulated counters
+// the next move goes on from.
 void SetCounters(const cnc::TPositionI& steps) {
   cnc::PosSteps = steps;
+  cnc::CountedSteps = steps;
   cnc::SendSetPosition(steps);
 }
 
