@@ -56,6 +56,49 @@ void SetCounters(const cnc::TPositionI& steps) {
   cnc::SendSetPosition(steps);
 }
 
+// The work zero in X and Y (xy) or in Z at the position: the table shifted
+// by `shift`, then the board's counters and the position zeroed on those
+// axes.
+void SetWorkZero(TForm1& f, void (*shift)(cnc::TGridTable&, const cnc::TPosition&), bool xy) {
+  const cnc::TPosition cur = cnc::CurPos;
+  if (!RewriteMachineTable(f, [&](cnc::TGridTable& g) {
+        shift(g, cur);
+        return true;
+      })) {
+    return;
+  }
+  cnc::TPositionI steps = cnc::PosSteps;
+  if (xy) {
+    steps.X = steps.Y = 0;
+    cnc::CurPos.X = cnc::CurPos.Y = 0.0;
+  } else {
+    steps.Z = 0;
+    cnc::CurPos.Z = 0.0;
+  }
+  SetCounters(steps);
+  f.ClearTarget();
+  f.MapRefresh();
+}
+
+// A corner of the table in X and Y (row 1 the maximum, 2 the minimum).
+void SetCornerFromPosition(TForm1& f, int row) {
+  const cnc::TPosition cur = cnc::CurPos;
+  if (!RewriteMachineTable(f, [&](cnc::TGridTable& g) { return SetTableCornerXY(g, row, cur); })) return;
+  f.MapRefresh();
+}
+
+// A Z limit; the gauge takes it as its end of the range, then as its value.
+void SetZLimitFromPosition(TForm1& f, int row) {
+  const double z = cnc::CurPos.Z;
+  if (!RewriteMachineTable(f, [&](cnc::TGridTable& g) { return SetTableLimitCell(g, 3, row, z); })) return;
+  if (row == kRowTableMax)
+    f.zMeter->SetValueMax(z);
+  else
+    f.zMeter->SetValueMin(z);
+  f.zMeter->SetValue(z);
+  f.MapRefresh();
+}
+
 }  // namespace
 
 void TForm1::SetTableLimit(int axis, int row) {
@@ -71,62 +114,13 @@ void TForm1::ClearTarget() {
   for (int row = 1; row <= 3; ++row) SetCell(sgXYZJoy, 2, row, QString());
 }
 
-void TForm1::bOriginClick() {
-  const cnc::TPosition cur = cnc::CurPos;
-  if (!RewriteMachineTable(*this, [&](cnc::TGridTable& g) {
-        SetWorkZeroXY(g, cur);
-        return true;
-      })) {
-    return;
-  }
-  SetCounters(cnc::MakePosI(0, 0, cnc::PosSteps.Z));
-  cnc::CurPos.X = 0.0;
-  cnc::CurPos.Y = 0.0;
-  ClearTarget();
-  MapRefresh();
-}
+void TForm1::bOriginClick() { SetWorkZero(*this, SetWorkZeroXY, true); }
+void TForm1::bOriginZClick() { SetWorkZero(*this, SetWorkZeroZ, false); }
 
-void TForm1::bOriginZClick() {
-  const cnc::TPosition cur = cnc::CurPos;
-  if (!RewriteMachineTable(*this, [&](cnc::TGridTable& g) {
-        SetWorkZeroZ(g, cur);
-        return true;
-      })) {
-    return;
-  }
-  SetCounters(cnc::MakePosI(cnc::PosSteps.X, cnc::PosSteps.Y, 0));
-  cnc::CurPos.Z = 0.0;
-  ClearTarget();
-  MapRefresh();
-}
-
-void TForm1::bMaxClick() {
-  const cnc::TPosition cur = cnc::CurPos;
-  if (!RewriteMachineTable(*this, [&](cnc::TGridTable& g) { return SetTableCornerXY(g, kRowTableMax, cur); })) return;
-  MapRefresh();
-}
-
-void TForm1::bMinClick() {
-  const cnc::TPosition cur = cnc::CurPos;
-  if (!RewriteMachineTable(*this, [&](cnc::TGridTable& g) { return SetTableCornerXY(g, kRowTableMin, cur); })) return;
-  MapRefresh();
-}
-
-void TForm1::bMax1Click() {
-  const double z = cnc::CurPos.Z;
-  if (!RewriteMachineTable(*this, [&](cnc::TGridTable& g) { return SetTableLimitCell(g, 3, kRowTableMax, z); })) return;
-  zMeter->SetValueMax(z);
-  zMeter->SetValue(z);
-  MapRefresh();
-}
-
-void TForm1::bMax2Click() {
-  const double z = cnc::CurPos.Z;
-  if (!RewriteMachineTable(*this, [&](cnc::TGridTable& g) { return SetTableLimitCell(g, 3, kRowTableMin, z); })) return;
-  zMeter->SetValueMin(z);
-  zMeter->SetValue(z);
-  MapRefresh();
-}
+void TForm1::bMaxClick() { SetCornerFromPosition(*this, kRowTableMax); }
+void TForm1::bMinClick() { SetCornerFromPosition(*this, kRowTableMin); }
+void TForm1::bMax1Click() { SetZLimitFromPosition(*this, kRowTableMax); }
+void TForm1::bMax2Click() { SetZLimitFromPosition(*this, kRowTableMin); }
 
 void TForm1::bFixClick() {
   const cnc::TPosition cur = cnc::CurPos;
