@@ -389,5 +389,11 @@ inline constexpr char kZPrefix[] = "Z=";  // + Z in mm
 inline constexpr char kZSensorNotANumber[] = "Введите высоту Z-Датчика\r\nиспользуя десятичную точку \".\"";
 // The jog speed: + mm/s; the feed: kFeedPrefix + mm/min.
 inline constexpr char kMmPerS[] = "mm/s";
+// ---- Work zero, table limits and FIX points ----------------------------------------
+// "Макс. " + axis letter + kLimitOrderMid + axis letter + kLimitOrderTail: a
+// table limit from the position that would put the maximum below the minimum.
+inline constexpr char kLimitOrderHead[] = "Макс. ";
+inline constexpr char kLimitOrderMid[] = " стола не может быть меньше Мин. ";
+inline constexpr char kLimitOrderTail[] = ". Таблица не изменена.";
 
 }  // namespace cncctl::texts

@@ -403,6 +403,20 @@ class TForm1 : public QWidget {
   void MapRefresh();
   // The target column of sgXYZJoy is emptied.
   void ClearTarget();
+  // The reference buttons: each rewrites the machine table from CurPos,
+  // saves and applies it; the origins also set the board's counters.
+  void bOriginClick();
+  void bOriginZClick();
+  void bMaxClick();
+  void bMinClick();
+  void bMax1Click();
+  void bMax2Click();
+  void bFixClick();
+  // Jogs to X 0, Y 0 at the present height.
+  void bgotoWClick();
+  // Connects the reference buttons, their popup menus and bgotoW; the
+  // layout calls it once, after the controls exist.
+  void WireRefs();
 
   // Status display and end-switch alarm (unit1_status.cpp)
   // Every 200 ms on the Work and Joystick tabs: the position from the

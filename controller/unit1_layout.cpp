@@ -184,6 +184,7 @@ void TForm1::CreateControls() {
   WirePreview();
   WireStatus();
   WireHandControls();
+  WireRefs();
 }
 
 void TForm1::CreatePrevTab() {
