@@ -355,4 +355,9 @@ inline constexpr char kXAboveMax[] = "X > MAX !";
 inline constexpr char kYAboveMax[] = "Y > MAX !";
 inline constexpr char kSeconds[] = " s";  // after the time of one animated block
 
+// ---- Mouse joystick and map
+// Title of the target column while it shows a relative path (Coarse, Fine):
+// the same word as the step label of the arrow panel.
+inline constexpr const char* kJoyPath = kArrStep2;
+
 }  // namespace cncctl::texts

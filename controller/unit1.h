@@ -404,6 +404,37 @@ class TForm1 : public QWidget {
   // The target column of sgXYZJoy is emptied.
   void ClearTarget();
 
+ public:
+  // Mouse joystick and map (unit1_map.cpp)
+  // Lays the Joystick tab out for the mode button that is down.
+  void SetMouseMode();
+  void sbRealClick();
+  void sbCoarseClick();
+  void sbFineClick();
+  void sbDigitalClick();
+  void sbCoarseMouseLeave();
+  void Image2MouseDown(Qt::MouseButton button, int x, int y);
+  void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void Image2MouseUp(int x, int y);
+  void Image2MouseLeave();
+  void Image2MouseWheel(int wheelDelta, int x, int y);
+  void imRealMouseDown(int y);
+  void imRealMouseMove(int y);
+  void imTargetXYMouseDown(int x, int y);
+  void imTargetXYMouseMove(int x, int y);
+  void imTargetZMouseDown(int y);
+  void imTargetZMouseMove(int y);
+  void imAxisXYMouseDown(int x, int y);
+  void imAxisXYMouseMove(int x, int y);
+  void imAxisXYMouseUp();
+  void imAxisZMouseDown(int y);
+  void imAxisZMouseMove(int y);
+  void imAxisZMouseUp();
+  void TimerJoyTimer();
+  // Connects the mode buttons, the map and the pictures and TimerJoy; the
+  // layout calls it once, after the controls exist.
+  void WireMap();
+
  private:
   void SelectListingLine(int32_t line);
   void DrawCrosshair(int x, int y);

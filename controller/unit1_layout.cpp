@@ -182,6 +182,7 @@ void TForm1::CreateControls() {
   hint(sgInput, &TForm1::sgInputBeforeSelection);
   WireSetupTab();
   WirePreview();
+  WireMap();
 }
 
 void TForm1::CreatePrevTab() {
