@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 #include "cncglobals.h"
 #include "helptext.h"
@@ -455,5 +456,11 @@ extern double JogStep;
 // A control's own visibility flag, whatever its parents show: a control on
 // a tab that is not showing still counts as visible.
 bool IsShown(const QWidget* w);
+
+// The hover marks of the preview and the map, drawn into the panel's
+// picture: the grey cross through (x, y) across the whole panel, and a
+// limit warning above the mouse point (nothing for an empty text).
+void DrawCross(TCanvasPanel* panel, int x, int y);
+void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warning);
 
 }  // namespace cncctl

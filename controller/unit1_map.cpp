@@ -45,27 +45,6 @@ void WriteTarget(QTableWidget* grid, const cnc::TPosition& p) {
 // The joystick's path is shown to the step: always three decimals.
 void WriteJoyPath(QTableWidget* grid, int row, double mm) { SetCell(grid, kTargetCol, row, qtc::FormatFixedQ(mm, 3)); }
 
-// The grey cross through the mouse point, across the whole panel.
-void DrawCross(cnc::TCanvasPanel* panel, int x, int y) {
-  QPainter p(&panel->Canvas());
-  p.setPen(cnc::ToQColor(kCrosshairColor));
-  p.drawLine(0, y, panel->width(), y);
-  p.drawLine(x, 0, x, panel->height());
-  p.end();
-  panel->update();
-}
-
-void DrawWarning(cnc::TCanvasPanel* panel, int x, int y, const std::string& text) {
-  if (text.empty()) return;
-  QPainter p(&panel->Canvas());
-  p.setBackgroundMode(Qt::OpaqueMode);
-  p.setBackground(Qt::black);
-  p.setPen(cnc::ToQColor(kWarningColor));
-  p.drawText(QRect(x, y - 10, 200, 20), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
-  p.end();
-  panel->update();
-}
-
 // ---- Pictures ---------------------------------------------------------------
 // They only show the operator where the centre and the scale are; the
 // handlers measure from the control's own centre (width div 2, height div 2).
@@ -232,7 +211,7 @@ void TForm1::Image2MouseMove(Qt::MouseButtons buttons, int x, int y) {
   DrawCross(p3, x, y);
   const cnc::TPosition p = MapPoint(x, y, P1->height());
   WriteTarget(sgXYZJoy, p);
-  DrawWarning(p3, x, y, HoverWarning(p));
+  DrawHoverWarning(p3, x, y, HoverWarning(p));
 }
 
 // A click moves in X and Y to the point, even past a limit the hover warns
