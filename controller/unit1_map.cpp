@@ -199,10 +199,7 @@ void TForm1::Image2MouseDown(Qt::MouseButton button, int x, int y) {
 void TForm1::Image2MouseMove(Qt::MouseButtons buttons, int x, int y) {
   WheelCount = 0;
   if (buttons & Qt::LeftButton) {
-    DragFlag = true;
-    cnc::PanX += LastMouse.X - x;
-    cnc::PanY += y - LastMouse.Y;
-    LastMouse = {x, y, 0};
+    DragPan(x, y);
     RedrawPreview(true);
     p3->CopyFrom(PrevBmp, cnc::MapRect);
     return;

@@ -108,10 +108,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
 void TForm1::Image1MouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (IsShown(bStop0)) return;
   if (buttons & Qt::LeftButton) {
-    DragFlag = true;
-    cnc::PanX += LastMouse.X - x;
-    cnc::PanY += y - LastMouse.Y;
-    LastMouse = {x, y, 0};
+    DragPan(x, y);
     RedrawPreview(true);
     return;
   }
@@ -143,10 +140,7 @@ void TForm1::P2MouseDown(Qt::MouseButton button, int x, int y) {
 
 void TForm1::P2MouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (RunBusy() || !(buttons & Qt::LeftButton)) return;
-  DragFlag = true;
-  cnc::PanX += LastMouse.X - x;
-  cnc::PanY += y - LastMouse.Y;
-  LastMouse = {x, y, 0};
+  DragPan(x, y);
   RedrawPreview(true);
   P2->CopyFrom(PrevBmp, cnc::WorkRect);
 }
