@@ -359,7 +359,7 @@ void TForm1::WireMap() {
   };
   picture(imTargetXY, PaintTargetXY);
   picture(imTargetZ, [](TCanvasPanel* p) { PaintRule(p, 10, 50, kTargetPxPerMm); });
-  picture(imReal, [](TCanvasPanel* p) { PaintRule(p, 3, 30, kZScalePxPerMm); });
+  picture(imReal, [](TCanvasPanel* p) { PaintRule(p, 15, 30, kZScalePxPerMm); });
   picture(imAxisXY, [](TCanvasPanel* p) { PaintAxes(p, true); });
   picture(imAxisZ, [](TCanvasPanel* p) { PaintAxes(p, false); });
 }

@@ -303,6 +303,17 @@ void Unit1MapTest::theWheelZoomsAboutTheMouseExceptDuringTheAnimation() {
   form->bStop0Click();
   Wheel(form->Image2, at, -1);
   QCOMPARE(cnc::PreviewScale.X, 2.2 / 1.1);
+
+  // Past 30 pixels per mm a notch up is refused but counted; a hover over
+  // the map forgets it, so the next notch down zooms out at once.
+  cnc::PreviewScale = {30.5, 30.5, 0.0};
+  Wheel(form->Image2, at, 1);
+  QCOMPARE(cnc::PreviewScale.X, 30.5);
+  QCOMPARE(WheelCount, 1);
+  Hover(form->Image2, at);
+  QCOMPARE(WheelCount, 0);
+  Wheel(form->Image2, at, -1);
+  QCOMPARE(cnc::PreviewScale.X, 30.5 / 1.1);
 }
 
 // The click waits for the board while it reports busy; a board that never
