@@ -395,5 +395,9 @@ inline constexpr char kMmPerS[] = "mm/s";
 inline constexpr char kLimitOrderHead[] = "Макс. ";
 inline constexpr char kLimitOrderMid[] = " стола не может быть меньше Мин. ";
 inline constexpr char kLimitOrderTail[] = ". Таблица не изменена.";
+// ---- Mouse joystick and map
+// Title of the target column while it shows a relative path (Coarse, Fine):
+// the same word as the step label of the arrow panel.
+inline constexpr const char* kJoyPath = kArrStep2;
 
 }  // namespace cncctl::texts

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 #include "cncglobals.h"
 #include "helptext.h"
@@ -436,6 +437,37 @@ class TForm1 : public QWidget {
   void bgotoWZClick();
   void WireHandControls();
 
+ public:
+  // Mouse joystick and map (unit1_map.cpp)
+  // Lays the Joystick tab out for the mode button that is down.
+  void SetMouseMode();
+  void sbRealClick();
+  void sbCoarseClick();
+  void sbFineClick();
+  void sbDigitalClick();
+  void sbCoarseMouseLeave();
+  void Image2MouseDown(Qt::MouseButton button, int x, int y);
+  void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void Image2MouseUp(int x, int y);
+  void Image2MouseLeave();
+  void Image2MouseWheel(int wheelDelta, int x, int y);
+  void imRealMouseDown(int y);
+  void imRealMouseMove(int y);
+  void imTargetXYMouseDown(int x, int y);
+  void imTargetXYMouseMove(int x, int y);
+  void imTargetZMouseDown(int y);
+  void imTargetZMouseMove(int y);
+  void imAxisXYMouseDown(int x, int y);
+  void imAxisXYMouseMove(int x, int y);
+  void imAxisXYMouseUp();
+  void imAxisZMouseDown(int y);
+  void imAxisZMouseMove(int y);
+  void imAxisZMouseUp();
+  void TimerJoyTimer();
+  // Connects the mode buttons, the map and the pictures and TimerJoy; the
+  // layout calls it once, after the controls exist.
+  void WireMap();
+
  private:
   void SelectListingLine(int32_t line);
   void DrawCrosshair(int x, int y);
@@ -456,5 +488,11 @@ extern double JogStep;
 // A control's own visibility flag, whatever its parents show: a control on
 // a tab that is not showing still counts as visible.
 bool IsShown(const QWidget* w);
+
+// The hover marks of the preview and the map, drawn into the panel's
+// picture: the grey cross through (x, y) across the whole panel, and a
+// limit warning above the mouse point (nothing for an empty text).
+void DrawCross(TCanvasPanel* panel, int x, int y);
+void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warning);
 
 }  // namespace cncctl

@@ -185,6 +185,7 @@ void TForm1::CreateControls() {
   WireStatus();
   WireHandControls();
   WireRefs();
+  WireMap();
 }
 
 void TForm1::CreatePrevTab() {
