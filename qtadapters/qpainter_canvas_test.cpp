@@ -2,14 +2,18 @@
 
 #include "corpus_files.h"
 #include "draw_program.h"
+#include "gen_program.h"
 #include "preview.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QImage>
 
 #include <chrono>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace cnc {
 namespace {
@@ -274,6 +278,97 @@ TEST(QPainterCanvasCorpus, ProgramsDrawOnAFullSizePreviewImage) {
       if (box.MaxX - box.MinX > 1.0 && box.MaxY - box.MinY > 1.0) {
         EXPECT_TRUE(drawn) << f;
       }
+    }
+  }
+}
+
+// What a CAM program of depth passes looks like to the drawing: the same
+// rounded rectangles, arcs and circles again and again, each pass deeper,
+// with the compensated copy beside them.
+std::vector<std::string> PassesProgram() {
+  std::vector<std::string> out = {"G21 G90", "T300 M6", "G0 Z5"};
+  for (int shape = 0; shape < 3; ++shape) {
+    const int x = 10 + shape * 35, y = 10 + shape * 12;
+    for (int pass = 1; pass <= 4; ++pass) {
+      const std::string z = "Z-" + std::to_string(pass);
+      out.push_back("G0 X" + std::to_string(x) + " Y" + std::to_string(y + 4));
+      out.push_back(shape == 1 ? "G42" : "G41");
+      out.push_back("G1 " + z + " F300");
+      out.push_back("G1 Y" + std::to_string(y + 20));
+      out.push_back("G2 X" + std::to_string(x + 4) + " Y" + std::to_string(y + 24) + " I4 J0");
+      out.push_back("G1 X" + std::to_string(x + 26));
+      out.push_back("G2 X" + std::to_string(x + 30) + " Y" + std::to_string(y + 20) + " I0 J-4");
+      out.push_back("G1 Y" + std::to_string(y + 4));
+      out.push_back("G3 X" + std::to_string(x + 26) + " Y" + std::to_string(y) + " I-4 J0");
+      out.push_back("G1 X" + std::to_string(x + 4));
+      out.push_back("G3 X" + std::to_string(x) + " Y" + std::to_string(y + 4) + " I0 J4");
+      out.push_back("G40 G0 Z5");
+      out.push_back("G0 X" + std::to_string(x + 15) + " Y" + std::to_string(y + 12));
+      out.push_back("G1 " + z);
+      out.push_back("G2 X" + std::to_string(x + 15) + " Y" + std::to_string(y + 12) + " I-3 J0.5");
+      out.push_back("G0 Z5");
+    }
+  }
+  return out;
+}
+
+std::string PixelHash(const QImage& image) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (int y = 0; y < image.height(); ++y) {
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
+                                static_cast<qsizetype>(image.width()) * 4));
+  }
+  return hash.result().toHex().toStdString();
+}
+
+// Every pixel of the previews as they were drawn when these hashes were
+// taken: the drawing path may get faster, but not one pixel may move. Each
+// program is fitted to a 1000-pixel panel on an image 700 pixels wide, so
+// that part of it runs beyond the image's edge. On a mismatch the image is
+// written beside the test for a look.
+TEST(QPainterCanvasGolden, ProgramsDrawTheSamePixels) {
+  struct Case {
+    const char* program;  // a checked-in corpus file, or a generated one
+    TCoreProfile profile;
+    const char* sha1;
+  };
+  const Case cases[] = {
+      {"cncjs-helical-thread-milling.gcode", cpController, "a9a92bcfbde77355241ca87a3a9d6b8a96784b8e"},
+      {"cncjs-helical-thread-milling.gcode", cpCamEditor, "e4f3ee1577537183d0b43a43dc5b70a712e586e1"},
+      {"lcnc-ncfiles-mmount.ngc", cpController, "1eff5ca08cfab8558756c402110040256b78c8ae"},
+      {"lcnc-ncfiles-mmount.ngc", cpCamEditor, "71f1ec667c508abd82a9ab24d242a24453d0c199"},
+      {"lcnc-ncfiles-tort.ngc", cpController, "3865c915c783e470e2310400360d43783e3b0027"},
+      {"lcnc-ncfiles-tort.ngc", cpCamEditor, "874d8788234f370882a1bd48c3b67053a999eb1f"},
+      {"passes", cpController, "4bfbddf67723653204969deb9e65a7d9470786be"},
+      {"passes", cpCamEditor, "675e5c604505d1ec7048d68546fa6723cbdf1280"},
+      {"surfacing", cpController, "fee3ad43e8f894eb953141f8553b556363ac2dda"},
+      {"surfacing", cpCamEditor, "752ffaeebd4593dbeedd8e8eb48e52c487a36cff"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.program;
+    std::vector<std::string> lines;
+    if (name == "passes") {
+      lines = PassesProgram();
+    } else if (name == "surfacing") {
+      lines = bench::GenerateSurfacingProgram(3000);
+    } else {
+      lines = testing::ReadLines(testing::CheckedInCorpusDir() / name);
+    }
+    ASSERT_FALSE(lines.empty()) << name;
+    QImage image(700, 1000, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+      QPainterCanvas canvas(image);
+      testing::DrawProgramFitted(lines, canvas, c.profile, 1000);
+    }
+    const std::string got = PixelHash(image);
+    const std::string label = name + (c.profile == cpController ? " controller" : " cam");
+    if (got != c.sha1) {
+      const std::string png = "golden-" + label + ".png";
+      image.save(QString::fromStdString(png));
+      ADD_FAILURE() << label << ": pixels hash to {\"" << name << "\", "
+                    << (c.profile == cpController ? "cpController" : "cpCamEditor") << ", \"" << got
+                    << "\"}, image in " << png;
     }
   }
 }
