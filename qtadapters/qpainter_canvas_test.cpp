@@ -10,7 +10,9 @@
 #include <QCryptographicHash>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -213,6 +215,69 @@ TEST_F(QPainterCanvasTest, ShapesFarOffTheImageAreClippedQuickly) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(seconds, 2.0);
   EXPECT_GT(Count(kColorWhite), 0) << "the diagonal crosses the image";
+}
+
+// Arcs and circles drawn again (as depth passes draw them) are set from the
+// pixels QPainter set the first times: they must be QPainter's pixels
+// exactly, at the edges of the image and beyond them, in every colour, and
+// again once a host's painter state has to go through QPainter.
+TEST_F(QPainterCanvasTest, RepeatedArcsAndCirclesSetQPaintersOwnPixels) {
+  struct Shape {
+    bool circle;
+    TRect box;  // a circle's centre in Left, Top and radius in Right
+    int32_t sx, sy, ex, ey;
+  };
+  std::vector<Shape> shapes = {
+      {false, {90, 90, 110, 110}, 110, 100, 100, 90},     // a small quarter
+      {false, {20, 20, 180, 180}, 20, 100, 180, 100},     // half of a large one
+      {false, {-30, 150, 30, 210}, 30, 180, -30, 180},    // across the corner
+      {false, {150, -40, 260, 70}, 150, 15, 205, 70},     // across two edges
+      {false, {500, 500, 540, 540}, 540, 520, 520, 500},  // wholly off the image
+      {false, {-5, -5, 5, 5}, 5, 0, -5, 0},
+      {true, {60, 140, 12, 0}, 0, 0, 0, 0},
+      {true, {199, 0, 30, 0}, 0, 0, 0, 0},
+      {true, {100, 100, 90, 0}, 0, 0, 0, 0},  // beyond the area worth keeping
+      {true, {-300, 100, 10, 0}, 0, 0, 0, 0},
+      {true, {40, 40, 0, 0}, 0, 0, 0, 0},
+  };
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> at(-20, kSize + 20), radius(1, 40);
+  for (int i = 0; i < 40; ++i) {
+    const int32_t cx = at(rng), cy = at(rng), r = radius(rng);
+    shapes.push_back({i % 4 == 0, i % 4 == 0 ? TRect{cx, cy, r, 0} : TRect{cx - r, cy - r, cx + r, cy + r},
+                      at(rng), at(rng), at(rng), at(rng)});
+  }
+  std::vector<size_t> order;
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = 0; i < shapes.size(); ++i) order.push_back(i);
+  std::shuffle(order.begin(), order.end(), rng);
+  const TColor colours[] = {kColorWhite, kColorYellow, 0x0000FF, kColorBlue, kColorGreen};
+
+  QImage painted(kSize, kSize, QImage::Format_RGB32);
+  painted.fill(Qt::black);
+  for (QImage* target : {&image, &painted}) {
+    QPainterCanvas canvas(*target);
+    // A clip covering everything changes no pixel but sends every shape
+    // straight to QPainter.
+    if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, kSize, kSize));
+    const auto draw = [&](size_t k) {
+      const Shape& s = shapes[order[k]];
+      canvas.SetPenColor(colours[k % std::size(colours)]);
+      if (s.circle) {
+        canvas.Circle(s.box.Left, s.box.Top, s.box.Right);
+      } else {
+        canvas.Arc(s.box, s.sx, s.sy, s.ex, s.ey);
+      }
+    };
+    for (size_t k = 0; k < order.size(); ++k) draw(k);
+    canvas.Painter().setRenderHint(QPainter::Antialiasing, true);
+    for (size_t k = 0; k < 20; ++k) draw(k);
+  }
+  int differ = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) differ += image.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(Count(kColorYellow), 100);
 }
 
 // The core's drawing through the Qt canvas, end to end: a program-like set
