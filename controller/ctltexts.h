@@ -355,4 +355,11 @@ inline constexpr char kXAboveMax[] = "X > MAX !";
 inline constexpr char kYAboveMax[] = "Y > MAX !";
 inline constexpr char kSeconds[] = " s";  // after the time of one animated block
 
+// ---- Button and keyboard jogging ---------------------------------------------
+// A coordinate correction of the pause panel beyond 1 mm.
+inline constexpr char kBigMove[] = " Большое перемещение!!!";
+// The status line when a jog key or Go does nothing because a move is still
+// being sent to the board.
+inline constexpr char kWaitForMove[] = "Дождитесь окончания перемещения";
+
 }  // namespace cncctl::texts
