@@ -399,5 +399,11 @@ inline constexpr char kLimitOrderTail[] = ". Таблица не изменен�
 // Title of the target column while it shows a relative path (Coarse, Fine):
 // the same word as the step label of the arrow panel.
 inline constexpr const char* kJoyPath = kArrStep2;
+// ---- Button and keyboard jogging ---------------------------------------------
+// A coordinate correction of the pause panel beyond 1 mm.
+inline constexpr char kBigMove[] = " Большое перемещение!!!";
+// The status line when a jog key or Go does nothing because a move is still
+// being sent to the board.
+inline constexpr char kWaitForMove[] = "Дождитесь окончания перемещения";
 
 }  // namespace cncctl::texts

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "cncglobals.h"
+#include "handjog.h"
 #include "helptext.h"
 #include "mcodes.h"
 #include "pause.h"
@@ -48,6 +49,10 @@ class QToolButton;
 namespace cnc {
 class TCanvasPanel;
 class TMyThread;
+}
+
+namespace qtc {
+class TCalcEdit;
 }
 
 namespace cncctl {
@@ -134,9 +139,9 @@ class TForm1 : public QWidget {
   QPushButton* bSession1 = nullptr;
   QLabel* lSession1 = nullptr;
   QLabel* lCorr = nullptr;
-  QLineEdit* EX = nullptr;
-  QLineEdit* EY = nullptr;
-  QLineEdit* EZ = nullptr;
+  qtc::TCalcEdit* EX = nullptr;
+  qtc::TCalcEdit* EY = nullptr;
+  qtc::TCalcEdit* EZ = nullptr;
   QPushButton* bCorrCoord = nullptr;
   TCanvasPanel* PStopSession = nullptr;  // "Подготовка к останову", hidden
   QLabel* PRazgon = nullptr;             // spindle spin-up notice, hidden
@@ -186,7 +191,7 @@ class TForm1 : public QWidget {
   QPushButton* bYUp3 = nullptr;
   QSlider* tb1 = nullptr;
   QSlider* tb001 = nullptr;
-  QLineEdit* eS = nullptr;
+  qtc::TCalcEdit* eS = nullptr;
   QLabel* lArrStep1 = nullptr;
   QLabel* lArrStep2 = nullptr;
   QFrame* Panel8 = nullptr;  // spindle buttons
@@ -467,6 +472,38 @@ class TForm1 : public QWidget {
   // Connects the mode buttons, the map and the pictures and TimerJoy; the
   // layout calls it once, after the controls exist.
   void WireMap();
+
+ public:
+  // Button and keyboard jogging, the pause panel's lift and corrections (unit1_jog.cpp)
+  // The arrow buttons: a click shows the target a further click would reach
+  // and jogs one JogStep; hovering shows the target of the coming click;
+  // leaving any of them shows the current position again.
+  void bXupClick();
+  void bXDownClick();
+  void bYUpClick();
+  void bYdownClick();
+  void BzUpClick();
+  void bZdownClick();
+  void bXupMouseEnter();
+  void bXDownMouseEnter();
+  void bYUpMouseEnter();
+  void bYdownMouseEnter();
+  void BzUpMouseEnter();
+  void bZdownMouseEnter();
+  void bYUpMouseLeave();
+  void bJoyStopClick();
+  void tb1Change();
+  void eSAcceptValue(double& value, bool& accept);
+  // The window's key preview: every key of the window before its control.
+  void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+  void bUp1mmClick();
+  void EXAcceptValue(double& value, bool& accept);
+  void EYAcceptValue(double& value, bool& accept);
+  void EZAcceptValue(double& value, bool& accept);
+  void bCorrCoordClick();
+  TJogKeysView JogKeysView();
+  void WireJog();
 
  private:
   void SelectListingLine(int32_t line);
