@@ -272,8 +272,12 @@ void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
   QVERIFY(!Form4->bOtkat->isVisible());
   QCOMPARE(Ticks(), (std::array<bool, 7>{false, false, false, true, false, false, false}));
   QCOMPARE(shows.Shows, 2);
-  b.sim.SetInputTriggered(4, false);
-  Form4->bReset1->click();
+
+  // "Останов" resets the board and ends the controller.
+  const size_t beforeStop = b.watched_.Arrivals().size();
+  Form4->bReset->click();
+  QCOMPARE(b.watched_.CodesSince(beforeStop), std::vector<uint8_t>{cnc::kCmdReset});
+  QVERIFY(cnc::StopFlag);
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
