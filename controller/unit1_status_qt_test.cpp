@@ -103,10 +103,14 @@ class TBench {
   }
 
   // Enters a tab as the operator does and waits for its deferred redraw,
-  // which starts the status timer.
+  // which starts the status timer. The tab's first layout resizes its
+  // panels, which asks for the redraw once more: wait for that one too, as
+  // it clears the run's flags.
   void Enter(QWidget* page) {
     form->pc1->setCurrentWidget(page);
     QTRY_VERIFY(form->TimerUSB->isActive() && !form->TimerDelay->isActive());
+    QTest::qWait(3 * form->TimerDelay->interval() / 2);
+    QTRY_VERIFY(!form->TimerDelay->isActive());
   }
 
   // Puts the board's counters somewhere and lets the worker's next poll
