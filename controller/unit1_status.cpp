@@ -63,6 +63,11 @@ void TForm1::TimerUSBTimer() {
   // During the Z-zero search a triggered input is the contact, no alarm.
   if (Form4 == nullptr || Form4->isVisible() || (Form6 != nullptr && Form6->isVisible())) return;
   if (TriggeredInputs(status.Inputs(), cnc::Ust.InIdle) == 0) return;
+  // A program run goes no further while the alarm is up: the dialog no
+  // longer holds the run's loop inside a modal wait, so the worker is held
+  // instead. Every way out of the dialog settles the flag: continue clears
+  // it, the roll-back's stop and the reset keep it.
+  cnc::HoldFlag = true;
   connect(
       Form4, &QDialog::finished, this,
       [this] {

@@ -22,7 +22,9 @@
 #include "gnoumeter.h"
 #include "gridcells.h"
 #include "msgbox.h"
+#include "notices.h"
 #include "preview.h"
+#include "run.h"
 #include "qpainter_canvas.h"
 #include "scratch_test_support.h"
 #include "status.h"
@@ -101,10 +103,14 @@ class TBench {
   }
 
   // Enters a tab as the operator does and waits for its deferred redraw,
-  // which starts the status timer.
+  // which starts the status timer. The tab's first layout resizes its
+  // panels, which asks for the redraw once more: wait for that one too, as
+  // it clears the run's flags.
   void Enter(QWidget* page) {
     form->pc1->setCurrentWidget(page);
     QTRY_VERIFY(form->TimerUSB->isActive() && !form->TimerDelay->isActive());
+    QTest::qWait(3 * form->TimerDelay->interval() / 2);
+    QTRY_VERIFY(!form->TimerDelay->isActive());
   }
 
   // Puts the board's counters somewhere and lets the worker's next poll
@@ -164,6 +170,7 @@ class Unit1StatusTest : public QObject {
   void aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn();
   void inputsThatAreNoAlarmOpenNothing_data();
   void inputsThatAreNoAlarmOpenNothing();
+  void aRunWaitsUnderTheAlarmAndGoesOnAfterContinue();
   void rollBackMovesOffTheSwitchTwiceAndSetsTheLimit();
   void rollBackWithLeftAndTopMovesXAndSetsOnlyItsMinimum();
   void rollBackWithNothingTickedOnlyStops();
@@ -252,9 +259,9 @@ void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
   QCOMPARE(shows.Shows, 1);
 
   // "Продолжим": continue goes to the board, the flags are clear.
+  QVERIFY(cnc::HoldFlag);
   b.sim.SetInputTriggered(7, false);
   cnc::StopFlag = true;
-  cnc::HoldFlag = true;
   const size_t before = b.watched_.Arrivals().size();
   Form4->bReset1->click();
   QVERIFY(!Form4->isVisible());
@@ -269,8 +276,12 @@ void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
   QVERIFY(!Form4->bOtkat->isVisible());
   QCOMPARE(Ticks(), (std::array<bool, 7>{false, false, false, true, false, false, false}));
   QCOMPARE(shows.Shows, 2);
-  b.sim.SetInputTriggered(4, false);
-  Form4->bReset1->click();
+
+  // "Останов" resets the board and ends the controller.
+  const size_t beforeStop = b.watched_.Arrivals().size();
+  Form4->bReset->click();
+  QCOMPARE(b.watched_.CodesSince(beforeStop), std::vector<uint8_t>{cnc::kCmdReset});
+  QVERIFY(cnc::StopFlag);
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
@@ -304,6 +315,52 @@ void Unit1StatusTest::inputsThatAreNoAlarmOpenNothing() {
   Form6->hide();
 }
 
+// A switch hit during a run: nothing more is streamed while the alarm is up,
+// and "Продолжим" lets the run go on to its end.
+void Unit1StatusTest::aRunWaitsUnderTheAlarmAndGoesOnAfterContinue() {
+  TBench b;
+  TForm1& form = *b.form;
+  const TModalHandler previous = SetModalHandler([](const QStringList&) { return true; });
+  QByteArray program = "G21 G90 F1200\nG1 Z-1\n";
+  for (int i = 1; i <= 12; ++i) program += "X" + QByteArray::number(i % 2 ? 10 : 0) + " Y" + QByteArray::number(i) + "\n";
+  program += "G0 Z5\nM30\n";
+  QVERIFY(form.LoadChosenFile(b.scratch.Program("rows.nc", program)));
+  b.Enter(form.tsWork);
+  StopLine = 0;
+
+  int turns = 0;
+  int64_t packetsUnderAlarm = -1;
+  bool held = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (turns == 0) {
+      if (StopLine < 4) return;
+      b.sim.SetInputTriggered(7, true);
+      cnc::ReadStatus();
+      form.TimerUSBTimer();
+    }
+    ++turns;
+    // A packet that passed the worker's look at the flag still goes out.
+    if (turns == 5) packetsUnderAlarm = b.sim.MotionPackets();
+    if (turns < 200) return;
+    held = Form4->isVisible() && b.sim.MotionPackets() == packetsUnderAlarm;
+    b.sim.SetInputTriggered(7, false);
+    watch.stop();
+    Form4->bReset1->click();
+  });
+  watch.start();
+  form.bGoClick();
+  SetModalHandler(previous);
+  QVERIFY(turns >= 200);
+  QVERIFY(held);
+  QVERIFY(!Form4->isVisible());
+  QCOMPARE(StopLine, -1);
+  QCOMPARE(b.sim.Counters(), cnc::MakePosI(0, 12 * 400, 5 * 400));
+  QVERIFY(b.sim.ProtocolErrors().empty());
+  StopLine = 0;
+}
+
 // Off the left switch: the stop, then two millimetres of X in two moves,
 // the second sent only once the board has finished the first, then the
 // position reached becomes the table's X minimum.
@@ -319,7 +376,14 @@ void Unit1StatusTest::rollBackMovesOffTheSwitchTwiceAndSetsTheLimit() {
   const cnc::TUst ustBefore = cnc::Ust;
 
   const size_t before = b.watched_.Arrivals().size();
+  // A second click while the first roll-back runs starts no other.
+  bool clickedAgain = false;
+  QTimer::singleShot(0, Form4, [&] {
+    clickedAgain = Form4->isVisible();
+    Form4->bOtkat->click();
+  });
   Form4->bOtkat->click();
+  QVERIFY(clickedAgain);
   QCOMPARE(b.watched_.CodesSince(before), (std::vector<uint8_t>{cnc::kCmdStop, cnc::kCmdAxisMove, cnc::kCmdAxisMove}));
   const auto arrivals = b.watched_.Arrivals();
   const auto& first = arrivals[before + 1];

@@ -130,11 +130,16 @@ void TForm4::bResetClick() {
 }
 
 void TForm4::bOtkatClick() {
+  // The roll-back processes messages while the board moves: a second click
+  // then must not start another one over it.
+  if (rollingBack_) return;
+  rollingBack_ = true;
   // The boxes as the operator left them: they may have been changed by hand.
   std::array<bool, 7> ticked{};
   const std::array<QCheckBox*, 7> boxes = Boxes();
   for (size_t i = 0; i < boxes.size(); ++i) ticked[i] = boxes[i]->isChecked();
   const TRollBackResult result = RollBack(ticked);
+  rollingBack_ = false;
   if (!result.Released) return;  // still on the switch: the operator tries again
   const int axis = result.Move.Axis;
   const int row = result.Move.LimitRow;

@@ -60,6 +60,9 @@ class TForm4 : public QDialog {
   // The alarm has no way out but its buttons: Escape and the frame's close
   // box would leave the board stopped with nothing said to it.
   void reject() override {}
+
+ private:
+  bool rollingBack_ = false;
 };
 
 // The one instance, created at start after the main window.
