@@ -8,7 +8,10 @@
 // reported is the loader's own and not the generator's. After the figures
 // of the million-line program, a ten-million-line program is loaded once
 // with the window's event hook timed: the longest stretch without events
-// is what the operator would feel as a frozen window.
+// is what the operator would feel as a frozen window. The listings stand
+// on two tabs as in the window (the G-code tab's in front), and the events
+// are run on after the load until the shown listing has laid out every row,
+// then the other tab is brought to the front and its listing timed alike.
 #include "gcode.h"
 #include "gen_program.h"
 #include "listingmodel.h"
@@ -18,6 +21,8 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
+#include <QTabWidget>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +46,9 @@ constexpr std::size_t kProgramLines = 1'000'000;
 constexpr std::size_t kHugeProgramLines = 10'000'000;
 
 std::string gProgramPath;
-std::unique_ptr<QListView> gLb1, gLb2;
+std::unique_ptr<QTabWidget> gTabs;
+QListView* gLb1 = nullptr;
+QListView* gLb2 = nullptr;
 double gBestLoadS = 1e9;
 double gBestInterpS = 1e9;
 long gPeakAfterFirstLoadKb = 0;
@@ -84,8 +92,8 @@ cncctl::TLoadHost Host() {
   host.ShowMessage = [](const QString&) {};
   host.AskToolDiameter = [](int32_t) {};
   host.SetListings = [](const std::vector<std::string>* lines) {
-    cncctl::SetListing(gLb1.get(), lines);
-    cncctl::SetListing(gLb2.get(), lines);
+    cncctl::SetListing(gLb1, lines);
+    cncctl::SetListing(gLb2, lines);
   };
   return host;
 }
@@ -96,7 +104,6 @@ void BM_LoadProgram(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     const int32_t r = cncctl::LoadGcodeFile(QString::fromStdString(gProgramPath), Host());
     gLb1->scrollToBottom();
-    gLb2->scrollToTop();
     QApplication::processEvents();
     gBestLoadS = std::min(gBestLoadS, Seconds(t0));
     if (gPeakAfterFirstLoadKb == 0) gPeakAfterFirstLoadKb = PeakRssKb();
@@ -127,6 +134,40 @@ void BM_InterpretOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InterpretOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+struct TLayoutPasses {
+  bool done = false;
+  double seconds = 0.0;
+  double longestPassS = 0.0;
+};
+
+// Runs `start` (nothing, or a switch of tabs), then the window's events
+// until `view` has laid out all its rows (its scroll range spans them),
+// timing `start` and every pass.
+TLayoutPasses LayOut(QListView* view, const std::function<void()>& start) {
+  using Clock = std::chrono::steady_clock;
+  constexpr double kGiveUpS = 60.0;
+  TLayoutPasses p;
+  const auto t0 = Clock::now();
+  start();
+  auto last = t0;
+  const int rows = view->model()->rowCount();
+  while (Seconds(t0) < kGiveUpS) {
+    p.longestPassS = std::max(p.longestPassS, Seconds(last));
+    last = Clock::now();
+    QApplication::processEvents();
+    p.longestPassS = std::max(p.longestPassS, Seconds(last));
+    last = Clock::now();
+    const QScrollBar* bar = view->verticalScrollBar();
+    const double unit = view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel ? view->sizeHintForRow(0) : 1;
+    if (unit > 0 && bar->maximum() + bar->pageStep() >= 0.99 * rows * unit) {
+      p.done = true;
+      break;
+    }
+  }
+  p.seconds = Seconds(t0);
+  return p;
+}
 
 // Ten million lines, loaded once with the window's hooks timed.
 void HugeLoad() {
@@ -161,17 +202,19 @@ void HugeLoad() {
   longestGapS = std::max(longestGapS, Seconds(last));
   longestCpuGapS = std::max(longestCpuGapS, ThreadCpuSeconds() - lastCpuS);
   const double loadS = Seconds(t0);
-  // The listings' first pass of events after the load: their layout is
-  // spread over later passes, the first one paints the top rows.
-  const auto paint0 = Clock::now();
-  QApplication::processEvents();
-  const double firstPaintS = Seconds(paint0);
+  const TLayoutPasses front = LayOut(gLb1, [] {});
+  const TLayoutPasses behind = LayOut(gLb2, [] { gTabs->setCurrentIndex(1); });
+  gTabs->setCurrentIndex(0);
   std::filesystem::remove(path);
   std::printf("load: %zu lines %s in %.1f s, %d event passes, longest event-loop gap %.0f ms during the load "
-              "(%.0f ms of the loader's own processor time), longest pass of the window's events %.0f ms, "
-              "%.0f ms for the first pass after the load; goal under 200 ms\n",
+              "(%.0f ms of the loader's own processor time), longest pass of the window's events %.0f ms; "
+              "the shown listing laid out %s in %.1f s after the load, longest pass %.0f ms; the other tab's "
+              "listing %s in %.1f s once shown, longest pass %.0f ms (the tab switch itself included); "
+              "goal under 200 ms\n",
               kHugeProgramLines, r == cncctl::kLoadOk ? "loaded" : "REFUSED", loadS, events, longestGapS * 1e3,
-              longestCpuGapS * 1e3, longestPassS * 1e3, firstPaintS * 1e3);
+              longestCpuGapS * 1e3, longestPassS * 1e3, front.done ? "whole" : "NOT whole", front.seconds,
+              front.longestPassS * 1e3, behind.done ? "whole" : "NOT whole", behind.seconds,
+              behind.longestPassS * 1e3);
 }
 
 }  // namespace
@@ -189,12 +232,13 @@ int main(int argc, char** argv) {
   cnc::Ust.MaxFeed.X = 2000.0;
   cnc::Ust.TableMin.Z = -10.0;
   cnc::Ust.TableMax.Z = 50.0;
-  gLb1 = std::make_unique<QListView>();
-  gLb2 = std::make_unique<QListView>();
-  for (QListView* lb : {gLb1.get(), gLb2.get()}) {
-    lb->resize(320, 600);
-    lb->show();
-  }
+  gTabs = std::make_unique<QTabWidget>();
+  gLb1 = new QListView;
+  gLb2 = new QListView;
+  gTabs->addTab(gLb1, QStringLiteral("G-code"));
+  gTabs->addTab(gLb2, QStringLiteral("Work"));
+  gTabs->resize(320, 600);
+  gTabs->show();
   QApplication::processEvents();
   const long startKb = PeakRssKb();
 
@@ -213,7 +257,6 @@ int main(int argc, char** argv) {
               gPeakAfterFirstLoadKb / 1024.0, PeakRssKb() / 1024.0, startKb / 1024.0);
   std::fflush(stdout);
   HugeLoad();
-  gLb1.reset();
-  gLb2.reset();
+  gTabs.reset();
   return 0;
 }

@@ -5,10 +5,15 @@
 // Then the hover over that preview: the crosshair, the world point and the
 // warning, which must not redraw a single program line.
 // Both passes are measured in the same run, so the ratio holds on a noisy
-// machine.
+// machine. Last, the animation of a 10,000-line program through the
+// window's own Animate button and its 10 ms timer, with the event loop's
+// turns timed: the longest stretch between two turns is what the operator
+// would see as a step that hangs (its processor time tells the window's
+// own work from a busy machine's).
 #include "draw_program.h"
 #include "gcode.h"
 #include "gen_program.h"
+#include "listingmodel.h"
 #include "preview.h"
 #include "boardsim.h"
 #include "canvaspanel.h"
@@ -20,6 +25,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +116,74 @@ void BM_Hover(benchmark::State& state) {
 }
 BENCHMARK(BM_Hover)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+constexpr std::size_t kAnimatedLines = 10'000;
+
+// Processor time of this thread (ms): the window's own work in a gap,
+// whatever else the machine runs meanwhile.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+struct TAnimation {
+  int32_t steps = 0;
+  double seconds = 0.0;
+  double longestGapMs = 0.0;
+  double longestCpuGapMs = 0.0;
+  int32_t gapsOver50Ms = 0;
+};
+
+// Animates the listing from its first line as the Animate button does,
+// until the animation ends by itself or `maxSteps` lines were shown (then
+// Stop ends it). A zero-interval probe timer marks every turn of the event
+// loop.
+TAnimation Animate(int32_t maxSteps) {
+  cncctl::TForm1& form = *gForm;
+  TAnimation a;
+  QElapsedTimer clock;
+  QEventLoop loop;
+  QTimer probe;
+  probe.setInterval(0);
+  qint64 lastNs = 0;
+  double lastCpuMs = 0.0;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    const double gapMs = static_cast<double>(now - lastNs) * 1e-6;
+    a.longestGapMs = std::max(a.longestGapMs, gapMs);
+    a.gapsOver50Ms += gapMs > 50.0;
+    a.longestCpuGapMs = std::max(a.longestCpuGapMs, ThreadCpuMs() - lastCpuMs);
+    lastNs = now;
+    lastCpuMs = ThreadCpuMs();
+    const QModelIndex current = form.lb1->currentIndex();
+    a.steps = current.isValid() ? current.row() + 1 : a.steps;
+    if (a.steps >= maxSteps && cncctl::IsShown(form.bStop0)) form.bStop0Click();
+    if (!cncctl::IsShown(form.bStop0)) loop.quit();
+  });
+  clock.start();
+  form.bAnimateClick();
+  lastNs = clock.nsecsElapsed();
+  lastCpuMs = ThreadCpuMs();
+  probe.start();
+  loop.exec();
+  a.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+  probe.stop();
+  return a;
+}
+
+void AnimationFigures() {
+  // The first thousand lines: ten seconds at the timer's pace.
+  constexpr int32_t kSteps = 1000;
+  const std::vector<std::string> lines = cnc::bench::GenerateSurfacingProgram(kAnimatedLines);
+  cncctl::SetListing(gForm->lb1, &lines);
+  QApplication::processEvents();
+  const TAnimation a = Animate(kSteps);
+  cncctl::SetListing(gForm->lb1, nullptr);
+  std::printf("animation: %zu-line program, %d steps in %.1f s at the window's 10 ms timer; longest event-loop gap "
+              "%.1f ms (%.1f ms of it this thread's processor time), %d gaps over 50 ms; goal no gap over 50 ms\n",
+              lines.size(), a.steps, a.seconds, a.longestGapMs, a.longestCpuGapMs, a.gapsOver50Ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +219,7 @@ int main(int argc, char** argv) {
     std::printf("hover: %.3f ms per mouse move (goal under 1 ms), program lines redrawn: %s\n", gBestHoverS * 1e3,
                 gHoverDrewLines ? "yes" : "none");
   }
+  AnimationFigures();
   gForm = nullptr;
   form.reset();
   cncctl::SetModalHandler({});

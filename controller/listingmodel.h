@@ -40,7 +40,8 @@ class TListingModel : public QAbstractListModel {
 
 // Shows `lines` in `view`: gives the view a TListingModel of its own the
 // first time, and switches it to uniform row heights, without which a list
-// view measures every row of the program before it can show the first.
+// view measures every row of the program before it can show the first, to
+// a layout in batches and to scrolling by pixels.
 void SetListing(QListView* view, const std::vector<std::string>* lines);
 
 // The lines a listing shows; nullptr when the view has no listing.
