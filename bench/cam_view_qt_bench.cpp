@@ -1,7 +1,9 @@
 // The CAM editor's view against its budgets on a generated 100,000-line
 // program: a full redraw (under 100 ms), a pan step by drag (which must not
-// interpret the program again), the finest dot grid (under 5 ms) and a
-// mouse move during a line's rubber band (under 8 ms, no interpretation).
+// interpret the program again), the finest dot grid over the whole bitmap
+// (under 5 ms) and a mouse move during a line's rubber band (under 8 ms, no
+// interpretation). A pass that interprets the program fills CmdArray, so
+// an emptied CmdArray that stays empty shows that nothing was interpreted.
 #include "camview.h"
 #include "element.h"
 #include "garray.h"
@@ -30,6 +32,7 @@ double gRedrawMs = std::numeric_limits<double>::max();
 double gPanMs = std::numeric_limits<double>::max();
 double gGridMs = std::numeric_limits<double>::max();
 double gMoveMs = std::numeric_limits<double>::max();
+long gGridDots = 0;
 bool gPanParsed = false;
 bool gMoveParsed = false;
 
@@ -86,16 +89,29 @@ void BM_PanStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The worst grid: the finest step the zoom allows (0.5 px/mm, 10 mm = 5 px)
+// with the origin on the bitmap's bottom left corner, so that all
+// (2000 / 5)^2 = 160,000 dots land on the bitmap.
 void BM_FinestGrid(benchmark::State& state) {
   QImage image(2000, 2000, QImage::Format_RGB32);
   const cnc::TPosition scale = cnc::ViewScale;
-  cnc::ViewScale = cnc::MakePos(0.5, 0.5, 0);  // 5 px steps: 160,000 dots
+  const cnc::TPositionI pan = cnc::ViewPan;
+  cnc::ViewScale = cnc::MakePos(cam::kZoomTable[cam::kZoomLast], cam::kZoomTable[cam::kZoomLast], 0);
+  const int32_t height5 = gForm->p1->height() / cam::kSnapPx * cam::kSnapPx;
+  cnc::ViewPan = cnc::MakePosI(0, image.height() - cam::kSnapPx - height5, 0);
   for (auto _ : state) {
+    image.fill(Qt::black);
     const auto t0 = std::chrono::steady_clock::now();
     cam::DrawGrid(image);
     gGridMs = std::min(gGridMs, Ms(std::chrono::steady_clock::now() - t0));
   }
+  gGridDots = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) gGridDots += (row[x] & 0xFFFFFF) != 0 ? 1 : 0;
+  }
   cnc::ViewScale = scale;
+  cnc::ViewPan = pan;
 }
 BENCHMARK(BM_FinestGrid)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -129,11 +145,16 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf(
-      "cam view on %d lines: full redraw %.2f ms (goal under 100); pan step %.2f ms, %s; "
-      "finest grid %.2f ms (goal under 5); rubber-band move %.2f ms (goal under 8), %s; "
-      "pan step costs %.3f x a full redraw\n",
-      kLines, gRedrawMs, gPanMs, gPanParsed ? "RE-PARSED" : "no parse", gGridMs, gMoveMs,
-      gMoveParsed ? "RE-PARSED" : "no parse", gPanMs / gRedrawMs);
+  // Only what ran (a filter may pick some).
+  constexpr double kNotRun = std::numeric_limits<double>::max();
+  std::printf("cam view on %d lines:", kLines);
+  if (gRedrawMs < kNotRun) std::printf(" full redraw %.2f ms (goal under 100);", gRedrawMs);
+  if (gPanMs < kNotRun) std::printf(" pan step %.2f ms, %s;", gPanMs, gPanParsed ? "RE-PARSED" : "no parse");
+  if (gGridMs < kNotRun) std::printf(" finest grid %.3f ms over %ld dots (goal under 5);", gGridMs, gGridDots);
+  if (gMoveMs < kNotRun) {
+    std::printf(" rubber-band move %.2f ms (goal under 8), %s;", gMoveMs, gMoveParsed ? "RE-PARSED" : "no parse");
+  }
+  if (gPanMs < kNotRun && gRedrawMs < kNotRun) std::printf(" pan step costs %.3f x a full redraw", gPanMs / gRedrawMs);
+  std::printf("\n");
   return 0;
 }
