@@ -101,10 +101,22 @@ void QPainterCanvas::SyncPainterPen() {
   painterPenStale_ = false;
 }
 
-bool QPainterCanvas::PaintsPlainly() const {
-  return pixels_ != nullptr && !painter_.hasClipping() && painter_.worldTransform().isIdentity() &&
-         painter_.opacity() == 1.0 &&
-         painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
+void QPainterCanvas::ReadPainterState() {
+  plain_ = pixels_ != nullptr && !painter_.hasClipping() && painter_.worldTransform().isIdentity() &&
+           painter_.opacity() == 1.0 &&
+           painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
+  plainShapes_ = plain_ && !painter_.testRenderHint(QPainter::Antialiasing);
+  plainKnown_ = true;
+}
+
+bool QPainterCanvas::PaintsPlainly() {
+  if (!plainKnown_) ReadPainterState();
+  return plain_;
+}
+
+bool QPainterCanvas::PaintsShapesPlainly() {
+  if (!plainKnown_) ReadPainterState();
+  return plainShapes_;
 }
 
 // Bresenham's line, both end points included. A line that leaves the image
@@ -191,8 +203,7 @@ size_t QPainterCanvas::ShapeKeyHash::operator()(const ShapeKey& k) const {
 template <typename Draw>
 void QPainterCanvas::DrawShape(const ShapeKey& key, int64_t left, int64_t top, int64_t right,
                                int64_t bottom, const Draw& draw) {
-  const bool plain = PaintsPlainly() && !painter_.testRenderHint(QPainter::Antialiasing);
-  if (!plain) {
+  if (!PaintsShapesPlainly()) {
     SyncPainterPen();
     draw(painter_);
     return;
