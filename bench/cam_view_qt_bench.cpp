@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kLines = 100000;
 double gRedrawMs = std::numeric_limits<double>::max();
+double gRedrawCpuMs = std::numeric_limits<double>::max();
 double gPanMs = std::numeric_limits<double>::max();
 double gGridMs = std::numeric_limits<double>::max();
 double gMoveMs = std::numeric_limits<double>::max();
@@ -56,6 +58,14 @@ double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The processor time of this thread: on a machine shared with other work
+// a redraw may wait for a processor, and this shows what it cost itself.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void Send(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(x, y), QPointF(x, y), button, buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(gForm->p1, &e);
@@ -66,12 +76,14 @@ void BM_FullRedraw(benchmark::State& state) {
   for (auto _ : state) {
     gForm->Doc().Program.back() = flip ? "(a)" : "(b)";  // a changed text: a full redraw
     flip = !flip;
+    const double cpu0 = ThreadCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     gForm->RedrawView();
     gRedrawMs = std::min(gRedrawMs, Ms(std::chrono::steady_clock::now() - t0));
+    gRedrawCpuMs = std::min(gRedrawCpuMs, ThreadCpuMs() - cpu0);
   }
 }
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PanStep(benchmark::State& state) {
   gForm->RedrawView();
@@ -148,7 +160,9 @@ int main(int argc, char** argv) {
   // Only what ran (a filter may pick some).
   constexpr double kNotRun = std::numeric_limits<double>::max();
   std::printf("cam view on %d lines:", kLines);
-  if (gRedrawMs < kNotRun) std::printf(" full redraw %.2f ms (goal under 100);", gRedrawMs);
+  if (gRedrawMs < kNotRun) {
+    std::printf(" full redraw %.2f ms (goal under 100), %.2f ms of processor time;", gRedrawMs, gRedrawCpuMs);
+  }
   if (gPanMs < kNotRun) std::printf(" pan step %.2f ms, %s;", gPanMs, gPanParsed ? "RE-PARSED" : "no parse");
   if (gGridMs < kNotRun) std::printf(" finest grid %.3f ms over %ld dots (goal under 5);", gGridMs, gGridDots);
   if (gMoveMs < kNotRun) {
