@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace cnc {
 
@@ -105,7 +106,10 @@ void QPainterCanvas::ReadPainterState() {
   plain_ = pixels_ != nullptr && !painter_.hasClipping() && painter_.worldTransform().isIdentity() &&
            painter_.opacity() == 1.0 &&
            painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
-  plainShapes_ = plain_ && !painter_.testRenderHint(QPainter::Antialiasing);
+  // Kept shape pixels are 32-bit offsets into the image.
+  const bool offsetsFit = static_cast<uint64_t>(pixelsPerRow_) * static_cast<uint64_t>(height_) <=
+                          std::numeric_limits<uint32_t>::max();
+  plainShapes_ = plain_ && offsetsFit && !painter_.testRenderHint(QPainter::Antialiasing);
   plainKnown_ = true;
 }
 
@@ -234,13 +238,14 @@ void QPainterCanvas::DrawShape(const ShapeKey& key, int64_t left, int64_t top, i
 
 // QPainter draws the shape on the scratch image with the canvas's own
 // painter state; the pixels it set within the box are kept and put back to
-// black. False when the canvas keeps no more pixels.
+// black. False when the canvas keeps no more pixels or has no scratch.
 bool QPainterCanvas::TakeShape(ShapePixels& entry, int left, int top, int right, int bottom,
                                const std::function<void(QPainter&)>& draw) {
   if (shapePixels_.size() >= kMaxPixelsKept) return false;
   QImage& scratch = ScratchImage(*image_);
   {
     QPainter p(&scratch);
+    if (!p.isActive()) return false;  // no scratch image to be had: draw as usual
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255), 0));  // the canvas's pen in another colour
