@@ -7,10 +7,10 @@
 #include "garray.h"
 #include "msgbox.h"
 #include "preview.h"
+#include "testing/pixel_hash.h"
 #include "unit22.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -252,14 +252,6 @@ void CamViewTest::panStepDrawsTheSameWithoutInterpreting() {
 
 namespace {
 
-std::string PixelHash(const QImage& image) {
-  QCryptographicHash hash(QCryptographicHash::Sha1);
-  for (int y = 0; y < image.height(); ++y) {
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
-                                static_cast<qsizetype>(image.width()) * 4));
-  }
-  return hash.result().toHex().toStdString();
-}
 
 // Shapes as the passes write them (each outline again one pass deeper, its
 // compensated copy beside it), a circle, a drill point and a line the
@@ -304,7 +296,7 @@ void CamViewTest::redrawsKeepEveryPixel() {
   std::vector<QImage> images;
   const auto take = [&] {
     images.push_back(w.form->ViewBitmap().copy());
-    got.push_back(PixelHash(images.back()));
+    got.push_back(cnc::testing::PixelHash(images.back()));
   };
   w.form->RedrawView();
   take();

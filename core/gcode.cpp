@@ -15,25 +15,93 @@ constexpr long double kMmPerInch = 25.4L;
 constexpr uint8_t kUnitsInch = 20;
 constexpr uint8_t kDistRelative = 91;
 
-bool IsFloatChar(char c) { return IsNumberChar(c) || IsDecimalPoint(c); }
+// Number characters start at `from`: the readers below walk them once,
+// finding where they end and converting them on the way. What a reader
+// returns is what std::from_chars makes of the whole run of characters:
+// a value, or nothing when they are not one number.
 
-// Index one past the number characters that start at `from`.
-size_t ScanNumber(std::string_view s, size_t from, bool allowPoint) {
-  size_t end = from;
-  while (end < s.size() && (allowPoint ? IsFloatChar(s[end]) : IsNumberChar(s[end]))) ++end;
-  return end;
+// An optional '-' and at least one digit within 32 bits.
+std::optional<int32_t> ReadInteger(std::string_view s, size_t from, size_t& end) {
+  constexpr int64_t kLimit = int64_t{1} << 31;  // |INT32_MIN|
+  const char* const begin = s.data();
+  const char* const last = begin + s.size();
+  const char* p = begin + from;
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
+  int64_t value = 0;
+  bool digits = false;
+  bool stray = false;
+  for (; p != last; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit <= 9) {
+      // Past the limit the value only has to stay past it.
+      if (value <= kLimit) value = value * 10 + digit;
+      digits = true;
+    } else if (*p == '-') {
+      stray = true;  // a '-' after the first character
+    } else {
+      break;
+    }
+  }
+  end = static_cast<size_t>(p - begin);
+  if (!digits || stray) return std::nullopt;  // also a lone '-'
+  if (negative) value = -value;
+  if (value < -kLimit || value > kLimit - 1) return std::nullopt;
+  return static_cast<int32_t>(value);
 }
 
-std::optional<int32_t> ParseInt(std::string_view text) {
-  int32_t value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  const auto [ptr, ec] = std::from_chars(first, last, value);
-  // Empty, lone '-', out of range, or a '-' after the first digit.
-  if (ec != std::errc() || ptr != last) return std::nullopt;
-  return value;
+std::optional<double> ParseFloat(std::string_view text);
+
+// Exact powers of ten: every one up to 1e22 is a double without rounding.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kLargestExactInteger = uint64_t{1} << 53;
+constexpr int kMaxFastDigits = 19;  // 10^19 - 1 still fits 64 bits
+constexpr int kMaxFastFractionDigits = 22;
+
+// The decimals of a program ("12.345", "-0.5") are short. Their digits
+// without the point form an integer m and the point stands k places from
+// the end; when m is at most 2^53 and k at most 22, m and 10^k are exact
+// doubles and one IEEE division rounds their quotient correctly: the very
+// double std::from_chars gives (Clinger's fast path). Anything else (many
+// digits, a misplaced '-' or a second '.', no digit at all) goes to
+// ParseFloat.
+std::optional<double> ReadDecimal(std::string_view s, size_t from, size_t& end) {
+  const char* const begin = s.data();
+  const char* const last = begin + s.size();
+  const char* p = begin + from;
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
+  uint64_t m = 0;
+  int digits = 0;
+  int fractionDigits = 0;
+  bool point = false;
+  bool fast = true;
+  for (; p != last; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit <= 9) {
+      if (++digits > kMaxFastDigits) fast = false;
+      m = m * 10 + digit;  // wraps only when no longer fast
+      fractionDigits += point ? 1 : 0;
+    } else if (*p == '.') {
+      fast = fast && !point;
+      point = true;
+    } else if (*p == '-') {
+      fast = false;
+    } else {
+      break;
+    }
+  }
+  end = static_cast<size_t>(p - begin);
+  if (fast && digits > 0 && m <= kLargestExactInteger && fractionDigits <= kMaxFastFractionDigits) {
+    const double value = static_cast<double>(m) / kPowersOfTen[fractionDigits];
+    return negative ? -value : value;
+  }
+  return ParseFloat(s.substr(from, end - from));
 }
 
+// The general case of a decimal, through std::from_chars.
 std::optional<double> ParseFloat(std::string_view text) {
   double value = 0.0;
   const char* first = text.data();
@@ -73,18 +141,27 @@ thread_local std::string tStripped;
 }  // namespace
 
 void StripBlanksAndComments(std::string_view line, std::string& out) {
-  out.clear();
-  bool inComment = false;
-  for (const char c : line) {
-    if (inComment) {
-      // Either closing bracket ends either kind; comments do not nest.
-      if (c == ')' || c == ']') inComment = false;
-    } else if (c == '(' || c == '[') {
-      inComment = true;
-    } else if (c != ' ') {
-      out.push_back(c);
+  // Written through a pointer into room for the whole line, then cut to
+  // what was kept: every character is stored, and a blank is overwritten by
+  // the next, which costs less than a branch or a push_back per character.
+  out.resize(line.size());
+  char* const first = out.data();
+  char* o = first;
+  const size_t n = line.size();
+  for (size_t k = 0; k < n; ++k) {
+    const char c = line[k];
+    if (c == '(' || c == '[') {
+      // Either closing bracket ends either kind; comments do not nest, and
+      // one left open runs to the end of the line.
+      do {
+        ++k;
+      } while (k < n && line[k] != ')' && line[k] != ']');
+      continue;
     }
+    *o = c;
+    o += c != ' ' ? 1 : 0;
   }
+  out.resize(static_cast<size_t>(o - first));
 }
 
 std::string StripBlanksAndComments(std::string_view line) {
@@ -98,17 +175,19 @@ std::optional<int32_t> ReadIntAt(std::string_view text, int32_t& pos) {
   // pos is 1-based on the letter, so the number starts at 0-based index pos.
   const size_t from = static_cast<size_t>(pos);
   if (pos < 0 || from > text.size()) return std::nullopt;
-  const size_t end = ScanNumber(text, from, false);
+  size_t end = from;
+  const auto value = ReadInteger(text, from, end);
   pos = static_cast<int32_t>(end);
-  return ParseInt(text.substr(from, end - from));
+  return value;
 }
 
 std::optional<double> ReadFloatAt(std::string_view text, int32_t& pos) {
   const size_t from = static_cast<size_t>(pos);
   if (pos < 0 || from > text.size()) return std::nullopt;
-  const size_t end = ScanNumber(text, from, true);
+  size_t end = from;
+  const auto value = ReadDecimal(text, from, end);
   pos = static_cast<int32_t>(end);
-  return ParseFloat(text.substr(from, end - from));
+  return value;
 }
 
 void DoGWord(int32_t n) {
@@ -180,18 +259,8 @@ int32_t ParseGcodeLine(std::string_view line) {
 
   int32_t words = 0;
   size_t i = 0;
-  auto readInt = [&]() -> std::optional<int32_t> {
-    const size_t end = ScanNumber(text, i + 1, false);
-    const auto v = ParseInt(text.substr(i + 1, end - i - 1));
-    i = end;
-    return v;
-  };
-  auto readFloat = [&]() -> std::optional<double> {
-    const size_t end = ScanNumber(text, i + 1, true);
-    const auto v = ParseFloat(text.substr(i + 1, end - i - 1));
-    i = end;
-    return v;
-  };
+  auto readInt = [&]() -> std::optional<int32_t> { return ReadInteger(text, i + 1, i); };
+  auto readFloat = [&]() -> std::optional<double> { return ReadDecimal(text, i + 1, i); };
   auto setAxis = [&](int bit) { cmd.AxisFlags |= static_cast<uint8_t>(1u << bit); };
   auto setWord = [&](int bit) { cmd.WordFlags |= static_cast<uint8_t>(1u << bit); };
   // X, Y, Z: relative to Start under G91, each axis on its own.

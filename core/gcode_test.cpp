@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,11 @@ TEST_F(GcodeTest, ReadersLeaveTheCursorOnTheLastCharacterTaken) {
       {"S2147483647", 1, false, true, 2147483647, 11},
       {"S-2147483648", 1, false, true, -2147483648.0, 12},
       {"S2147483648", 1, false, false, 0, 11},
+      {"S-2147483649", 1, false, false, 0, 12},
+      {"S99999999999", 1, false, false, 0, 12},
+      {"S0000000000002147483647", 1, false, true, 2147483647, 23},
+      {"S-0", 1, false, true, 0, 3},
+      {"S1-", 1, false, false, 0, 3},
       {"G1X2", 3, true, true, 2, 4},
   };
   for (const auto& c : cases) {
@@ -89,6 +97,41 @@ TEST_F(GcodeTest, ReadersLeaveTheCursorOnTheLastCharacterTaken) {
   EXPECT_FALSE(IsNumberChar('.'));
   EXPECT_TRUE(IsDecimalPoint('.'));
   EXPECT_FALSE(IsDecimalPoint(','));
+}
+
+// A decimal word is the double the standard conversion gives, to the last
+// bit and the sign of zero, however many digits it has and wherever its
+// point stands.
+TEST_F(GcodeTest, DecimalsReadBitForBitAsTheStandardConversion) {
+  std::vector<std::string> texts = {
+      "0.1", "0.3", "2.675", "4.35", "-0", "-0.000", "0.", ".0", "-.0", "123.456000",
+      "9007199254740992", "9007199254740993", "900719925474099.35", "1234567890123456789",
+      "12345678901234567890", "0.0000000000000000000001", "1.0000000000000000000001",
+      "0.00000000000000000000001", "999999999999999999.9", "00000000000000000000000.5",
+      "1234567890123456789012345"};
+  std::mt19937 rng(11);
+  for (int i = 0; i < 300; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 24);
+    const int point = static_cast<int>(rng() % (digits + 1));
+    std::string t = rng() % 3 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += static_cast<char>('0' + rng() % 10);
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double want = 0.0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), want, std::chars_format::fixed);
+    ASSERT_EQ(ec, std::errc()) << t;
+    ASSERT_EQ(ptr, t.data() + t.size()) << t;
+    const std::string word = "X" + t;
+    int32_t pos = 1;
+    const auto got = ReadFloatAt(word, pos);
+    ASSERT_TRUE(got.has_value()) << t;
+    EXPECT_EQ(std::bit_cast<uint64_t>(*got), std::bit_cast<uint64_t>(want)) << t;
+    EXPECT_EQ(pos, static_cast<int32_t>(word.size())) << t;
+  }
 }
 
 // Single lines from a fresh state: what is counted, what is read, what fails.

@@ -137,7 +137,7 @@ TColor DepthColor(const TGCommand& block) {
   if (z < floor) floor = z;
   if (z >= 0.0) return fallback;
   // z is below zero and not below the floor, so the ratio lies in (0, 1].
-  const int32_t k = std::clamp(Round(z / floor * 255.0), 0, 255);
+  const int32_t k = std::clamp(RoundFast(z / floor * 255.0), 0, 255);
   const TColor level = static_cast<TColor>(255 - k);
   return kColorBlue | (level << 8) | level;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace cnc {
 
@@ -101,10 +102,25 @@ void QPainterCanvas::SyncPainterPen() {
   painterPenStale_ = false;
 }
 
-bool QPainterCanvas::PaintsPlainly() const {
-  return pixels_ != nullptr && !painter_.hasClipping() && painter_.worldTransform().isIdentity() &&
-         painter_.opacity() == 1.0 &&
-         painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
+void QPainterCanvas::ReadPainterState() {
+  plain_ = pixels_ != nullptr && !painter_.hasClipping() && painter_.worldTransform().isIdentity() &&
+           painter_.opacity() == 1.0 &&
+           painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
+  // Kept shape pixels are 32-bit offsets into the image.
+  const bool offsetsFit = static_cast<uint64_t>(pixelsPerRow_) * static_cast<uint64_t>(height_) <=
+                          std::numeric_limits<uint32_t>::max();
+  plainShapes_ = plain_ && offsetsFit && !painter_.testRenderHint(QPainter::Antialiasing);
+  plainKnown_ = true;
+}
+
+bool QPainterCanvas::PaintsPlainly() {
+  if (!plainKnown_) ReadPainterState();
+  return plain_;
+}
+
+bool QPainterCanvas::PaintsShapesPlainly() {
+  if (!plainKnown_) ReadPainterState();
+  return plainShapes_;
 }
 
 // Bresenham's line, both end points included. A line that leaves the image
@@ -191,8 +207,7 @@ size_t QPainterCanvas::ShapeKeyHash::operator()(const ShapeKey& k) const {
 template <typename Draw>
 void QPainterCanvas::DrawShape(const ShapeKey& key, int64_t left, int64_t top, int64_t right,
                                int64_t bottom, const Draw& draw) {
-  const bool plain = PaintsPlainly() && !painter_.testRenderHint(QPainter::Antialiasing);
-  if (!plain) {
+  if (!PaintsShapesPlainly()) {
     SyncPainterPen();
     draw(painter_);
     return;
@@ -223,13 +238,14 @@ void QPainterCanvas::DrawShape(const ShapeKey& key, int64_t left, int64_t top, i
 
 // QPainter draws the shape on the scratch image with the canvas's own
 // painter state; the pixels it set within the box are kept and put back to
-// black. False when the canvas keeps no more pixels.
+// black. False when the canvas keeps no more pixels or has no scratch.
 bool QPainterCanvas::TakeShape(ShapePixels& entry, int left, int top, int right, int bottom,
                                const std::function<void(QPainter&)>& draw) {
   if (shapePixels_.size() >= kMaxPixelsKept) return false;
   QImage& scratch = ScratchImage(*image_);
   {
     QPainter p(&scratch);
+    if (!p.isActive()) return false;  // no scratch image to be had: draw as usual
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255), 0));  // the canvas's pen in another colour

@@ -55,8 +55,12 @@ class QPainterCanvas final : public Canvas {
   // The painter itself, for what a host draws beside the core's drawing
   // (marks, texts) on the same image. Its pen and brush are the host's
   // own: the canvas sets them again before it next draws through the painter.
+  // The rest of its state (clip, transform, opacity, composition, render
+  // hints) the canvas reads again after each call, so a host changes that
+  // state through a fresh call, not through a reference kept from before.
   QPainter& Painter() {
     painterPenStale_ = true;
+    plainKnown_ = false;
     return painter_;
   }
 
@@ -77,7 +81,12 @@ class QPainterCanvas final : public Canvas {
     bool Taken = false;
   };
 
-  bool PaintsPlainly() const;
+  // Whether pixels may be set straight into the image: a 32-bit image and a
+  // painter that paints plainly (no clip, transform, opacity or composition
+  // mode of a host's). Shapes also need it without antialiasing.
+  bool PaintsPlainly();
+  bool PaintsShapesPlainly();
+  void ReadPainterState();
   void SyncPainterPen();
   void RasterLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // Draws an arc or circle whose pixels lie within box (inclusive), through
@@ -92,6 +101,11 @@ class QPainterCanvas final : public Canvas {
   QPainter painter_;
   TColor pen_ = 0;
   bool painterPenStale_ = false;
+  // The painter state as last read; asking Qt for it per line costs more
+  // than a short line.
+  bool plainKnown_ = false;
+  bool plain_ = false;
+  bool plainShapes_ = false;
   QColor brush_{Qt::black};
   QPoint penPos_;
   // The image and its pixels when lines may be set directly; null otherwise.

@@ -4,10 +4,10 @@
 #include "draw_program.h"
 #include "gen_program.h"
 #include "preview.h"
+#include "testing/pixel_hash.h"
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QImage>
 
 #include <algorithm>
@@ -377,14 +377,6 @@ std::vector<std::string> PassesProgram() {
   return out;
 }
 
-std::string PixelHash(const QImage& image) {
-  QCryptographicHash hash(QCryptographicHash::Sha1);
-  for (int y = 0; y < image.height(); ++y) {
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
-                                static_cast<qsizetype>(image.width()) * 4));
-  }
-  return hash.result().toHex().toStdString();
-}
 
 // Every pixel of the previews as they were drawn when these hashes were
 // taken: the drawing path may get faster, but not one pixel may move. Each
@@ -426,7 +418,7 @@ TEST(QPainterCanvasGolden, ProgramsDrawTheSamePixels) {
       QPainterCanvas canvas(image);
       testing::DrawProgramFitted(lines, canvas, c.profile, 1000);
     }
-    const std::string got = PixelHash(image);
+    const std::string got = testing::PixelHash(image);
     const std::string label = name + (c.profile == cpController ? " controller" : " cam");
     if (got != c.sha1) {
       const std::string png = "golden-" + label + ".png";
