@@ -115,6 +115,9 @@ struct TStartedForm {
     WriteMachineTable(scratch);
     if (!withBoard) scope.Board().SetBus({});
     form = std::make_unique<TForm1>(scratch.Path());
+    // The operator reaches the buttons once the start-up's session restore
+    // has run (it may load the last program again).
+    QTRY_VERIFY(form->SessionLoaded);
     form->pc1->setCurrentWidget(form->tsJoy);
     messages.Clear();
   }
