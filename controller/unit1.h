@@ -17,8 +17,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 #include "cncglobals.h"
+#include "handjog.h"
 #include "helptext.h"
 #include "mcodes.h"
 #include "pause.h"
@@ -47,6 +49,10 @@ class QToolButton;
 namespace cnc {
 class TCanvasPanel;
 class TMyThread;
+}
+
+namespace qtc {
+class TCalcEdit;
 }
 
 namespace cncctl {
@@ -133,9 +139,9 @@ class TForm1 : public QWidget {
   QPushButton* bSession1 = nullptr;
   QLabel* lSession1 = nullptr;
   QLabel* lCorr = nullptr;
-  QLineEdit* EX = nullptr;
-  QLineEdit* EY = nullptr;
-  QLineEdit* EZ = nullptr;
+  qtc::TCalcEdit* EX = nullptr;
+  qtc::TCalcEdit* EY = nullptr;
+  qtc::TCalcEdit* EZ = nullptr;
   QPushButton* bCorrCoord = nullptr;
   TCanvasPanel* PStopSession = nullptr;  // "Подготовка к останову", hidden
   QLabel* PRazgon = nullptr;             // spindle spin-up notice, hidden
@@ -185,7 +191,7 @@ class TForm1 : public QWidget {
   QPushButton* bYUp3 = nullptr;
   QSlider* tb1 = nullptr;
   QSlider* tb001 = nullptr;
-  QLineEdit* eS = nullptr;
+  qtc::TCalcEdit* eS = nullptr;
   QLabel* lArrStep1 = nullptr;
   QLabel* lArrStep2 = nullptr;
   QFrame* Panel8 = nullptr;  // spindle buttons
@@ -418,6 +424,87 @@ class TForm1 : public QWidget {
   // layout calls it once, after the controls exist.
   void WireRefs();
 
+  // Status display and end-switch alarm (unit1_status.cpp)
+  // Every 200 ms on the Work and Joystick tabs: the position from the
+  // board's counters into the grids, the gauge and the traces, then the
+  // alarm dialog when a switch input is triggered.
+  void TimerUSBTimer();
+  void WireStatus();
+  // Spindle buttons, feed override, options, jog speed and the Z-zero search
+  // (unit1_spindle.cpp)
+  void bSetSPClick();
+  void bSetSP1Click();
+  void bSetSP3Click();
+  void tbForsChange();
+  void Panel11Click();
+  void bOptionClick();
+  void tbSpeedChange();
+  void bgotoWZClick();
+  void WireHandControls();
+
+ public:
+  // Mouse joystick and map (unit1_map.cpp)
+  // Lays the Joystick tab out for the mode button that is down.
+  void SetMouseMode();
+  void sbRealClick();
+  void sbCoarseClick();
+  void sbFineClick();
+  void sbDigitalClick();
+  void sbCoarseMouseLeave();
+  void Image2MouseDown(Qt::MouseButton button, int x, int y);
+  void Image2MouseMove(Qt::MouseButtons buttons, int x, int y);
+  void Image2MouseUp(int x, int y);
+  void Image2MouseLeave();
+  void Image2MouseWheel(int wheelDelta, int x, int y);
+  void imRealMouseDown(int y);
+  void imRealMouseMove(int y);
+  void imTargetXYMouseDown(int x, int y);
+  void imTargetXYMouseMove(int x, int y);
+  void imTargetZMouseDown(int y);
+  void imTargetZMouseMove(int y);
+  void imAxisXYMouseDown(int x, int y);
+  void imAxisXYMouseMove(int x, int y);
+  void imAxisXYMouseUp();
+  void imAxisZMouseDown(int y);
+  void imAxisZMouseMove(int y);
+  void imAxisZMouseUp();
+  void TimerJoyTimer();
+  // Connects the mode buttons, the map and the pictures and TimerJoy; the
+  // layout calls it once, after the controls exist.
+  void WireMap();
+
+ public:
+  // Button and keyboard jogging, the pause panel's lift and corrections (unit1_jog.cpp)
+  // The arrow buttons: a click shows the target a further click would reach
+  // and jogs one JogStep; hovering shows the target of the coming click;
+  // leaving any of them shows the current position again.
+  void bXupClick();
+  void bXDownClick();
+  void bYUpClick();
+  void bYdownClick();
+  void BzUpClick();
+  void bZdownClick();
+  void bXupMouseEnter();
+  void bXDownMouseEnter();
+  void bYUpMouseEnter();
+  void bYdownMouseEnter();
+  void BzUpMouseEnter();
+  void bZdownMouseEnter();
+  void bYUpMouseLeave();
+  void bJoyStopClick();
+  void tb1Change();
+  void eSAcceptValue(double& value, bool& accept);
+  // The window's key preview: every key of the window before its control.
+  void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+  void bUp1mmClick();
+  void EXAcceptValue(double& value, bool& accept);
+  void EYAcceptValue(double& value, bool& accept);
+  void EZAcceptValue(double& value, bool& accept);
+  void bCorrCoordClick();
+  TJogKeysView JogKeysView();
+  void WireJog();
+
  private:
   void SelectListingLine(int32_t line);
   void DrawCrosshair(int x, int y);
@@ -438,5 +525,11 @@ extern double JogStep;
 // A control's own visibility flag, whatever its parents show: a control on
 // a tab that is not showing still counts as visible.
 bool IsShown(const QWidget* w);
+
+// The hover marks of the preview and the map, drawn into the panel's
+// picture: the grey cross through (x, y) across the whole panel, and a
+// limit warning above the mouse point (nothing for an empty text).
+void DrawCross(TCanvasPanel* panel, int x, int y);
+void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warning);
 
 }  // namespace cncctl

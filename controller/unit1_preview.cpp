@@ -76,14 +76,27 @@ void TForm1::RedrawPreview(bool full) {
   P1->CopyFrom(PrevBmp, cnc::PreviewRect);
 }
 
-void TForm1::DrawCrosshair(int x, int y) {
-  QPainter p(&P1->Canvas());
+void DrawCross(TCanvasPanel* panel, int x, int y) {
+  QPainter p(&panel->Canvas());
   p.setPen(cnc::ToQColor(kCrosshairColor));
-  p.drawLine(0, y, P1->width(), y);
-  p.drawLine(x, 0, x, P1->height());
+  p.drawLine(0, y, panel->width(), y);
+  p.drawLine(x, 0, x, panel->height());
   p.end();
-  P1->update();
+  panel->update();
 }
+
+void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warning) {
+  if (warning.empty()) return;
+  QPainter painter(&panel->Canvas());
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  painter.setBackground(Qt::black);
+  painter.setPen(cnc::ToQColor(kWarningColor));
+  painter.drawText(QRect(x, y - 10, 200, 20), Qt::AlignLeft | Qt::AlignTop, Q(warning));
+  painter.end();
+  panel->update();
+}
+
+void TForm1::DrawCrosshair(int x, int y) { DrawCross(P1, x, y); }
 
 // ---- G-code preview -----------------------------------------------------------
 
@@ -95,10 +108,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, int x, int y) {
 void TForm1::Image1MouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (IsShown(bStop0)) return;
   if (buttons & Qt::LeftButton) {
-    DragFlag = true;
-    cnc::PanX += LastMouse.X - x;
-    cnc::PanY += y - LastMouse.Y;
-    LastMouse = {x, y, 0};
+    DragPan(x, y);
     RedrawPreview(true);
     return;
   }
@@ -107,13 +117,7 @@ void TForm1::Image1MouseMove(Qt::MouseButtons buttons, int x, int y) {
   DrawCrosshair(x, y);
   const cnc::TPosition p = HoverPoint(x, y, P1->height());
   WriteHover(sgXYZ0, p);
-  const std::string warning = HoverWarning(p);
-  if (warning.empty()) return;
-  QPainter painter(&P1->Canvas());
-  painter.setBackgroundMode(Qt::OpaqueMode);
-  painter.setBackground(Qt::black);
-  painter.setPen(cnc::ToQColor(kWarningColor));
-  painter.drawText(QRect(x, y - 10, 200, 20), Qt::AlignLeft | Qt::AlignTop, Q(warning));
+  DrawHoverWarning(P1, x, y, HoverWarning(p));
 }
 
 void TForm1::Image1MouseUp() { DragFlag = false; }
@@ -136,10 +140,7 @@ void TForm1::P2MouseDown(Qt::MouseButton button, int x, int y) {
 
 void TForm1::P2MouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (RunBusy() || !(buttons & Qt::LeftButton)) return;
-  DragFlag = true;
-  cnc::PanX += LastMouse.X - x;
-  cnc::PanY += y - LastMouse.Y;
-  LastMouse = {x, y, 0};
+  DragPan(x, y);
   RedrawPreview(true);
   P2->CopyFrom(PrevBmp, cnc::WorkRect);
 }

@@ -1,0 +1,119 @@
+#include "mousejog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "board.h"
+#include "jog.h"
+#include "portring.h"
+#include "previewview.h"
+
+namespace cncctl {
+
+bool JoyActive = false;
+cnc::TPositionI JoyCentre;
+cnc::TPositionI JoyCur;
+cnc::TPositionI JoyPrev;
+cnc::TPositionI JoyOffset;
+
+namespace {
+
+// A pixel offset times an axis's steps per pixel; a mouse far outside a
+// picture while its button is held must not wrap the step count.
+int32_t Steps(int64_t pixels, int32_t stepsPerPixel) {
+  const int64_t steps = pixels * stepsPerPixel;
+  return static_cast<int32_t>(std::clamp<int64_t>(steps, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+int32_t StepsPerTenth(double stepsPerMm) { return cnc::Round(stepsPerMm / kTargetPxPerMm); }
+
+}  // namespace
+
+double RoundTenthMm(double mm) { return std::nearbyint(mm * 10.0) / 10.0; }
+
+cnc::TPosition MapPoint(int32_t x, int32_t y, int32_t panelHeight) {
+  cnc::TPosition p = HoverPoint(x, y, panelHeight);
+  p.X = RoundTenthMm(p.X);
+  p.Y = RoundTenthMm(p.Y);
+  return p;
+}
+
+double ScaleZTarget(int32_t y, int32_t height) {
+  return RoundTenthMm(static_cast<double>(height / 2 - int64_t{y}) / kZScalePxPerMm + cnc::CurPos.Z);
+}
+
+cnc::TPositionI TargetStepsXY(int32_t x, int32_t y, int32_t width, int32_t height) {
+  return {Steps(int64_t{x} - width / 2, StepsPerTenth(cnc::Ust.StepsPerMm.X)),
+          Steps(height / 2 - int64_t{y}, StepsPerTenth(cnc::Ust.StepsPerMm.Y)), 0};
+}
+
+cnc::TPositionI TargetStepsZ(int32_t y, int32_t height) {
+  return {0, 0, Steps(height / 2 - int64_t{y}, StepsPerTenth(cnc::Ust.StepsPerMm.Z))};
+}
+
+cnc::TPosition TargetPath(const cnc::TPositionI& steps) {
+  const cnc::TPosition mm = cnc::StepsToPos(steps, cnc::Ust.StepsPerMm);
+  return {RoundTenthMm(mm.X), RoundTenthMm(mm.Y), RoundTenthMm(mm.Z)};
+}
+
+void JoyPressXY(int32_t x, int32_t y) {
+  JoyCentre = {x, y, 0};
+  JoyPrev = {x, -y, 0};
+  JoyCur = JoyPrev;
+  JoyOffset = {};
+  JoyActive = true;
+}
+
+void JoyPressZ(int32_t y) {
+  JoyCentre = {0, 0, y};
+  JoyPrev = {0, 0, -y};
+  JoyCur = JoyPrev;
+  JoyOffset = {};
+  JoyActive = true;
+}
+
+bool JoyMoveXY(int32_t x, int32_t y) {
+  if (!JoyActive) return false;
+  JoyOffset = {x - JoyCentre.X, JoyCentre.Y - y, 0};
+  JoyCur = {x, -y, 0};
+  return true;
+}
+
+bool JoyMoveZ(int32_t y) {
+  if (!JoyActive) return false;
+  JoyOffset = {0, 0, JoyCentre.Z - y};
+  JoyCur = {0, 0, -y};
+  return true;
+}
+
+void JoyRelease() { JoyActive = false; }
+
+cnc::TPosition JoyPath() { return cnc::StepsToPos(JoyOffset, cnc::Ust.StepsPerMm); }
+
+bool JoyTick() {
+  if (JoyCur == JoyPrev || !cnc::RingIsEmpty()) return false;
+  // JogMove refuses a move while the board still runs the last one; the
+  // travel then waits for a tick that can make it, so the machine keeps
+  // following the mouse step for step.
+  if (cnc::StatusBlock.Load().Busy()) return false;
+  const cnc::TPositionI travel{JoyCur.X - JoyPrev.X, JoyCur.Y - JoyPrev.Y, JoyCur.Z - JoyPrev.Z};
+  const cnc::TPosition mm = cnc::StepsToPos(travel, cnc::Ust.StepsPerMm);
+  cnc::JogMove(mm.X, mm.Y, mm.Z);
+  JoyPrev = JoyCur;
+  return true;
+}
+
+int32_t WaitAfterMapMove() {
+  int32_t waitedMs = 0;
+  while (waitedMs < kMapWaitLimitMs && !cnc::StopFlag && cnc::StatusBlock.Load().Busy()) {
+    cnc::Hooks.ProcessMessages();
+    cnc::SleepMs(kMapWaitSliceMs);
+    waitedMs += kMapWaitSliceMs;
+  }
+  cnc::SleepMs(kMapSettleMs);
+  return waitedMs;
+}
+
+}  // namespace cncctl
