@@ -4,6 +4,7 @@
 // would put a maximum below its minimum is refused.
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -41,6 +42,7 @@ class Unit1RefsTest : public QObject {
   void originXYInDemonstrationMode();
   void originOnTheBoardSetsItsCounters();
   void originZAfterAWideningLoadShiftsTheTablesOwnLimits();
+  void originThatCannotBeSavedChangesNothingElse();
   void buttonsRewriteTheirCells_data();
   void buttonsRewriteTheirCells();
   void maximumBelowItsMinimumIsRefused_data();
@@ -113,6 +115,9 @@ struct TStartedForm {
     WriteMachineTable(scratch);
     if (!withBoard) scope.Board().SetBus({});
     form = std::make_unique<TForm1>(scratch.Path());
+    // The operator reaches the buttons once the start-up's session restore
+    // has run (it may load the last program again).
+    QTRY_VERIFY(form->SessionLoaded);
     form->pc1->setCurrentWidget(form->tsJoy);
     messages.Clear();
   }
@@ -244,6 +249,28 @@ void Unit1RefsTest::originZAfterAWideningLoadShiftsTheTablesOwnLimits() {
   QCOMPARE(ReadAll(scratch.Ust("sgUst.3")), QByteArray("Z\n63.000\n-37.000\n400\n1000\n50\n0\n7\n0\n0\n0\n0\n"));
   QCOMPARE(cnc::Ust.TableMin.Z, -37.0);
   QCOMPARE(cnc::Ust.TableMax.Z, 63.0);
+}
+
+// The table files cannot all be written: after the save's message the
+// grid, the settings in force and the counters stay in the old coordinates,
+// so nothing disagrees with the position the machine stands at.
+void Unit1RefsTest::originThatCannotBeSavedChangesNothingElse() {
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  QVERIFY(QFile::remove(scratch.Ust("sgUst.2")));
+  QVERIFY(QDir().mkdir(scratch.Ust("sgUst.2")));  // nothing can be renamed over it
+  const QStringList grid = GridTexts(f.sgUst);
+  const cnc::TUst settings = cnc::Ust;
+
+  f.bOrigin->click();
+  QCOMPARE(s.messages.Texts().size(), 1);
+  QVERIFY(s.messages.Texts()[0].startsWith(U(tx::kTableCannotWrite) + scratch.Ust("sgUst.2")));
+  QCOMPARE(GridTexts(f.sgUst), grid);
+  QCOMPARE(cnc::Ust.TableMin, settings.TableMin);
+  QCOMPARE(cnc::Ust.SavedPos, settings.SavedPos);
+  QCOMPARE(cnc::CurPos, cnc::MakePos(100, 50, -3));
+  QCOMPARE(cnc::PosSteps, cnc::MakePosI(40000, 20000, -1200));
 }
 
 void Unit1RefsTest::buttonsRewriteTheirCells_data() {
