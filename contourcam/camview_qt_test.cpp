@@ -10,6 +10,7 @@
 #include "unit22.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using cam::TForm22;
 
@@ -35,6 +38,7 @@ class CamViewTest : public QObject {
   void arcByEndAndCentreClicks();
   void dragPansAndPlacesNothing();
   void panStepDrawsTheSameWithoutInterpreting();
+  void redrawsKeepEveryPixel();
   void circleFirstClickWritesRadiusZeroUnderG41();
   void menusShowWhatTheContourAllows();
   void dialogRejectsWhatIsNotANumber();
@@ -244,6 +248,92 @@ void CamViewTest::panStepDrawsTheSameWithoutInterpreting() {
   w.form->RedrawView();
   QVERIFY(!cnc::CmdArray.empty());
   QVERIFY(w.form->ViewBitmap() == panned);
+}
+
+namespace {
+
+std::string PixelHash(const QImage& image) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (int y = 0; y < image.height(); ++y) {
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
+                                static_cast<qsizetype>(image.width()) * 4));
+  }
+  return hash.result().toHex().toStdString();
+}
+
+// Shapes as the passes write them (each outline again one pass deeper, its
+// compensated copy beside it), a circle, a drill point and a line the
+// interpreter cannot read.
+std::vector<std::string> PassesProgram() {
+  std::vector<std::string> out = {"G21 G90", "T300 M6", "G0 Z5"};
+  for (int shape = 0; shape < 3; ++shape) {
+    const std::string x0 = std::to_string(10 + shape * 30), x1 = std::to_string(30 + shape * 30);
+    const std::string y0 = std::to_string(10 + shape * 8), y1 = std::to_string(30 + shape * 8);
+    for (int pass = 1; pass <= 3; ++pass) {
+      const std::string z = "Z-" + std::to_string(pass) + ".5";
+      out.push_back("G0 X" + x0 + " Y" + y0);
+      out.push_back(shape == 1 ? "G42" : "G41");
+      out.push_back("G1 " + z + " F300");
+      out.push_back("G1 Y" + y1);
+      out.push_back("G2 X" + x1 + " Y" + y1 + " I10 J0");
+      out.push_back("G1 Y" + y0);
+      out.push_back("G3 X" + x0 + " Y" + y0 + " I-10 J-5");
+      out.push_back("G40 G0 Z5");
+    }
+  }
+  out.insert(out.end(), {"G0 X60 Y60", "G1 Z-4", "G2 X60 Y60 I-6 J0", "G0 Z5", "G0 X75 Y5",
+                         "G1 Z-6", "G0 Z5", "X1.2.3"});
+  return out;
+}
+
+}  // namespace
+
+// Every pixel of the view as it was when these hashes were taken: the
+// redraw may get faster, but not one pixel may move. The start view, a view
+// zoomed in until shapes run off the image, a drag (which draws the last
+// picture again, shifted), the finest grid, a small scale.
+void CamViewTest::redrawsKeepEveryPixel() {
+  TWindow w;
+  qtc::TMessageCapture messages;
+  w.form->Edits[cam::kCutDepth]->setText("-3");  // depths ramp to blue, and deeper lines lower it
+  w.form->bParOKClick();
+  w.form->Doc().Program = PassesProgram();
+  w.form->Doc().Contour = {"G1 X70 Y70", "G3 X90 Y50 I0 J-20"};
+  w.form->Doc().Element = {"G1 X95 Y20"};
+  std::vector<std::string> got;
+  std::vector<QImage> images;
+  const auto take = [&] {
+    images.push_back(w.form->ViewBitmap().copy());
+    got.push_back(PixelHash(images.back()));
+  };
+  w.form->RedrawView();
+  take();
+  w.form->sbMinusClick();
+  w.form->sbMinusClick();
+  take();
+  w.Move(300, 200);
+  w.Send(QEvent::MouseButtonPress, 300, 200, Qt::LeftButton, Qt::LeftButton);
+  w.Move(180, 320, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, 180, 320, Qt::LeftButton, Qt::NoButton);
+  take();
+  for (int i = 0; i < 12; ++i) w.form->sbPlusClick();
+  take();
+  w.form->sbMinusClick();
+  w.form->sbMinusClick();
+  take();
+  const std::vector<std::string> want = {
+      "08c05ebecfe43707e2f554365fa026a5df21a01f", "dfb24a211e46c74e78667dc9423b9c929745a89a",
+      "37528f1d63fb7001290653f1c454db2c5e279041", "228bdca7d150b8004abb5f99f4ed3439e9634f67",
+      "4ce6c7431b42b87df35c049f6beddf6d0ab89587"};
+  if (got != want) {
+    // The images beside the test, for a look.
+    QString all;
+    for (size_t i = 0; i < got.size(); ++i) {
+      images[i].save(QString("view-%1.png").arg(i));
+      all += QString::fromStdString("\"" + got[i] + "\", ");
+    }
+    QFAIL(qPrintable("the view's pixels hash to " + all + "images in view-N.png"));
+  }
 }
 
 void CamViewTest::circleFirstClickWritesRadiusZeroUnderG41() {

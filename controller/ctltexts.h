@@ -355,9 +355,55 @@ inline constexpr char kXAboveMax[] = "X > MAX !";
 inline constexpr char kYAboveMax[] = "Y > MAX !";
 inline constexpr char kSeconds[] = " s";  // after the time of one animated block
 
+// ---- End-switch alarm (Form4); its buttons reuse kSession1 ("Останов") and
+// kResume ("Продолжим"), its title kAttention.
+inline constexpr char kAlarmLeft[] = "Левый";
+inline constexpr char kAlarmRight[] = "Правый";
+inline constexpr char kAlarmNear[] = "Ближний";
+inline constexpr char kAlarmFar[] = "Дальний";
+inline constexpr char kAlarmTop[] = "Верхний";
+inline constexpr char kAlarmBottom[] = "Нижний";
+inline constexpr char kAlarmStopButton[] = "Кнопка СТОП";
+inline constexpr char kAlarmSwitch[] = "Сработал концевой датчик!\r\nДля продолжения прокрутите оси\r\nдо отпускания датчика";
+inline constexpr char kAlarmFalse[] = "Это ложная сработка";
+inline constexpr char kAlarmRollBack[] = "Откат";
+// ---- Z-zero search and the hand controls
+// The Z-zero dialog's procedure, line by line (line 4 is spelt with a Latin e,
+// as the operators have always read it).
+inline constexpr const char* kZSearchProcedure[] = {
+    "Остановите шпиндель!",
+    "Подключите датчик нуля Z в параллель ",
+    "к  НР кнопке СТОП.",
+    "Проверьте сработку, замкнув на фрeзу.",
+    "Прижмите датчик к заготовке под фрезой.",
+    "Нажмите Старт.",
+    "Шпиндель медленно опустится на 1 мм.",
+    "Нажимайте  Старт до касания фрезой датчика.",
+    "После сработки датчика нажмите Готово.",
+    "Шпиндель приподнимется на 2 мм",
+    "и окно закроется.",
+};
+inline constexpr char kZSensorHeight[] = "Высота датчика ";
+inline constexpr char kZStart[] = "   Старт";
+inline constexpr char kZPrefix[] = "Z=";  // + Z in mm
+inline constexpr char kZSensorNotANumber[] = "Введите высоту Z-Датчика\r\nиспользуя десятичную точку \".\"";
+// The jog speed: + mm/s; the feed: kFeedPrefix + mm/min.
+inline constexpr char kMmPerS[] = "mm/s";
+// ---- Work zero, table limits and FIX points ----------------------------------------
+// "Макс. " + axis letter + kLimitOrderMid + axis letter + kLimitOrderTail: a
+// table limit from the position that would put the maximum below the minimum.
+inline constexpr char kLimitOrderHead[] = "Макс. ";
+inline constexpr char kLimitOrderMid[] = " стола не может быть меньше Мин. ";
+inline constexpr char kLimitOrderTail[] = ". Таблица не изменена.";
 // ---- Mouse joystick and map
 // Title of the target column while it shows a relative path (Coarse, Fine):
 // the same word as the step label of the arrow panel.
 inline constexpr const char* kJoyPath = kArrStep2;
+// ---- Button and keyboard jogging ---------------------------------------------
+// A coordinate correction of the pause panel beyond 1 mm.
+inline constexpr char kBigMove[] = " Большое перемещение!!!";
+// The status line when a jog key or Go does nothing because a move is still
+// being sent to the board.
+inline constexpr char kWaitForMove[] = "Дождитесь окончания перемещения";
 
 }  // namespace cncctl::texts

@@ -76,6 +76,23 @@ TEST_F(LoadCheckTest, MovesTheRunWouldRefuseAreRefusedAtLoadWithLineAndReason) {
   }
 }
 
+// A program that feeds before its first F is refused on every load, also
+// after a program that set a feed was loaded (or refused) in between: no
+// load reads a feed that an earlier pass left behind.
+TEST_F(LoadCheckTest, AFeedMoveBeforeTheFirstFIsRefusedOnEveryLoad) {
+  const std::string noFeed = "G21 G90\nG0 X5\nG1 X10\nF300\nG1 X0\n";
+  const QStringList refused{QString::fromUtf8("Feed move without a feed (F) : line 3")};
+  for (const std::string& between : {std::string("G1 X1 F600\n"), std::string("G1 X1 F600\nG1 X1.2.3\n")}) {
+    SCOPED_TRACE(between);
+    QStringList first, other, second;
+    EXPECT_EQ(Load(noFeed, first), 2);
+    EXPECT_EQ(first, refused);
+    Load(between, other);
+    EXPECT_EQ(Load(noFeed, second), 2);
+    EXPECT_EQ(second, refused);
+  }
+}
+
 // What the run carries out as no move at all is no reason to refuse.
 TEST_F(LoadCheckTest, LinesTheRunDoesNotMoveAreAccepted) {
   const char* programs[] = {

@@ -157,6 +157,45 @@ std::string CheckProgram(const TChainProgram& p, int64_t& ticks) {
   return {};
 }
 
+// Programs that once broke an invariant through the run.
+TEST(MotionRandomRun, ProgramsThatOnceFailed) {
+  struct TKnownProgram {
+    const char* name;
+    TPosition spm, feed, accel, play;
+    std::vector<std::string> lines;
+  };
+  const TKnownProgram programs[] = {
+      // After a full helix, tangent arcs at X's speed limit, each carrying
+      // what the one before left between two steps: the step rhythm shifted
+      // by up to half a step at every join, 19 % over the limit in 8 ms.
+      {"tangent arcs at X's limit after a helix",
+       {125.52, 161.72, 73.62},
+       {392.120836, 966.524626, 2047.69372},
+       {1727.643738, 284.326507, 1033.987861},
+       {0, 3, 0},
+       {"G21 G90 F112", "G3 X-0.138294 Y0.138294 I-0.138294 J0", "G3 X-0.276588 Y0 Z0 I0 J-0.138294",
+        "G3 X-0.138294 Y-0.138294 I0.138294 J0", "G3 X0 Y0 I0 J0.138294", "G1 X0.075363 Y-0.008246 Z0",
+        "G1 X0.150726 Y-0.016492 Z0", "G2 X0.200044 Y-0.101914 I0 J-0.056948",
+        "G2 X0.101408 Y-0.101914 I-0.049318 J0.028474", "G2 X0.150726 Y-0.016492 Z0 I0.049318 J0.028474",
+        "G1 X0.178483 Y-0.182024 Z0", "F3286", "G1 X0.178483 Y-0.176888 Z0", "G1 X0.178483 Y-0.183248 Z0",
+        "G3 X0.178483 Y-0.183248 Z-0.220089 I-0.000228 J0.008278", "G3 X-1.454530 Y1.449765 I-1.633013 J0",
+        "G3 X-3.087543 Y-0.183248 Z-0.220089 I0 J-1.633013", "G3 X-1.454530 Y-1.816261 I1.633013 J0",
+        "G3 X0.178483 Y-0.183248 I0 J1.633013"}},
+  };
+  for (const TKnownProgram& k : programs) {
+    SCOPED_TRACE(k.name);
+    TChainProgram p;
+    p.Machine.StepsPerMm = k.spm;
+    p.Machine.MaxFeedMmMin = k.feed;
+    p.Machine.AccelMmS2 = k.accel;
+    p.Machine.BacklashSteps = k.play;
+    p.Lines = k.lines;
+    int64_t ticks = 0;
+    EXPECT_EQ(CheckProgram(p, ticks), "");
+    EXPECT_GT(ticks, 0);
+  }
+}
+
 TEST(MotionRandomRun, RandomProgramsThroughTheRunOnRandomMachines) {
   for (const std::string& f : testing::RunRandomPrograms(100, CheckProgram)) ADD_FAILURE() << f;
 }

@@ -177,8 +177,9 @@ void ResumeFromStop(const TPauseView& view) {
   // A listing that is gone or shorter than the stored line (the file
   // changed since) has no place to resume at: nothing moves.
   if (StopLine <= 0 || static_cast<size_t>(StopLine) >= lines.size()) return;
-  cnc::CurrentCmd.Start = StartPoint;
-  cnc::CurrentCmd.Target = StartPoint;
+  // The modal state at the stop line as the run reads it: from a fresh
+  // interpreter at the job's start.
+  cnc::ResetInterpreter(StartPoint);
   for (int32_t i = 0; i <= StopLine; ++i) {
     cnc::ParseGcodeLine(lines[static_cast<size_t>(i)]);
     if (cnc::HasAxisWord(cnc::CurrentCmd)) view.DrawLine(cnc::CurrentCmd);

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <iterator>
 
 #include "run_test_support.h"
 #include "session.h"
+#include "step_stream.h"
 
 namespace cncctl {
 namespace {
@@ -249,12 +253,39 @@ TEST_F(PauseTest, APostponedJobContinuedEndsWhereAWholeRunEnds) {
   };
   pv.StartRun = [&] { RunProgram(rv); };
   events_.clear();
+  const cnc::TPositionI at = sim_.Counters();
+  sim_.RecordPortBytes(true);
+  const std::size_t firstByte = sim_.ReplayedBytes().size();
   ResumeFromStop(pv);
   Drain();
   EXPECT_EQ(sim_.Counters(), whole);
   EXPECT_EQ(StopLine, -1);
   EXPECT_GE(firstLine, stopLine);
-  // Up, over, down: three moves before the run, none of the lines before.
+
+  // Up, over, down, then the program from the stop line's move on: every
+  // step the board was sent is one of these, none of the lines before.
+  const cnc::TPositionI stop = StepsAt(*read.StopPoint);
+  const int32_t top = cnc::Round(cnc::ProgramBox.MaxZ * 400);
+  std::array<int64_t, 3> want = {std::abs(stop.X - at.X), std::abs(stop.Y - at.Y),
+                                 std::abs(top - at.Z) + std::abs(top - stop.Z)};
+  // The targets (mm) of the program's lines: each line's move ends there.
+  const cnc::TPosition targets[] = {{0, 0, 0},  {0, 0, 2},   {0, 0, -1},  {10, 0, -1}, {10, 10, -1},
+                                    {20, 15, -1}, {30, 15, -1}, {30, 0, -1}, {0, 0, -1},  {0, 0, 2}};
+  ASSERT_EQ(std::size(targets), program.size());
+  for (std::size_t i = static_cast<std::size_t>(stopLine); i < program.size(); ++i) {
+    const cnc::TPositionI a = StepsAt(targets[i - 1]), b = StepsAt(targets[i]);
+    want[0] += std::abs(b.X - a.X);
+    want[1] += std::abs(b.Y - a.Y);
+    want[2] += std::abs(b.Z - a.Z);
+  }
+  const std::vector<uint8_t> all = sim_.ReplayedBytes();
+  const std::vector<uint8_t> sent(all.begin() + static_cast<std::ptrdiff_t>(firstByte), all.end());
+  for (int axis = 1; axis <= 3; ++axis) {
+    SCOPED_TRACE(axis);
+    const cnc::testing::TAxisStream steps = cnc::testing::ReadAxis(sent, axis, cnc::Ust.OutActive);
+    EXPECT_EQ(static_cast<int64_t>(steps.StepTicks.size()), want[static_cast<std::size_t>(axis - 1)]);
+  }
+  EXPECT_TRUE(sim_.ProtocolErrors().empty());
 }
 
 TEST_F(PauseTest, ResumeFromStopBeyondTheListingMovesNothing) {

@@ -33,9 +33,8 @@ void DragPan(int32_t x, int32_t y) {
 }
 
 void DrawPreviewProgram(cnc::Canvas& canvas, const std::vector<std::string>& lines) {
-  const cnc::TPosition from = StopLine >= 1 ? StartPoint : cnc::CurPos;
-  cnc::CurrentCmd.Start = from;
-  cnc::CurrentCmd.Target = from;
+  // From the state the run starts from, so the preview shows what will run.
+  cnc::ResetInterpreter(StopLine >= 1 ? StartPoint : cnc::CurPos);
   const int64_t stop = StopLine;
   int64_t i = 0;
   for (const std::string& line : lines) {

@@ -35,9 +35,9 @@ inline constexpr cnc::TColor kWarningColor = 0xFFFF00;    // aqua
 // mouse (PanX, PanY), LastMouse moves on and DragFlag records the drag.
 void DragPan(int32_t x, int32_t y);
 
-// Interprets every line from the point the program starts at (StartPoint
-// while a postponed job is pending, StopLine >= 1; CurPos otherwise) and
-// draws each block with an axis word: lines before StopLine yellow, the
+// Interprets every line from a fresh interpreter at the point the program
+// starts at (StartPoint while a postponed job is pending, StopLine >= 1;
+// CurPos otherwise) and draws each block with an axis word: lines before StopLine yellow, the
 // others in their depth colour. Writes CurrentCmd (left at the program's
 // end); reads StopLine, StartPoint, CurPos and what DrawSegment reads.
 void DrawPreviewProgram(cnc::Canvas& canvas, const std::vector<std::string>& lines);

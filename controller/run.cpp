@@ -125,9 +125,10 @@ bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, i
   }
   if (cnc::HasXYWord(seg)) {
     cnc::TCorner corner;
+    int32_t next = -1;
     if (seg.Comp != 40) {
-      const int32_t j = cnc::FindNextXYBlock(line, lines);
-      if (j > 0) corner = cnc::JoinCorner(block, seg, cnc::CmdArray[static_cast<size_t>(j)]);
+      next = cnc::FindNextXYBlock(line, lines);
+      if (next > 0) corner = cnc::JoinCorner(block, seg, cnc::CmdArray[static_cast<size_t>(next)]);
     }
     if (seg.Motion != 0) view.DrawBlock(seg, kOffsetPathColor);
     if (!ExecuteBlock(seg, view)) return false;
@@ -135,6 +136,11 @@ bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, i
     view.PresentWork();
     if (corner.Kind != cnc::TCornerKind::None && corner.Kind != cnc::TCornerKind::Trimmed) {
       cnc::TGCommand& link = corner.Link;
+      // The link is a feed move even after a rapid, whose F may not be set
+      // yet (a compensated approach before the program's first F): it
+      // leads into the next block and moves at that block's feed, which
+      // the loader has checked.
+      if (seg.Motion == 0) link.F = cnc::CmdArray[static_cast<size_t>(next)].F;
       view.DrawBlock(link, corner.Kind == cnc::TCornerKind::Arc ? kArcLinkColor : kLineLinkColor);
       // A link too short to move is not made: the tool stays where it
       // is, and so does the path end, or every later move would be off

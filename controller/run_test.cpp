@@ -14,6 +14,8 @@
 #include "corpus_files.h"
 #include "gcode.h"
 #include "geometry.h"
+#include "previewview.h"
+#include "recording_canvas.h"
 #include "run_test_support.h"
 #include "step_stream.h"
 
@@ -134,6 +136,58 @@ TEST_F(RunTest, EveryRunStartsFromTheSameInterpreterState) {
   EXPECT_EQ(motions[0], 0);
   EXPECT_EQ(motions[1], 0);
   EXPECT_EQ(sim_.Counters(), StepsAt(cnc::MakePos(20, 10, 0)));
+}
+
+// A compensated approach at rapid before the program's first F, as the CAM
+// editor writes it, and an end in relative feed moves: previewed, run,
+// previewed and run again from the same zero, every pass reads the same
+// moves. The link from the rapid to the contour moves at the contour's feed.
+TEST_F(RunTest, ThePreviewAndEveryRunReadTheSameMoves) {
+  cnc::ToolRadius[3] = 1.5;
+  cnc::PreviewScale = {2.0, 2.0, 0.0};
+  cnc::Hooks.PreviewPanelHeight = [] { return 500; };
+  const std::vector<std::string> program = {"X2 Y1",  "G21 T3", "G41",    "G0 X10 Y10",   "G0 Z3",
+                                            "F60",    "G1 Z-1", "F300",   "G1 X30",       "G1 Y20",
+                                            "G1 X10", "G1 Y10", "G0 Z15", "G40 G0 X0 Y0", "G91 G1 X5 F600",
+                                            "X5"};
+  struct TMove {
+    int32_t line;
+    int motion, feed;
+    cnc::TPosition delta;
+    bool operator==(const TMove&) const = default;
+  };
+  const auto preview = [&] {
+    ZeroPosition();
+    ReadIdlePosition();
+    cnc::testing::RecordingCanvas canvas;
+    DrawPreviewProgram(canvas, program);
+    return canvas.Describe();
+  };
+  const auto run = [&] {
+    ZeroPosition();
+    std::vector<TMove> moves;
+    TRunView v = View(program);
+    v.ShowBlock = [&](const cnc::TGCommand& b) { moves.push_back({b.LineNo, b.Motion, b.F, b.Delta}); };
+    refusedLine_ = -1;
+    RunProgram(v);
+    Drain();
+    EXPECT_EQ(refusedLine_, -1);
+    EXPECT_EQ(sim_.Counters(), StepsAt(cnc::MakePos(10, 0, 15)));
+    return moves;
+  };
+  const std::string firstPreview = preview();
+  const std::vector<TMove> firstRun = run();
+  EXPECT_EQ(preview(), firstPreview);
+  EXPECT_EQ(run(), firstRun);
+  // The rapid's link into the contour (line 3) moves at the contour's feed.
+  const auto link = std::find_if(firstRun.begin(), firstRun.end(),
+                                 [](const TMove& m) { return m.line == 3 && m.motion != 0; });
+  ASSERT_NE(link, firstRun.end());
+  EXPECT_EQ(link->feed, 300);
+  // Read as a fresh program: its leading axis-only lines are absolute.
+  EXPECT_NE(firstPreview.find("(0,500)-(4,498)"), std::string::npos) << firstPreview;
+  EXPECT_NE(firstPreview.find("(4,498)-(20,480)"), std::string::npos) << firstPreview;
+  cnc::Hooks.PreviewPanelHeight.Unbind();
 }
 
 // A tool change in a program that left the spindle turning: the spindle is

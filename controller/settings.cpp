@@ -19,6 +19,7 @@
 #include "numtext.h"
 #include "planner.h"
 #include "qnumtext.h"
+#include "refpoints.h"
 #include "savefile.h"
 #include "ctltexts.h"
 
@@ -346,6 +347,7 @@ std::optional<cnc::TPosition> ReadSavedPos(const cnc::TGridTable& sgUst) {
 
 bool SetTableLimit(cnc::TGridTable& sgUst, int axis, int row, const cnc::TPosition& pos) {
   const double v = AxisOf(pos, axis);
+  if (!LimitKeepsOrder(sgUst, axis, row, v)) return false;
   sgUst.SetCell(axis, row, numtext::FormatFixed(v, 3));
   const bool saved = SaveTable(sgUst, "sgUst");
   AxisOf(row == kRowTableMax ? cnc::Ust.TableMax : cnc::Ust.TableMin, axis) = v;

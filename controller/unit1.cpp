@@ -347,6 +347,9 @@ void TForm1::OnCurrentChanged(int) {
 // next entry puts the board's counters back where they are.
 void TForm1::pc1Changing(bool& allowChange) {
   allowChange = true;
+  // A held jog key's release would reach the new tab, where it stops
+  // nothing; and the position read below waits for the board to stand.
+  StopRunningKeyJog();
   if (activePage_ == tsWork || activePage_ == tsJoy) {
     ReadIdlePosition();
     cnc::Ust.SavedPos = cnc::CurPos;

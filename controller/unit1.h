@@ -20,6 +20,7 @@
 #include <string>
 
 #include "cncglobals.h"
+#include "handjog.h"
 #include "helptext.h"
 #include "mcodes.h"
 #include "pause.h"
@@ -48,6 +49,10 @@ class QToolButton;
 namespace cnc {
 class TCanvasPanel;
 class TMyThread;
+}
+
+namespace qtc {
+class TCalcEdit;
 }
 
 namespace cncctl {
@@ -134,9 +139,9 @@ class TForm1 : public QWidget {
   QPushButton* bSession1 = nullptr;
   QLabel* lSession1 = nullptr;
   QLabel* lCorr = nullptr;
-  QLineEdit* EX = nullptr;
-  QLineEdit* EY = nullptr;
-  QLineEdit* EZ = nullptr;
+  qtc::TCalcEdit* EX = nullptr;
+  qtc::TCalcEdit* EY = nullptr;
+  qtc::TCalcEdit* EZ = nullptr;
   QPushButton* bCorrCoord = nullptr;
   TCanvasPanel* PStopSession = nullptr;  // "Подготовка к останову", hidden
   QLabel* PRazgon = nullptr;             // spindle spin-up notice, hidden
@@ -186,7 +191,7 @@ class TForm1 : public QWidget {
   QPushButton* bYUp3 = nullptr;
   QSlider* tb1 = nullptr;
   QSlider* tb001 = nullptr;
-  QLineEdit* eS = nullptr;
+  qtc::TCalcEdit* eS = nullptr;
   QLabel* lArrStep1 = nullptr;
   QLabel* lArrStep2 = nullptr;
   QFrame* Panel8 = nullptr;  // spindle buttons
@@ -404,6 +409,38 @@ class TForm1 : public QWidget {
   void MapRefresh();
   // The target column of sgXYZJoy is emptied.
   void ClearTarget();
+  // The reference buttons: each rewrites the machine table from CurPos,
+  // saves and applies it; the origins also set the board's counters.
+  void bOriginClick();
+  void bOriginZClick();
+  void bMaxClick();
+  void bMinClick();
+  void bMax1Click();
+  void bMax2Click();
+  void bFixClick();
+  // Jogs to X 0, Y 0 at the present height.
+  void bgotoWClick();
+  // Connects the reference buttons, their popup menus and bgotoW; the
+  // layout calls it once, after the controls exist.
+  void WireRefs();
+
+  // Status display and end-switch alarm (unit1_status.cpp)
+  // Every 200 ms on the Work and Joystick tabs: the position from the
+  // board's counters into the grids, the gauge and the traces, then the
+  // alarm dialog when a switch input is triggered.
+  void TimerUSBTimer();
+  void WireStatus();
+  // Spindle buttons, feed override, options, jog speed and the Z-zero search
+  // (unit1_spindle.cpp)
+  void bSetSPClick();
+  void bSetSP1Click();
+  void bSetSP3Click();
+  void tbForsChange();
+  void Panel11Click();
+  void bOptionClick();
+  void tbSpeedChange();
+  void bgotoWZClick();
+  void WireHandControls();
 
  public:
   // Mouse joystick and map (unit1_map.cpp)
@@ -435,6 +472,38 @@ class TForm1 : public QWidget {
   // Connects the mode buttons, the map and the pictures and TimerJoy; the
   // layout calls it once, after the controls exist.
   void WireMap();
+
+ public:
+  // Button and keyboard jogging, the pause panel's lift and corrections (unit1_jog.cpp)
+  // The arrow buttons: a click shows the target a further click would reach
+  // and jogs one JogStep; hovering shows the target of the coming click;
+  // leaving any of them shows the current position again.
+  void bXupClick();
+  void bXDownClick();
+  void bYUpClick();
+  void bYdownClick();
+  void BzUpClick();
+  void bZdownClick();
+  void bXupMouseEnter();
+  void bXDownMouseEnter();
+  void bYUpMouseEnter();
+  void bYdownMouseEnter();
+  void BzUpMouseEnter();
+  void bZdownMouseEnter();
+  void bYUpMouseLeave();
+  void bJoyStopClick();
+  void tb1Change();
+  void eSAcceptValue(double& value, bool& accept);
+  // The window's key preview: every key of the window before its control.
+  void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+  void bUp1mmClick();
+  void EXAcceptValue(double& value, bool& accept);
+  void EYAcceptValue(double& value, bool& accept);
+  void EZAcceptValue(double& value, bool& accept);
+  void bCorrCoordClick();
+  TJogKeysView JogKeysView();
+  void WireJog();
 
  private:
   void SelectListingLine(int32_t line);

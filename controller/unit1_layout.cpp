@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "calcedit.h"
 #include "canvaspanel.h"
 #include "ctltexts.h"
 #include "gnoumeter.h"
@@ -48,6 +49,13 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text) {
   auto* l = Make<QLabel>(parent, name);
   l->setText(text);
   return l;
+}
+
+qtc::TCalcEdit* CalcEdit(QWidget* parent, const char* name, const QString& title) {
+  auto* e = new qtc::TCalcEdit(QString(), parent);
+  e->setObjectName(QString::fromLatin1(name));
+  e->SetTitle(title);
+  return e;
 }
 
 QTimer* Timer(QObject* parent, const char* name, int intervalMs, bool oneShot) {
@@ -182,7 +190,11 @@ void TForm1::CreateControls() {
   hint(sgInput, &TForm1::sgInputBeforeSelection);
   WireSetupTab();
   WirePreview();
+  WireStatus();
+  WireHandControls();
+  WireRefs();
   WireMap();
+  WireJog();
 }
 
 void TForm1::CreatePrevTab() {
@@ -312,9 +324,11 @@ void TForm1::CreateWorkTab() {
   bSession1 = Button(GbCorrZ, "bSession1", U(texts::kSession1));
   lSession1 = Label(GbCorrZ, "lSession1", U(texts::kSession1Label));
   lCorr = Label(GbCorrZ, "lCorr", U(texts::kCorrTitle));
-  EX = Make<QLineEdit>(GbCorrZ, "EX");
-  EY = Make<QLineEdit>(GbCorrZ, "EY");
-  EZ = Make<QLineEdit>(GbCorrZ, "EZ");
+  EX = CalcEdit(GbCorrZ, "EX", U(texts::kCorrX));
+  EY = CalcEdit(GbCorrZ, "EY", U(texts::kCorrY));
+  EZ = CalcEdit(GbCorrZ, "EZ", U(texts::kCorrZ));
+  // Corrections go through the calculator only.
+  for (qtc::TCalcEdit* e : {EX, EY, EZ}) e->Edit()->setReadOnly(true);
   bCorrCoord = Button(GbCorrZ, "bCorrCoord", U(texts::kOk));
   {
     auto* l = new QGridLayout(GbCorrZ);
@@ -567,7 +581,7 @@ void TForm1::CreateJoyTab() {
   tb001->setRange(0, 100);
   tb001->setValue(0);
   tb001->setPageStep(10);
-  eS = Make<QLineEdit>(gbJoy, "eS");
+  eS = CalcEdit(gbJoy, "eS", U(texts::kArrStep1));
   eS->setText(U(texts::kJogStepMm0));
   eS->setMaximumWidth(70);
   lArrStep1 = Label(gbJoy, "lArrStep1", U(texts::kArrStep1));

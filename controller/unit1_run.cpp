@@ -24,6 +24,7 @@
 #include "ctltexts.h"
 #include "gridadapter.h"
 #include "gridcells.h"
+#include "jog.h"
 #include "notices.h"
 #include "qnumtext.h"
 #include "preview.h"
@@ -134,6 +135,13 @@ TRunView TForm1::RunView() {
 }
 
 void TForm1::bGoClick() {
+  // Go pressed inside a jog's wait for the ring would run the program while
+  // the jog's move is half sent: every move of the run would be refused
+  // and the run would still go through its lines as if they were made.
+  if (cnc::JogEmitting()) {
+    Edit4->setText(QString::fromUtf8(texts::kWaitForMove));
+    return;
+  }
   ++runDepth_;
   RunProgram(RunView());
   --runDepth_;

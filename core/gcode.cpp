@@ -157,9 +157,7 @@ void DoMWord(int32_t n) {
 }
 
 void ResetInterpreter(const TPosition& start) {
-  const int32_t feed = CurrentCmd.F;
   CurrentCmd = TGCommand{};
-  CurrentCmd.F = feed;
   CurrentCmd.Units = 21;
   CurrentCmd.Comp = 40;
   CurrentCmd.Start = start;

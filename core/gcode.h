@@ -37,10 +37,9 @@ namespace cnc {
 // a program starts with ResetInterpreter.
 int32_t ParseGcodeLine(std::string_view line);
 // The state every pass over a program (load, preview, run, resume) starts
-// from: G0, mm, absolute, no compensation, tool 0, with the first block
-// starting at start, so that every pass reads the same path from the lines.
-// Only the feed is kept: programs that set it late still give the moves
-// before it (compensation links of rapids) the feed the last pass ended with.
+// from: G0, mm, absolute, no compensation, no feed, tool 0, with the first
+// block starting at start. Nothing of an earlier pass or program is left,
+// so what one pass reads from the lines is what every other pass reads.
 void ResetInterpreter(const TPosition& start);
 inline int32_t ParseGcodeLine(const std::string& line) {
   return ParseGcodeLine(std::string_view(line));

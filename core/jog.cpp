@@ -79,6 +79,8 @@ void JogMove(double dxMm, double dyMm, double dzMm) {
   jogActive = false;
 }
 
+bool JogEmitting() { return jogActive; }
+
 void KeyJog(uint8_t factor, uint8_t key) {
   if (Hooks.AlarmDialogVisible()) return;
   if (factor == 0) {

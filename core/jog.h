@@ -49,6 +49,10 @@ TJogKey JogKeyOf(uint8_t key);
 // planner refuses the move (no feed, no settings).
 void JogMove(double dxMm, double dyMm, double dzMm);
 
+// A JogMove is under way: the caller is a handler run inside one of its
+// waits for ring space.
+bool JogEmitting();
+
 // factor 0 stops a key jog; otherwise starts one on the key's axis with the
 // axis's shortest step period times factor (1, 4 with Shift, 16 with Ctrl).
 void KeyJog(uint8_t factor, uint8_t key);

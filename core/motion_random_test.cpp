@@ -26,6 +26,7 @@ struct TKnownProgram {
   const char* name;
   TChainMachine machine;
   std::vector<std::string> lines;
+  double feedOverride = 1.0;
 };
 
 TChainMachine Machine(TPosition spm, TPosition feed, TPosition accel, TPosition play) {
@@ -58,12 +59,32 @@ TEST(MotionRandomPrograms, ProgramsThatOnceFailed) {
       // Z ran at 9.77 mm/s from the first millisecond to the last.
       {"a steep helix", Machine({400, 400, 400}, {1800, 1800, 600}, {200, 200, 100}, {0, 0, 0}),
        {"G21 G90 F600", "G2 X0 Y0 Z-2 I0.002 J0"}},
+      // Tangent arcs at an axis's speed limit, each carrying what the one
+      // before left between two steps: the step rhythm shifted by up to
+      // half a step at every join, a step too many in 8 ms (0.2 % and 1.5 %
+      // over the limit).
+      {"a circle of tangent arcs at Y's limit, in inches",
+       Machine({305.17, 1682.07, 86.95}, {500.704982, 282.392429, 1430.985749}, {105.35035, 162.623498, 27.339191},
+               {0, 0, 2}),
+       {"G20 G90 F49", "G3 X-0.0227127 Y-0.0227127 Z0 I0 J-0.0227127", "G3 X0 Y-0.0454254 Z0 I0.0227127 J0",
+        "G3 X0.0227127 Y-0.0227127 I0 J0.0227127", "G3 X0 Y0 I-0.0227127 J0"}},
+      {"a circle of tangent arcs at X's limit after a rapid",
+       Machine({79.6, 325.49, 817.09}, {632.614127, 2560.453941, 944.762145}, {1100.679434, 1691.448791, 307.763006},
+               {0, 39, 0}),
+       {"G21 G90 F1999", "G1 X0 Y0 Z-0.003372", "G1 X-2.867989 Y-0.329324 Z-0.003372",
+        "G1 X-2.867989 Y-0.329324 Z-0.005735", "G1 X-2.867989 Y-0.324839 Z-0.010220",
+        "G3 X-2.720036 Y-0.273109 Z-0.010220 I0.092487 J-0.027077", "G1 X-1.485955 Y10.892975 Z-1.664628",
+        "G0 X1.024116 Y10.634451 Z-2.561248", "G3 X0.733252 Y10.343587 Z-2.561248 I0 J-0.290864",
+        "G3 X1.024116 Y10.052723 Z-2.561248 I0.290864 J0", "G3 X1.314980 Y10.343587 I0 J0.290864",
+        "G3 X1.024116 Y10.634451 I-0.290864 J0"},
+       1.796832},
   };
   for (const TKnownProgram& k : programs) {
     SCOPED_TRACE(k.name);
     TChainProgram p;
     p.Machine = k.machine;
     p.Lines = k.lines;
+    p.FeedOverride = k.feedOverride;
     const TChainResult r = RunChain(p);
     EXPECT_TRUE(r.Ok) << r.Failure;
     EXPECT_GT(r.Moves, 0);

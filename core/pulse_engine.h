@@ -75,15 +75,17 @@ inline double EntryLimitMmS(const f3g& exitMmS, const f3g& dir) {
   return F3gLength(exitMmS);
 }
 
-// What the circle alone misses of an arc's target: the end point off the
-// circle, the carried remainder and the Z of a helix (mm per axis).
+// What the circle alone misses of an arc's target besides the carry: the end
+// point off the circle and the Z of a helix (mm per axis), spread evenly
+// along the sweep. The carried remainder is not spread: the path starts at
+// it (see EmitArc).
 inline f3g ArcCorrectionMm(const TArcTrackParam& m) {
   const double sgn = m.Motion == 2 ? -1.0 : 1.0;
   const double thetaEnd = m.ArcStartAngle + sgn * m.Sweep;
   f3g c;
-  c[1] = m.Delta[1] + m.Carry[1] - (m.Radius * std::cos(thetaEnd) - m.StartVec[1]);
-  c[2] = m.Delta[2] + m.Carry[2] - (m.Radius * std::sin(thetaEnd) - m.StartVec[2]);
-  c[3] = m.Delta[3] + m.Carry[3];
+  c[1] = m.Delta[1] - (m.Radius * std::cos(thetaEnd) - m.StartVec[1]);
+  c[2] = m.Delta[2] - (m.Radius * std::sin(thetaEnd) - m.StartVec[2]);
+  c[3] = m.Delta[3];
   return c;
 }
 
@@ -473,8 +475,14 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   // Z of a flat arc never moves: its drive only idles (the common case,
   // and the loop is hot).
   const bool zMoves = final[2] != 0 || corr[3] != 0.0;
-  const double svx = m.StartVec[1];
-  const double svy = m.StartVec[2];
+  // The path starts where the previous move left the machine between two
+  // steps (the carry, under half a step), not on the step it made: a joined
+  // arc then keeps the step rhythm of the move before. Spread along the sweep
+  // instead, the carry shifted the rhythm at the join by up to half a step,
+  // a step too many in a few milliseconds of an axis at its speed limit.
+  const double offX = m.Carry[1] - m.StartVec[1];
+  const double offY = m.Carry[2] - m.StartVec[2];
+  const double offZ = m.Carry[3];
 
   // Ticks for the sweep at the floor speed plus every step at the slowest
   // rate, with room for the reversals of a circle's extremes and their
@@ -511,9 +519,9 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     } else {
       const double theta = thetaStart + sgn * phi;
       const double frac = phi * invSweep;
-      target[0] = RoundFast(spm[0] * (r * std::cos(theta) - svx + frac * corr[1]));
-      target[1] = RoundFast(spm[1] * (r * std::sin(theta) - svy + frac * corr[2]));
-      target[2] = zMoves ? RoundFast(spm[2] * (frac * corr[3])) : 0;
+      target[0] = RoundFast(spm[0] * (r * std::cos(theta) + offX + frac * corr[1]));
+      target[1] = RoundFast(spm[1] * (r * std::sin(theta) + offY + frac * corr[2]));
+      target[2] = zMoves ? RoundFast(spm[2] * (offZ + frac * corr[3])) : 0;
     }
 
     e.BeginTick();

@@ -15,6 +15,32 @@ namespace {
 constexpr double kSixteenthsPerRadian = 180.0 * 16.0 / kPi;
 constexpr int kFullTurnSixteenths = 360 * 16;
 
+// A cosmetic pen lights pixels within a pixel of the ideal curve, and the
+// curve stays inside its box; two pixels of margin hold every pixel
+// QPainter may set for a shape.
+constexpr int64_t kShapeMarginPx = 2;
+// Shapes are taken from the scratch image only up to this box area: reading
+// a larger box back would cost more than QPainter drawing it again.
+constexpr int64_t kMaxTakenAreaPx = 160 * 160;
+// Bounds on what one canvas keeps, so that a program of millions of
+// different arcs costs memory in proportion to nothing.
+constexpr size_t kMaxShapesSeen = 1u << 18;
+constexpr size_t kMaxPixelsKept = 1u << 23;
+
+enum ShapeKind : int32_t { kShapeArc = 1, kShapeCircle = 2 };
+
+// The scratch image shapes are taken from: as large as the image they are
+// drawn on, so QPainter clips them alike, and all black between takes. One
+// per thread, made at the first take.
+QImage& ScratchImage(const QImage& like) {
+  thread_local QImage scratch;
+  if (scratch.size() != like.size() || scratch.format() != like.format()) {
+    scratch = QImage(like.size(), like.format());
+    scratch.fill(Qt::black);
+  }
+  return scratch;
+}
+
 // In floating point: a box far off the image must not overflow Qt's int
 // rectangle arithmetic.
 QRectF ToQRectF(const TRect& r) {
@@ -33,6 +59,8 @@ uint32_t ToPixel(TColor color) {
   return 0xFF000000u | (color & 0xFFu) << 16 | (color & 0xFF00u) | (color >> 16 & 0xFFu);
 }
 
+QPainterCanvas::~QPainterCanvas() = default;
+
 QPainterCanvas::QPainterCanvas(QImage& image) : painter_(&image) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setBrush(Qt::NoBrush);
@@ -41,10 +69,12 @@ QPainterCanvas::QPainterCanvas(QImage& image) : painter_(&image) {
   painter_.setPen(QPen(ToQColor(pen_), 0));
   penPixel_ = ToPixel(pen_);
   const QImage::Format f = image.format();
-  if (painter_.isActive() && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
-                              f == QImage::Format_ARGB32_Premultiplied)) {
+  if (painter_.isActive() && image.devicePixelRatio() == 1.0 &&
+      (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+       f == QImage::Format_ARGB32_Premultiplied)) {
     // The painter has already detached the image, so these pixels are the
     // ones it paints too, and both kinds of drawing land in call order.
+    image_ = &image;
     pixels_ = reinterpret_cast<uint32_t*>(image.bits());
     pixelsPerRow_ = image.bytesPerLine() / 4;
     width_ = image.width();
@@ -148,6 +178,78 @@ void QPainterCanvas::LineTo(int32_t x, int32_t y) {
   penPos_ = to;
 }
 
+size_t QPainterCanvas::ShapeKeyHash::operator()(const ShapeKey& k) const {
+  uint64_t h = 0x9E3779B97F4A7C15u;
+  for (const int32_t v : k.V) {
+    h ^= static_cast<uint32_t>(v);
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  }
+  return static_cast<size_t>(h);
+}
+
+template <typename Draw>
+void QPainterCanvas::DrawShape(const ShapeKey& key, int64_t left, int64_t top, int64_t right,
+                               int64_t bottom, const Draw& draw) {
+  const bool plain = PaintsPlainly() && !painter_.testRenderHint(QPainter::Antialiasing);
+  if (!plain) {
+    SyncPainterPen();
+    draw(painter_);
+    return;
+  }
+  left -= kShapeMarginPx;
+  top -= kShapeMarginPx;
+  right += kShapeMarginPx;
+  bottom += kShapeMarginPx;
+  if (right < 0 || bottom < 0 || left >= width_ || top >= height_) return;  // sets no pixel
+  const int64_t l = std::max<int64_t>(left, 0), t = std::max<int64_t>(top, 0);
+  const int64_t r = std::min<int64_t>(right, width_ - 1), b = std::min<int64_t>(bottom, height_ - 1);
+  const bool small = (r - l + 1) * (b - t + 1) <= kMaxTakenAreaPx;
+  auto found = shapes_.find(key);
+  if (found == shapes_.end() || (!found->second.Taken &&
+                                 !TakeShape(found->second, static_cast<int>(l), static_cast<int>(t),
+                                            static_cast<int>(r), static_cast<int>(b), draw))) {
+    // The first time QPainter draws it as usual: only a repeat is worth taking.
+    if (found == shapes_.end() && small && shapes_.size() < kMaxShapesSeen) {
+      shapes_.emplace(key, ShapePixels{});
+    }
+    SyncPainterPen();
+    draw(painter_);
+    return;
+  }
+  const uint32_t* p = shapePixels_.data() + found->second.First;
+  for (uint32_t i = 0; i < found->second.Count; ++i) pixels_[p[i]] = penPixel_;
+}
+
+// QPainter draws the shape on the scratch image with the canvas's own
+// painter state; the pixels it set within the box are kept and put back to
+// black. False when the canvas keeps no more pixels.
+bool QPainterCanvas::TakeShape(ShapePixels& entry, int left, int top, int right, int bottom,
+                               const std::function<void(QPainter&)>& draw) {
+  if (shapePixels_.size() >= kMaxPixelsKept) return false;
+  QImage& scratch = ScratchImage(*image_);
+  {
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255), 0));  // the canvas's pen in another colour
+    draw(p);
+  }
+  entry.First = static_cast<uint32_t>(shapePixels_.size());
+  const uint32_t black = ToPixel(kColorBlack);
+  for (int y = top; y <= bottom; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(scratch.scanLine(y));
+    for (int x = left; x <= right; ++x) {
+      if (row[x] == black) continue;
+      row[x] = black;
+      shapePixels_.push_back(static_cast<uint32_t>(y * pixelsPerRow_ + x));
+    }
+  }
+  entry.Count = static_cast<uint32_t>(shapePixels_.size()) - entry.First;
+  entry.Taken = true;
+  return true;
+}
+
 void QPainterCanvas::Arc(const TRect& box, int32_t startX, int32_t startY, int32_t endX,
                          int32_t endY) {
   const double cx = (static_cast<double>(box.Left) + box.Right) / 2.0;
@@ -160,13 +262,17 @@ void QPainterCanvas::Arc(const TRect& box, int32_t startX, int32_t startY, int32
   if (span16 < 0) span16 += kFullTurnSixteenths;
   // Coinciding directions draw nothing: a whole circle is Circle's job.
   if (span16 <= 0 || span16 >= kFullTurnSixteenths) return;
-  SyncPainterPen();
-  painter_.drawArc(ToQRectF(box), start16, span16);
+  const QRectF rect = ToQRectF(box);
+  DrawShape(ShapeKey{{kShapeArc, box.Left, box.Top, box.Right, box.Bottom, start16, span16}},
+            std::min(box.Left, box.Right), std::min(box.Top, box.Bottom),
+            std::max(box.Left, box.Right), std::max(box.Top, box.Bottom),
+            [&](QPainter& p) { p.drawArc(rect, start16, span16); });
 }
 
 void QPainterCanvas::Circle(int32_t cx, int32_t cy, int32_t r) {
-  SyncPainterPen();
-  painter_.drawEllipse(QPointF(cx, cy), r, r);
+  const int64_t radius = r < 0 ? -int64_t{r} : int64_t{r};
+  DrawShape(ShapeKey{{kShapeCircle, cx, cy, r, 0, 0, 0}}, cx - radius, cy - radius, cx + radius,
+            cy + radius, [&](QPainter& p) { p.drawEllipse(QPointF(cx, cy), r, r); });
 }
 
 void QPainterCanvas::FillRect(const TRect& rect) { painter_.fillRect(ToQRectF(rect), brush_); }

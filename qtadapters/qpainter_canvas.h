@@ -8,12 +8,27 @@
 // paints plainly (no transform, clip, opacity or composition mode of a
 // host's), lines are set pixel by pixel straight into the image; everything
 // else, and lines on any other image or painter state, goes through QPainter.
+//
+// Arcs and circles stay QPainter's: their pixels are its own. But a program
+// of depth passes draws the same outline at every depth, and QPainter spends
+// microseconds on each (a path, its flattening, the cosmetic stroker). So
+// when the same arc or circle comes a second time, QPainter draws it once
+// more on a scratch image of the same size, the pixels it set are kept, and
+// from then on that call only sets those pixels. Shapes whose box lies
+// wholly off the image are not drawn at all: they could not set a pixel.
 #pragma once
 
 #include "canvas.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace cnc {
 
@@ -25,6 +40,9 @@ class QPainterCanvas final : public Canvas {
   // Paints on image until the canvas is destroyed; the image must outlive it
   // and must not have another painter meanwhile.
   explicit QPainterCanvas(QImage& image);
+  ~QPainterCanvas() override;
+  QPainterCanvas(const QPainterCanvas&) = delete;
+  QPainterCanvas& operator=(const QPainterCanvas&) = delete;
 
   void SetPenColor(TColor color) override;
   void SetBrushColor(TColor color) override;
@@ -43,21 +61,51 @@ class QPainterCanvas final : public Canvas {
   }
 
  private:
+  // An arc or circle call as QPainter receives it.
+  struct ShapeKey {
+    std::array<int32_t, 7> V;
+    bool operator==(const ShapeKey&) const = default;
+  };
+  struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const;
+  };
+  // The pixels of a shape seen before: first..first+count in shapePixels_,
+  // once it has been taken from the scratch image.
+  struct ShapePixels {
+    uint32_t First = 0;
+    uint32_t Count = 0;
+    bool Taken = false;
+  };
+
   bool PaintsPlainly() const;
   void SyncPainterPen();
   void RasterLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  // Draws an arc or circle whose pixels lie within box (inclusive), through
+  // the pixel cache where the painter state allows it. draw paints it with
+  // a painter.
+  template <typename Draw>
+  void DrawShape(const ShapeKey& key, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                 const Draw& draw);
+  bool TakeShape(ShapePixels& entry, int left, int top, int right, int bottom,
+                 const std::function<void(QPainter&)>& draw);
 
   QPainter painter_;
   TColor pen_ = 0;
   bool painterPenStale_ = false;
   QColor brush_{Qt::black};
   QPoint penPos_;
-  // The image's pixels when lines may be set directly; null otherwise.
+  // The image and its pixels when lines may be set directly; null otherwise.
+  QImage* image_ = nullptr;
   uint32_t* pixels_ = nullptr;
   qsizetype pixelsPerRow_ = 0;
   int width_ = 0;
   int height_ = 0;
   uint32_t penPixel_ = 0xFF000000u;
+
+  std::unordered_map<ShapeKey, ShapePixels, ShapeKeyHash> shapes_;
+  std::vector<uint32_t> shapePixels_;  // image offsets (row * pixelsPerRow_ + x)
+  std::unique_ptr<QImage> scratch_;     // all zero between takes
+  std::unique_ptr<QPainter> scratchPainter_;
 };
 
 }  // namespace cnc

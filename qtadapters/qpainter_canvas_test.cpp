@@ -2,14 +2,20 @@
 
 #include "corpus_files.h"
 #include "draw_program.h"
+#include "gen_program.h"
 #include "preview.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace cnc {
 namespace {
@@ -211,6 +217,69 @@ TEST_F(QPainterCanvasTest, ShapesFarOffTheImageAreClippedQuickly) {
   EXPECT_GT(Count(kColorWhite), 0) << "the diagonal crosses the image";
 }
 
+// Arcs and circles drawn again (as depth passes draw them) are set from the
+// pixels QPainter set the first times: they must be QPainter's pixels
+// exactly, at the edges of the image and beyond them, in every colour, and
+// again once a host's painter state has to go through QPainter.
+TEST_F(QPainterCanvasTest, RepeatedArcsAndCirclesSetQPaintersOwnPixels) {
+  struct Shape {
+    bool circle;
+    TRect box;  // a circle's centre in Left, Top and radius in Right
+    int32_t sx, sy, ex, ey;
+  };
+  std::vector<Shape> shapes = {
+      {false, {90, 90, 110, 110}, 110, 100, 100, 90},     // a small quarter
+      {false, {20, 20, 180, 180}, 20, 100, 180, 100},     // half of a large one
+      {false, {-30, 150, 30, 210}, 30, 180, -30, 180},    // across the corner
+      {false, {150, -40, 260, 70}, 150, 15, 205, 70},     // across two edges
+      {false, {500, 500, 540, 540}, 540, 520, 520, 500},  // wholly off the image
+      {false, {-5, -5, 5, 5}, 5, 0, -5, 0},
+      {true, {60, 140, 12, 0}, 0, 0, 0, 0},
+      {true, {199, 0, 30, 0}, 0, 0, 0, 0},
+      {true, {100, 100, 90, 0}, 0, 0, 0, 0},  // beyond the area worth keeping
+      {true, {-300, 100, 10, 0}, 0, 0, 0, 0},
+      {true, {40, 40, 0, 0}, 0, 0, 0, 0},
+  };
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> at(-20, kSize + 20), radius(1, 40);
+  for (int i = 0; i < 40; ++i) {
+    const int32_t cx = at(rng), cy = at(rng), r = radius(rng);
+    shapes.push_back({i % 4 == 0, i % 4 == 0 ? TRect{cx, cy, r, 0} : TRect{cx - r, cy - r, cx + r, cy + r},
+                      at(rng), at(rng), at(rng), at(rng)});
+  }
+  std::vector<size_t> order;
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = 0; i < shapes.size(); ++i) order.push_back(i);
+  std::shuffle(order.begin(), order.end(), rng);
+  const TColor colours[] = {kColorWhite, kColorYellow, 0x0000FF, kColorBlue, kColorGreen};
+
+  QImage painted(kSize, kSize, QImage::Format_RGB32);
+  painted.fill(Qt::black);
+  for (QImage* target : {&image, &painted}) {
+    QPainterCanvas canvas(*target);
+    // A clip covering everything changes no pixel but sends every shape
+    // straight to QPainter.
+    if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, kSize, kSize));
+    const auto draw = [&](size_t k) {
+      const Shape& s = shapes[order[k]];
+      canvas.SetPenColor(colours[k % std::size(colours)]);
+      if (s.circle) {
+        canvas.Circle(s.box.Left, s.box.Top, s.box.Right);
+      } else {
+        canvas.Arc(s.box, s.sx, s.sy, s.ex, s.ey);
+      }
+    };
+    for (size_t k = 0; k < order.size(); ++k) draw(k);
+    canvas.Painter().setRenderHint(QPainter::Antialiasing, true);
+    for (size_t k = 0; k < 20; ++k) draw(k);
+  }
+  int differ = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) differ += image.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(Count(kColorYellow), 100);
+}
+
 // The core's drawing through the Qt canvas, end to end: a program-like set
 // of blocks lands where the view puts it.
 TEST_F(QPainterCanvasTest, DrawSegmentPaintsTheBlocksOfAView) {
@@ -274,6 +343,97 @@ TEST(QPainterCanvasCorpus, ProgramsDrawOnAFullSizePreviewImage) {
       if (box.MaxX - box.MinX > 1.0 && box.MaxY - box.MinY > 1.0) {
         EXPECT_TRUE(drawn) << f;
       }
+    }
+  }
+}
+
+// What a CAM program of depth passes looks like to the drawing: the same
+// rounded rectangles, arcs and circles again and again, each pass deeper,
+// with the compensated copy beside them.
+std::vector<std::string> PassesProgram() {
+  std::vector<std::string> out = {"G21 G90", "T300 M6", "G0 Z5"};
+  for (int shape = 0; shape < 3; ++shape) {
+    const int x = 10 + shape * 35, y = 10 + shape * 12;
+    for (int pass = 1; pass <= 4; ++pass) {
+      const std::string z = "Z-" + std::to_string(pass);
+      out.push_back("G0 X" + std::to_string(x) + " Y" + std::to_string(y + 4));
+      out.push_back(shape == 1 ? "G42" : "G41");
+      out.push_back("G1 " + z + " F300");
+      out.push_back("G1 Y" + std::to_string(y + 20));
+      out.push_back("G2 X" + std::to_string(x + 4) + " Y" + std::to_string(y + 24) + " I4 J0");
+      out.push_back("G1 X" + std::to_string(x + 26));
+      out.push_back("G2 X" + std::to_string(x + 30) + " Y" + std::to_string(y + 20) + " I0 J-4");
+      out.push_back("G1 Y" + std::to_string(y + 4));
+      out.push_back("G3 X" + std::to_string(x + 26) + " Y" + std::to_string(y) + " I-4 J0");
+      out.push_back("G1 X" + std::to_string(x + 4));
+      out.push_back("G3 X" + std::to_string(x) + " Y" + std::to_string(y + 4) + " I0 J4");
+      out.push_back("G40 G0 Z5");
+      out.push_back("G0 X" + std::to_string(x + 15) + " Y" + std::to_string(y + 12));
+      out.push_back("G1 " + z);
+      out.push_back("G2 X" + std::to_string(x + 15) + " Y" + std::to_string(y + 12) + " I-3 J0.5");
+      out.push_back("G0 Z5");
+    }
+  }
+  return out;
+}
+
+std::string PixelHash(const QImage& image) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (int y = 0; y < image.height(); ++y) {
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
+                                static_cast<qsizetype>(image.width()) * 4));
+  }
+  return hash.result().toHex().toStdString();
+}
+
+// Every pixel of the previews as they were drawn when these hashes were
+// taken: the drawing path may get faster, but not one pixel may move. Each
+// program is fitted to a 1000-pixel panel on an image 700 pixels wide, so
+// that part of it runs beyond the image's edge. On a mismatch the image is
+// written beside the test for a look.
+TEST(QPainterCanvasGolden, ProgramsDrawTheSamePixels) {
+  struct Case {
+    const char* program;  // a checked-in corpus file, or a generated one
+    TCoreProfile profile;
+    const char* sha1;
+  };
+  const Case cases[] = {
+      {"cncjs-helical-thread-milling.gcode", cpController, "a9a92bcfbde77355241ca87a3a9d6b8a96784b8e"},
+      {"cncjs-helical-thread-milling.gcode", cpCamEditor, "e4f3ee1577537183d0b43a43dc5b70a712e586e1"},
+      {"lcnc-ncfiles-mmount.ngc", cpController, "1eff5ca08cfab8558756c402110040256b78c8ae"},
+      {"lcnc-ncfiles-mmount.ngc", cpCamEditor, "71f1ec667c508abd82a9ab24d242a24453d0c199"},
+      {"lcnc-ncfiles-tort.ngc", cpController, "3865c915c783e470e2310400360d43783e3b0027"},
+      {"lcnc-ncfiles-tort.ngc", cpCamEditor, "874d8788234f370882a1bd48c3b67053a999eb1f"},
+      {"passes", cpController, "4bfbddf67723653204969deb9e65a7d9470786be"},
+      {"passes", cpCamEditor, "675e5c604505d1ec7048d68546fa6723cbdf1280"},
+      {"surfacing", cpController, "fee3ad43e8f894eb953141f8553b556363ac2dda"},
+      {"surfacing", cpCamEditor, "752ffaeebd4593dbeedd8e8eb48e52c487a36cff"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.program;
+    std::vector<std::string> lines;
+    if (name == "passes") {
+      lines = PassesProgram();
+    } else if (name == "surfacing") {
+      lines = bench::GenerateSurfacingProgram(3000);
+    } else {
+      lines = testing::ReadLines(testing::CheckedInCorpusDir() / name);
+    }
+    ASSERT_FALSE(lines.empty()) << name;
+    QImage image(700, 1000, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+      QPainterCanvas canvas(image);
+      testing::DrawProgramFitted(lines, canvas, c.profile, 1000);
+    }
+    const std::string got = PixelHash(image);
+    const std::string label = name + (c.profile == cpController ? " controller" : " cam");
+    if (got != c.sha1) {
+      const std::string png = "golden-" + label + ".png";
+      image.save(QString::fromStdString(png));
+      ADD_FAILURE() << label << ": pixels hash to {\"" << name << "\", "
+                    << (c.profile == cpController ? "cpController" : "cpCamEditor") << ", \"" << got
+                    << "\"}, image in " << png;
     }
   }
 }

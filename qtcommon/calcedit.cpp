@@ -53,8 +53,12 @@ void TCalcEdit::OpenCalculator() {
     edit_->setFocus();
     return;
   }
-  if (const auto result = TCalcDialog::Execute(this, title_, *start, texts_))
-    edit_->setText(FormatGeneralQ(*result));
+  const auto result = TCalcDialog::Execute(this, title_, *start, texts_);
+  if (!result) return;
+  double value = *result;
+  bool accept = true;
+  if (acceptValue_) acceptValue_(value, accept);
+  if (accept) edit_->setText(FormatGeneralQ(value));
 }
 
 }  // namespace qtc

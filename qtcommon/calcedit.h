@@ -15,7 +15,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QLineEdit;
 class QToolButton;
@@ -52,6 +54,12 @@ class TCalcEdit : public QWidget {
   // number form. A text that is not a number gets a message instead.
   void OpenCalculator();
 
+  // Called with the calculator's confirmed result before it is written:
+  // the handler may change the value, or clear `accept` to refuse it (the
+  // field then keeps its text).
+  using TAcceptValue = std::function<void(double& value, bool& accept)>;
+  void SetAcceptValue(TAcceptValue handler) { acceptValue_ = std::move(handler); }
+
  signals:
   // The text changed, by typing or by the calculator.
   void textChanged(const QString& text);
@@ -61,6 +69,7 @@ class TCalcEdit : public QWidget {
   QToolButton* button_ = nullptr;
   QString title_;
   TCalcTexts texts_ = TCalcTexts::Russian();
+  TAcceptValue acceptValue_;
 };
 
 }  // namespace qtc

@@ -25,6 +25,7 @@ class CalcEditTest : public QObject {
   void typedNumbers();
   void typeOpenComputeAccept();
   void cancelKeepsTheText();
+  void acceptHandlerChangesOrRefusesTheResult();
   void commaInTheFieldOpensTheCalculatorWithItsValue();
   void notANumberGetsAMessageAndNoCalculator();
   void dialogReadsACommaAndRefusesLettersAloud();
@@ -135,6 +136,31 @@ void CalcEditTest::cancelKeepsTheText() {
   });
   edit.OpenCalculator();
   QCOMPARE(edit.text(), QString("7,25"));
+}
+
+// The field's owner sees the result first: it may write another value or
+// refuse it, and a refused result leaves the field as it was.
+void CalcEditTest::acceptHandlerChangesOrRefusesTheResult() {
+  TCalcEdit edit("0.5");
+  QList<double> seen;
+  edit.SetAcceptValue([&](double& value, bool& accept) {
+    seen.append(value);
+    if (value > 10) accept = false;
+    value = -value;
+  });
+  for (const QStringList& keys : {QStringList{"C", "1", "2"}, QStringList{"C", "3"}}) {
+    const auto watch = WhenCalculatorOpens([&](TCalcDialog& dialog) {
+      ClickKeys(dialog, keys);
+      QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    edit.OpenCalculator();
+  }
+  QCOMPARE(seen, (QList<double>{12, 3}));
+  QCOMPARE(edit.text(), QString("-3"));
+  // Cancel never reaches the handler.
+  const auto watch = WhenCalculatorOpens([](TCalcDialog& dialog) { dialog.reject(); });
+  edit.OpenCalculator();
+  QCOMPARE(seen.size(), qsizetype(2));
 }
 
 void CalcEditTest::commaInTheFieldOpensTheCalculatorWithItsValue() {

@@ -1,0 +1,417 @@
+// The status display and the end-switch alarm on the main window, offscreen,
+// with the simulated board found at start-up and its worker thread polling:
+// the position the counters give, the traces, the alarm opened by the
+// running status timer, and the roll-back off a switch down to the limit it
+// writes into the machine table.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "board.h"
+#include "boardsim.h"
+#include "canvaspanel.h"
+#include "gnoumeter.h"
+#include "gridcells.h"
+#include "msgbox.h"
+#include "preview.h"
+#include "qpainter_canvas.h"
+#include "scratch_test_support.h"
+#include "status.h"
+#include "unit1.h"
+#include "unit4.h"
+#include "unit6.h"
+#include "usbforward.h"
+
+using namespace cncctl;
+using cncctl::testing::TScratch;
+
+namespace {
+
+// The board behind a watcher: it notes where the counters stood and whether
+// the board was busy when each command arrived, and can make inputs read
+// high that the board's own lines never raise (an unconnected line).
+class TWatchedBoard final : public cnc::testing::TSimulatorForward {
+ public:
+  struct TArrival {
+    uint8_t Code = 0;
+    cnc::TPositionI At;
+    bool Busy = false;
+  };
+
+  explicit TWatchedBoard(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) {}
+
+  std::atomic<uint8_t> ExtraInputs{0};
+
+  std::vector<TArrival> Arrivals() const {
+    std::lock_guard lock(mutex_);
+    return arrivals_;
+  }
+  std::vector<uint8_t> CodesSince(size_t from) const {
+    std::vector<uint8_t> codes;
+    const std::vector<TArrival> all = Arrivals();
+    for (size_t i = from; i < all.size(); ++i) codes.push_back(all[i].Code);
+    return codes;
+  }
+
+  int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                      uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
+    const bool out = requestType == cnc::kOutRequestType;
+    if (out && length > 0 && data[0] != cnc::kCmdMotion) {
+      const TArrival a{data[0], sim_.Counters(), sim_.Status().Busy()};
+      std::lock_guard lock(mutex_);
+      arrivals_.push_back(a);
+    }
+    const int r = sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
+    if (!out && r > static_cast<int>(cnc::kStatusInputs)) data[cnc::kStatusInputs] |= ExtraInputs.load();
+    return r;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<TArrival> arrivals_;
+};
+
+// The controller as main() starts it on a scratch program folder, with the
+// board present at start-up.
+class TBench {
+ public:
+  TBench() {
+    cnc::SetSleepFunction(cnc::testing::YieldSleep);
+    cnc::SetUsbApi(&watched_);
+    form = std::make_unique<TForm1>(scratch.Path());
+    Form4 = new TForm4(form.get());
+    Form6 = new TForm6(form.get());
+    form->show();
+  }
+  ~TBench() {
+    form.reset();
+    Form4 = nullptr;
+    Form6 = nullptr;
+    cnc::USBClose();
+    cnc::SetUsbApi(&sim);
+  }
+
+  // Enters a tab as the operator does and waits for its deferred redraw,
+  // which starts the status timer.
+  void Enter(QWidget* page) {
+    form->pc1->setCurrentWidget(page);
+    QTRY_VERIFY(form->TimerUSB->isActive() && !form->TimerDelay->isActive());
+  }
+
+  // Puts the board's counters somewhere and lets the worker's next poll
+  // carry them into the status block.
+  void PutCounters(int32_t x, int32_t y, int32_t z) {
+    cnc::SendSetPosition(cnc::MakePosI(x, y, z));
+    cnc::ReadStatus();
+  }
+
+  QString Shown(QTableWidget* grid, int row) const { return Cell(grid, 1, row); }
+
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  cnc::testing::TBoardSimulator& sim = scope.Board();
+  TWatchedBoard watched_{sim};
+  qtc::TMessageCapture messages;
+  std::unique_ptr<TForm1> form;
+};
+
+bool IsYellow(const QImage& image, const cnc::TPositionI& at) {
+  return image.rect().contains(at.X, at.Y) && image.pixelColor(at.X, at.Y) == cnc::ToQColor(cnc::kColorYellow);
+}
+
+QByteArray Line(const QString& path, int index) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll().split('\n').value(index).trimmed();
+}
+
+// Counts the times a window is shown.
+class TShowCounter : public QObject {
+ public:
+  explicit TShowCounter(QWidget* w) { w->installEventFilter(this); }
+  int Shows = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) ++Shows;
+    return false;
+  }
+};
+
+std::array<bool, 7> Ticks() {
+  std::array<bool, 7> t{};
+  const auto boxes = Form4->Boxes();
+  for (size_t i = 0; i < boxes.size(); ++i) t[i] = boxes[i]->isChecked();
+  return t;
+}
+
+constexpr std::array<bool, 7> kLeftOnly = {true, false, false, false, false, false, false};
+
+}  // namespace
+
+class Unit1StatusTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void oneTickShowsTheCountersAndTracesTheWorkView();
+  void joystickTabDrawsOnTheMapOnlyInMapMode();
+  void aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn();
+  void inputsThatAreNoAlarmOpenNothing_data();
+  void inputsThatAreNoAlarmOpenNothing();
+  void rollBackMovesOffTheSwitchTwiceAndSetsTheLimit();
+  void rollBackWithLeftAndTopMovesXAndSetsOnlyItsMinimum();
+  void rollBackWithNothingTickedOnlyStops();
+};
+
+void Unit1StatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
+  TBench b;
+  TForm1& form = *b.form;
+  // The work view shows the program the machine is to cut.
+  QVERIFY(form.LoadChosenFile(b.scratch.Program("plate.nc", "G21 G90\nG0 X0 Y0\nG1 X40 Y20 F300\nM30\n")));
+  b.Enter(form.tsWork);
+  QCOMPARE(cnc::Ust.StepsPerMm, cnc::MakePos(400, 400, 400));
+  b.PutCounters(4000, 2000, -1200);
+  const cnc::TPositionI at = cnc::WorldToScreen(cnc::MakePos(10, 5, -3));
+  QVERIFY(form.P2->Canvas().rect().contains(at.X, at.Y));
+  QVERIFY(!IsYellow(form.P2->Canvas(), at));
+
+  form.TimerUSBTimer();
+  QCOMPARE(cnc::PosSteps, cnc::MakePosI(4000, 2000, -1200));
+  QCOMPARE(cnc::CurPos, cnc::MakePos(10, 5, -3));
+  QCOMPARE(b.Shown(form.sgXYZ, 1), QStringLiteral("10.000"));
+  QCOMPARE(b.Shown(form.sgXYZ, 2), QStringLiteral("5.000"));
+  QCOMPARE(b.Shown(form.sgXYZ, 3), QStringLiteral("-3.000"));
+  QCOMPARE(form.zMeter->Value(), -3.0);
+  QVERIFY(IsYellow(form.P2->Canvas(), at));
+
+  // The running timer follows the board on its own.
+  b.PutCounters(8000, 3200, 0);
+  QTRY_COMPARE(b.Shown(form.sgXYZ, 1), QStringLiteral("20.000"));
+  QCOMPARE(b.Shown(form.sgXYZ, 2), QStringLiteral("8.000"));
+  QVERIFY(IsYellow(form.P2->Canvas(), cnc::WorldToScreen(cnc::MakePos(20, 8, 0))));
+  QVERIFY(b.sim.ProtocolErrors().empty());
+}
+
+// The map traces the tool while the board moves and is drawn afresh where
+// it stopped; with the map mode off the tab shows the position only.
+void Unit1StatusTest::joystickTabDrawsOnTheMapOnlyInMapMode() {
+  TBench b;
+  TForm1& form = *b.form;
+  QVERIFY(form.LoadChosenFile(b.scratch.Program("plate.nc", "G21 G90\nG0 X0 Y0\nG1 X40 Y20 F300\nM30\n")));
+  form.sbCoarse->click();  // another mouse mode: no map
+  QVERIFY(!form.sbReal->isChecked());
+  b.Enter(form.tsJoy);
+  b.sim.SetStalled(true);  // busy for as long as the test looks
+  b.PutCounters(4000, 2000, -400);
+  const QImage map = form.p3->Canvas().copy();
+  form.TimerUSBTimer();
+  QCOMPARE(b.Shown(form.sgXYZJoy, 1), QStringLiteral("10.000"));
+  QCOMPARE(form.zMeter->Value(), -1.0);
+  QCOMPARE(form.p3->Canvas(), map);
+  QCOMPARE(LastMapPos, cnc::TPosition{});
+
+  form.sbReal->click();
+  form.TimerUSBTimer();
+  QVERIFY(IsYellow(form.p3->Canvas(), cnc::WorldToScreen(cnc::CurPos)));
+  QCOMPARE(LastMapPos, cnc::TPosition{});  // busy: no redraw yet
+
+  b.sim.SetStalled(false);
+  cnc::ReadStatus();
+  QVERIFY(!cnc::StatusBlock.Load().Busy());
+  form.TimerUSBTimer();
+  QCOMPARE(LastMapPos, cnc::MakePos(10, 5, -1));
+  // The redraw replaced the trace with the map.
+  QCOMPARE(form.p3->Canvas().pixelColor(5, 5), PrevBmp.pixelColor(5, 5));
+  LastMapPos = {};
+}
+
+void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  TShowCounter shows(Form4);
+  b.sim.SetInputTriggered(7, true);  // left
+  QTRY_VERIFY(Form4->isVisible());
+  QCOMPARE(Ticks(), kLeftOnly);
+  QVERIFY(Form4->bOtkat->isVisible());
+  QCOMPARE(Form4->CheckBox7->text(), QString::fromUtf8("Кнопка СТОП"));
+
+  // The display goes on under the dialog, which opens only once.
+  b.PutCounters(1200, -400, 0);
+  QTRY_COMPARE(b.Shown(form.sgXYZJoy, 1), QStringLiteral("3.000"));
+  QCOMPARE(b.Shown(form.sgXYZJoy, 2), QStringLiteral("-1.000"));
+  b.PutCounters(2000, -400, 0);
+  QTRY_COMPARE(b.Shown(form.sgXYZJoy, 1), QStringLiteral("5.000"));
+  QVERIFY(Form4->isVisible());
+  QCOMPARE(shows.Shows, 1);
+
+  // "Продолжим": continue goes to the board, the flags are clear.
+  b.sim.SetInputTriggered(7, false);
+  cnc::StopFlag = true;
+  cnc::HoldFlag = true;
+  const size_t before = b.watched_.Arrivals().size();
+  Form4->bReset1->click();
+  QVERIFY(!Form4->isVisible());
+  QCOMPARE(b.watched_.CodesSince(before), std::vector<uint8_t>{cnc::kCmdContinue});
+  QVERIFY(!cnc::StopFlag);
+  QVERIFY(!cnc::HoldFlag);
+
+  // On the Work tab the dialog has no roll-back.
+  b.Enter(form.tsWork);
+  b.sim.SetInputTriggered(4, true);  // far
+  QTRY_VERIFY(Form4->isVisible());
+  QVERIFY(!Form4->bOtkat->isVisible());
+  QCOMPARE(Ticks(), (std::array<bool, 7>{false, false, false, true, false, false, false}));
+  QCOMPARE(shows.Shows, 2);
+  b.sim.SetInputTriggered(4, false);
+  Form4->bReset1->click();
+  QVERIFY(b.sim.ProtocolErrors().empty());
+}
+
+void Unit1StatusTest::inputsThatAreNoAlarmOpenNothing_data() {
+  QTest::addColumn<int>("boardBit");
+  QTest::addColumn<uint8_t>("lineHigh");
+  QTest::addColumn<bool>("zSearch");
+  QTest::newRow("the bit the idle byte clears") << -1 << uint8_t{0x08} << false;
+  QTest::newRow("left while the Z-zero dialog shows") << 7 << uint8_t{0} << true;
+  QTest::newRow("the probe while the Z-zero dialog shows") << 2 << uint8_t{0} << true;
+}
+
+void Unit1StatusTest::inputsThatAreNoAlarmOpenNothing() {
+  QFETCH(int, boardBit);
+  QFETCH(uint8_t, lineHigh);
+  QFETCH(bool, zSearch);
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  if (zSearch) Form6->show();
+  if (boardBit >= 0) b.sim.SetInputTriggered(boardBit, true);
+  b.watched_.ExtraInputs = lineHigh;
+  // Two ticks that saw the input: the second position is shown only after
+  // a tick that read the status with it.
+  b.PutCounters(400, 0, 0);
+  QTRY_COMPARE(b.Shown(form.sgXYZJoy, 1), QStringLiteral("1.000"));
+  b.PutCounters(800, 0, 0);
+  QTRY_COMPARE(b.Shown(form.sgXYZJoy, 1), QStringLiteral("2.000"));
+  QVERIFY(cnc::StatusBlock.Load().Inputs() != cnc::Ust.InIdle);
+  QVERIFY(!Form4->isVisible());
+  Form6->hide();
+}
+
+// Off the left switch: the stop, then two millimetres of X in two moves,
+// the second sent only once the board has finished the first, then the
+// position reached becomes the table's X minimum.
+void Unit1StatusTest::rollBackMovesOffTheSwitchTwiceAndSetsTheLimit() {
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  b.sim.SetEndSwitch(7, 1, -700, false);  // left: X below -700 steps
+  b.PutCounters(-1000, 400, -200);
+  QTRY_VERIFY(Form4->isVisible());
+  QCOMPARE(Ticks(), kLeftOnly);
+  const auto filesBefore = b.scratch.UstFiles();
+  const cnc::TUst ustBefore = cnc::Ust;
+
+  const size_t before = b.watched_.Arrivals().size();
+  Form4->bOtkat->click();
+  QCOMPARE(b.watched_.CodesSince(before), (std::vector<uint8_t>{cnc::kCmdStop, cnc::kCmdAxisMove, cnc::kCmdAxisMove}));
+  const auto arrivals = b.watched_.Arrivals();
+  const auto& first = arrivals[before + 1];
+  const auto& second = arrivals[before + 2];
+  QCOMPARE(first.At, cnc::MakePosI(-1000, 400, -200));
+  QCOMPARE(second.At, cnc::MakePosI(-600, 400, -200));
+  QVERIFY(!second.Busy);
+  const auto moves = b.sim.AxisMoves();
+  QCOMPARE(moves.size(), size_t{2});
+  for (const auto& m : moves) {
+    QCOMPARE(m.Axis, 1);
+    QCOMPARE(m.Dir, 1);
+    QCOMPARE(m.Steps, uint16_t{400});
+    QCOMPARE(int32_t{m.Period}, ustBefore.MinStepPeriod.X * 16);
+    QCOMPARE(int32_t{m.Ramp}, ustBefore.RampTicks.X);
+  }
+  QCOMPARE(b.sim.Counters(), cnc::MakePosI(-200, 400, -200));
+  QVERIFY(b.sim.ProtocolErrors().empty());
+
+  // Released: the dialog closes, the limit is where the machine stands.
+  QVERIFY(!Form4->isVisible());
+  QCOMPARE(cnc::Ust.TableMin.X, -0.5);
+  QCOMPARE(Line(b.scratch.Ust("sgUst.1"), 2), QByteArray("-0.500"));
+  const auto filesAfter = b.scratch.UstFiles();
+  for (auto it = filesBefore.begin(); it != filesBefore.end(); ++it) {
+    if (it.key() != QStringLiteral("ust/sgUst.1")) QCOMPARE(filesAfter.value(it.key()), it.value());
+  }
+  QCOMPARE(cnc::Ust.TableMax, ustBefore.TableMax);
+  QCOMPARE(cnc::Ust.TableMin.Y, ustBefore.TableMin.Y);
+  // The stop's flags stay until a continue or a tab's redraw.
+  QVERIFY(cnc::StopFlag);
+  QVERIFY(cnc::HoldFlag);
+
+  // Another alarm, another roll-back: the same again from the new place.
+  b.PutCounters(-1000, 400, -200);
+  QTRY_VERIFY(Form4->isVisible());
+  Form4->bOtkat->click();
+  QVERIFY(!Form4->isVisible());
+  QCOMPARE(b.sim.AxisMoves().size(), size_t{4});
+  QVERIFY(b.sim.ProtocolErrors().empty());
+}
+
+// Both boxes ticked, X is moved; here both inputs hang on X, so the move
+// releases them and only X's minimum is set.
+void Unit1StatusTest::rollBackWithLeftAndTopMovesXAndSetsOnlyItsMinimum() {
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  b.sim.SetEndSwitch(7, 1, -700, false);
+  b.sim.SetEndSwitch(0, 1, -700, false);
+  b.PutCounters(-1000, 0, 0);
+  QTRY_VERIFY(Form4->isVisible());
+  QCOMPARE(Ticks(), (std::array<bool, 7>{true, false, false, false, true, false, false}));
+  const cnc::TUst ustBefore = cnc::Ust;
+  Form4->bOtkat->click();
+  QVERIFY(!Form4->isVisible());
+  const auto moves = b.sim.AxisMoves();
+  QCOMPARE(moves.size(), size_t{2});
+  for (const auto& m : moves) QCOMPARE(m.Axis, 1);
+  QCOMPARE(cnc::Ust.TableMin.X, -0.5);
+  QCOMPARE(cnc::Ust.TableMax, ustBefore.TableMax);
+  QCOMPARE(cnc::Ust.TableMin.Z, ustBefore.TableMin.Z);
+}
+
+// Unticked by hand: the machine is stopped and nothing moves; the dialog
+// stays while the input is still triggered and closes once it is not, with
+// no limit set either way.
+void Unit1StatusTest::rollBackWithNothingTickedOnlyStops() {
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  b.sim.SetEndSwitch(7, 1, -700, false);
+  b.PutCounters(-1000, 0, 0);
+  QTRY_VERIFY(Form4->isVisible());
+  const auto files = b.scratch.UstFiles();
+  const cnc::TUst ustBefore = cnc::Ust;
+  for (QCheckBox* box : Form4->Boxes()) box->setChecked(false);
+
+  size_t before = b.watched_.Arrivals().size();
+  Form4->bOtkat->click();
+  QCOMPARE(b.watched_.CodesSince(before), std::vector<uint8_t>{cnc::kCmdStop});
+  QVERIFY(Form4->isVisible());
+
+  b.PutCounters(0, 0, 0);  // moved off by other means
+  before = b.watched_.Arrivals().size();
+  Form4->bOtkat->click();
+  QCOMPARE(b.watched_.CodesSince(before), std::vector<uint8_t>{cnc::kCmdStop});
+  QVERIFY(!Form4->isVisible());
+  QVERIFY(b.sim.AxisMoves().empty());
+  QCOMPARE(b.scratch.UstFiles(), files);
+  QCOMPARE(cnc::Ust, ustBefore);
+}
+
+QTEST_MAIN(Unit1StatusTest)
+#include "unit1_status_qt_test.moc"
