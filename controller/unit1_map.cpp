@@ -317,7 +317,11 @@ void TForm1::WireMap() {
   connect(sbCoarse, &QToolButton::clicked, this, &TForm1::sbCoarseClick);
   connect(sbFine, &QToolButton::clicked, this, &TForm1::sbFineClick);
   connect(sbDigital, &QToolButton::clicked, this, &TForm1::sbDigitalClick);
-  new TLeaveWatch(sbCoarse, [this] { sbCoarseMouseLeave(); });
+  // The mouse leaves the button also while the window's children go: only
+  // a living window takes messages then.
+  new TLeaveWatch(sbCoarse, [this] {
+    if (Form1 == this) sbCoarseMouseLeave();
+  });
 
   connect(Image2, &TCanvasPanel::MouseDown, this,
           [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { Image2MouseDown(b, x, y); });

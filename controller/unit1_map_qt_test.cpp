@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "board.h"
@@ -325,18 +326,31 @@ void Unit1MapTest::aStuckBoardReleasesTheClickWithinItsBound() {
   auto& board = scope_->Board();
   board.SetStalled(true);
   QTRY_VERIFY(cnc::StatusBlock.Load().Busy());
+  QElapsedTimer clock;
+  clock.start();
+  Click(form->Image2, QPoint(40, 40));
+  const qint64 stuckMs = clock.elapsed();
+  QVERIFY2(stuckMs >= kMapWaitLimitMs && stuckMs < kMapWaitLimitMs + kMapSettleMs + 1000,
+           qPrintable(QString::number(stuckMs)));
+
+  // STOP pressed while the click waits reaches the board and ends the wait.
   bool inside = false;
   bool stopSeenInside = false;
   connect(form->bJoyStop, &QPushButton::clicked, this, [&] { stopSeenInside = inside; });
   QTimer::singleShot(0, this, [&] { QTest::mouseClick(form->bJoyStop, Qt::LeftButton); });
+  const auto stops = [&] {
+    const std::vector<uint8_t> codes = board.CommandCodes();
+    return std::count(codes.begin(), codes.end(), cnc::kCmdJogStop);
+  };
+  const auto stopsBefore = stops();
   inside = true;
-  QElapsedTimer clock;
-  clock.start();
+  clock.restart();
   Click(form->Image2, QPoint(40, 40));
-  const qint64 tookMs = clock.elapsed();
+  const qint64 stoppedMs = clock.elapsed();
   inside = false;
   QVERIFY(stopSeenInside);
-  QVERIFY2(tookMs < kMapWaitLimitMs + kMapSettleMs + 1000, qPrintable(QString::number(tookMs)));
+  QCOMPARE(stops(), stopsBefore + 1);
+  QVERIFY2(stoppedMs < kMapWaitLimitMs, qPrintable(QString::number(stoppedMs)));
   board.SetStalled(false);
 }
 
