@@ -104,6 +104,15 @@ void TForm1::BindHooks() {
   };
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // The start-up fitted the table to the panel's size before any layout ran;
+  // a hidden tab widget sizes its pages only once it is shown.
+  if (!lb1->model() || lb1->model()->rowCount() == 0) cnc::FitTableView(P1->width(), P1->height());
+}
+
 // ---- Start-up ---------------------------------------------------------------------
 
 // Start-up in the order the program has always used. A title file, a table

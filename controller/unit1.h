@@ -29,6 +29,7 @@
 
 class QAction;
 class QCloseEvent;
+class QShowEvent;
 class QCheckBox;
 class QFileDialog;
 class QFrame;
@@ -75,6 +76,9 @@ class TForm1 : public QWidget {
   // Closing the window while a program runs ends the run: the machine is
   // stopped and the run unwinds; the shutdown follows when the window goes.
   void closeEvent(QCloseEvent* event) override;
+  // The first show lays the panels out: with no program loaded yet, the
+  // table view is fitted again to the preview panel's real size.
+  void showEvent(QShowEvent* event) override;
 
   // ---- Page control and the window's frame --------------------------------
   QTabWidget* pc1 = nullptr;
@@ -322,6 +326,7 @@ class TForm1 : public QWidget {
   bool helpLoaded_ = false;
   THelpText helpReadAs_;  // the help file's encoding and line ends
   bool destroyed_ = false;
+  bool shown_ = false;
   // The postpone read the machine's position before its reset: the exit
   // keeps it rather than read the counters again.
   bool positionHeld_ = false;

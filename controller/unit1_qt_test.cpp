@@ -68,6 +68,7 @@ class Unit1Test : public QObject {
   void hooksAnswerFromTheControls();
   void deferredRedrawPreparesTheTabShown();
   void exitFromJoystickKeepsThePositionTheBoardReached();
+  void startFitsTheTableToThePreviewPanel();
 };
 
 namespace {
@@ -787,4 +788,23 @@ void Unit1Test::exitFromJoystickKeepsThePositionTheBoardReached() {
 }
 
 QTEST_MAIN(Unit1Test)
+// With no program, the preview and the map show the table filling the panel
+// the window lays out, not a dot fitted to a panel not yet sized.
+void Unit1Test::startFitsTheTableToThePreviewPanel() {
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  scope.Board().SetBus({});
+  qtc::TMessageCapture messages;
+  TForm1 form(scratch.Path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const int w = form.P1->width();
+  const int h = form.P1->height();
+  QVERIFY2(w > 200 && h > 200, qPrintable(QString("P1 %1 x %2").arg(w).arg(h)));
+  // The shipped table, 0..300 x 0..200 mm with the view's 30 mm margin.
+  const double s = cnc::PreviewScale.X;
+  QVERIFY(s * 330 <= w + 1e-9 && s * 230 <= h + 1e-9);
+  QVERIFY(s * 330 > 0.99 * w || s * 230 > 0.99 * h);
+}
+
 #include "unit1_qt_test.moc"
