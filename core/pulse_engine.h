@@ -335,14 +335,22 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   v0 = std::min(v0, EntryLimitMmS(entryMmS, dir) * dirCos);
   const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
 
+  // Per axis, in steps along the move's direction: the path starts at the
+  // carry (where the machine stands between two steps, under half a step)
+  // and ends on the exact target, so the step rhythm of the move before
+  // runs on; started on the last step instead, a joined line or a reversal
+  // came up to half a step early. The slope covers the rest of the way.
   int32_t total[3];
   int sign[3];
+  double startSteps[3];
   double stepsPerDist[3];
   int32_t maxTotal = 0;
   for (int i = 0; i < 3; ++i) {
-    total[i] = std::abs(Round(m.Delta[i + 1] * AxisStepsPerMm[i + 1]));
+    const double spm = AxisStepsPerMm[i + 1];
+    total[i] = std::abs(Round(m.Delta[i + 1] * spm));
     sign[i] = m.Delta[i + 1] < 0 ? -1 : 1;
-    stepsPerDist[i] = m.Ratio[i + 1] * AxisStepsPerMm[i + 1];
+    startSteps[i] = sign[i] * m.Carry[i + 1] * spm;
+    stepsPerDist[i] = m.Ratio[i + 1] * spm - startSteps[i] / distMm;
     maxTotal = std::max(maxTotal, total[i]);
   }
   TAxisDrive drive[3];
@@ -379,10 +387,12 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     if (holding) {
       holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
     } else {
-      // Brake where v^2 - ve^2 = 2a(D - s), looking one tick ahead: a
-      // brake begun a tick late would reach the end above the junction
-      // speed and stop there at once.
-      if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s - v * dt)) braking = true;
+      // Brake where v^2 - ve^2 = 2a(D - s), looking one tick ahead at the
+      // speed this tick would run at: a brake begun a tick late reaches the
+      // end above the junction speed and stops there at once (up to a few
+      // mm/s on a short line's peak).
+      const double ahead = std::min(v + dv, vmax);
+      if (!braking && ahead * ahead - ve * ve >= 2.0 * accel * (distMm - s - ahead * dt)) braking = true;
       v = braking ? std::max(v - dv, ve) : std::min(v + dv, vmax);
       if (v < vfloor) v = vfloor;
       s += v * dt;
@@ -393,7 +403,7 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     e.BeginTick();
     for (int i = 0; i < 3; ++i) {
       int32_t path = total[i];
-      if (path != 0 && !atEnd) path = std::min(RoundFast(s * stepsPerDist[i]), total[i]);
+      if (path != 0 && !atEnd) path = std::clamp(RoundFast(startSteps[i] + s * stepsPerDist[i]), 0, total[i]);
       drive[i].Tick(sign[i] * path, e);
     }
     e.EndTick();
@@ -499,7 +509,8 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     }
     if (holding) holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
     if (!holding) {
-      if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi - w * dt)) braking = true;
+      const double ahead = std::min(w + dw, wmax);  // as a line looks ahead
+      if (!braking && ahead * ahead - we * we >= 2.0 * alpha * (sweep - phi - ahead * dt)) braking = true;
       w = braking ? std::max(w - dw, we) : std::min(w + dw, wmax);
       if (w < wfloor) w = wfloor;
       phi += w * dt;
