@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <thread>
 
 namespace cnc {
 
@@ -78,10 +79,14 @@ class TLibUsb final : public TUsbApi {
   libusb_device** list_ = nullptr;
 };
 
-std::recursive_timed_mutex& LinkMutex() {
-  static std::recursive_timed_mutex m;
+std::recursive_mutex& LinkMutex() {
+  static std::recursive_mutex m;
   return m;
 }
+
+// How often a bounded wait for the link looks again. A plain mutex polled
+// rather than a timed one: ThreadSanitizer does not see a timed lock taken.
+constexpr auto kLinkPoll = std::chrono::microseconds(100);
 
 // The outbox: command blocks that the GUI thread left behind a hung
 // transfer, oldest first. Under its own lock, taken after the link's.
@@ -151,8 +156,13 @@ void SetUsbApi(TUsbApi* api) {
 
 TLinkGuard::TLinkGuard() : lock_(LinkMutex()) { Taken(); }
 
-TLinkGuard::TLinkGuard(int32_t waitMs) : lock_(LinkMutex(), std::chrono::milliseconds(waitMs)) {
-  if (Held()) Taken();
+TLinkGuard::TLinkGuard(int32_t waitMs) : lock_(LinkMutex(), std::defer_lock) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!lock_.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(kLinkPoll);
+  }
+  Taken();
 }
 
 void TLinkGuard::Taken() {

@@ -141,7 +141,7 @@ class TLinkGuard {
 
  private:
   void Taken();
-  std::unique_lock<std::recursive_timed_mutex> lock_;
+  std::unique_lock<std::recursive_mutex> lock_;
 };
 
 // Finds, opens and claims the first board with the two IDs and returns
