@@ -136,10 +136,7 @@ bool PlanMove(TArcTrackParam& m) {
     const f3g delta = m.Delta;
     for (int i = 1; i <= 3; ++i) m.Delta[i] += carry[i];
     StepResidual = f3g{};
-    if (PlanLine(m)) {
-      m.Carry = carry;
-      return true;
-    }
+    if (PlanLine(m)) return true;
     // Refused: nothing moves, so nothing of the carry is used up.
     m.Delta = delta;
     StepResidual = carry;
@@ -152,7 +149,6 @@ bool PlanMove(TArcTrackParam& m) {
 bool PlanLine(TArcTrackParam& m) {
   m.Planned = false;
   m.Refused = TMoveRefusal::None;
-  m.Carry = f3g{};
   if (m.Motion != 0 && m.Motion != 1) return false;
   if (!MotionTablesValid()) return Refuse(m, TMoveRefusal::NoMotionTables);
   if (!Finite(m.Delta)) return Refuse(m, TMoveRefusal::NotFinite);

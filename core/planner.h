@@ -87,10 +87,9 @@ struct TArcTrackParam {
   double ArcEndAngle = 0.0;    // rad [0, 2pi): polar angle of the end about the centre
   double Sweep = 0.0;          // rad (0, 2pi]
   double AngAccel = 0.0;       // rad/s^2
-  // The unmade remainder of earlier moves (mm): where the machine stands
-  // between two steps as the move starts. Arcs make it on their way; lines
-  // take it into Delta and keep it here too. Pulse generation starts the
-  // path there, so the step rhythm runs on across moves.
+  // The unmade remainder of earlier moves (mm) that an arc makes on its way:
+  // where the machine stands between two steps, at which the arc's path
+  // starts; lines take theirs into Delta instead.
   f3g Carry;
   // Set only when the planner accepted the move and it has at least one
   // step to make; pulse generation runs nothing else.
@@ -131,8 +130,8 @@ void InitArcTrackParam(TArcTrackParam& m);
 // step, which is carried whole and not run.
 // Reads the planner tables and TickUs; writes StepResidual. GUI thread.
 bool PlanMove(TArcTrackParam& m);
-// A G0 or G1 line, without taking StepResidual in (jogs call it directly):
-// Carry is zero; overwrites StepResidual with this move's remainder.
+// A G0 or G1 line, without taking StepResidual in (jogs call it directly);
+// overwrites StepResidual with this move's remainder.
 bool PlanLine(TArcTrackParam& m);
 // A G2 or G3 arc; takes StepResidual as its Carry and leaves the remainder.
 bool PlanArc(TArcTrackParam& m);

@@ -335,22 +335,14 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   v0 = std::min(v0, EntryLimitMmS(entryMmS, dir) * dirCos);
   const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
 
-  // Per axis, in steps along the move's direction: the path starts at the
-  // carry (where the machine stands between two steps, under half a step)
-  // and ends on the exact target, so the step rhythm of the move before
-  // runs on; started on the last step instead, a joined line or a reversal
-  // came up to half a step early. The slope covers the rest of the way.
   int32_t total[3];
   int sign[3];
-  double startSteps[3];
   double stepsPerDist[3];
   int32_t maxTotal = 0;
   for (int i = 0; i < 3; ++i) {
-    const double spm = AxisStepsPerMm[i + 1];
-    total[i] = std::abs(Round(m.Delta[i + 1] * spm));
+    total[i] = std::abs(Round(m.Delta[i + 1] * AxisStepsPerMm[i + 1]));
     sign[i] = m.Delta[i + 1] < 0 ? -1 : 1;
-    startSteps[i] = sign[i] * m.Carry[i + 1] * spm;
-    stepsPerDist[i] = m.Ratio[i + 1] * spm - startSteps[i] / distMm;
+    stepsPerDist[i] = m.Ratio[i + 1] * AxisStepsPerMm[i + 1];
     maxTotal = std::max(maxTotal, total[i]);
   }
   TAxisDrive drive[3];
@@ -403,7 +395,7 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     e.BeginTick();
     for (int i = 0; i < 3; ++i) {
       int32_t path = total[i];
-      if (path != 0 && !atEnd) path = std::clamp(RoundFast(startSteps[i] + s * stepsPerDist[i]), 0, total[i]);
+      if (path != 0 && !atEnd) path = std::min(RoundFast(s * stepsPerDist[i]), total[i]);
       drive[i].Tick(sign[i] * path, e);
     }
     e.EndTick();
