@@ -33,21 +33,19 @@ int32_t MinStepPeriodOf(int axis) {
 
 // Sends a block that carries nothing but its code (and zeros).
 void SendPlain(uint8_t code) {
-  TLinkGuard guard;
-  Link.OutBuf.Clear();
-  Link.OutBuf[0] = code;
-  USBWrite();
+  TFromHost b;
+  b[0] = code;
+  SendBlock(b);
 }
 
 // Pause, continue and jog stop share one layout: the tick word and the low
 // 16 bits of 32 ticks.
 void SendTickBlock(uint8_t code) {
-  TLinkGuard guard;
-  Link.OutBuf.Clear();
-  Link.OutBuf[0] = code;
-  Link.OutBuf.PutU16(2, TickWord);
-  Link.OutBuf.PutU16(4, static_cast<uint16_t>(TickWord * 32u));
-  USBWrite();
+  TFromHost b;
+  b[0] = code;
+  b.PutU16(2, TickWord);
+  b.PutU16(4, static_cast<uint16_t>(TickWord * 32u));
+  SendBlock(b);
 }
 
 // Waits in slices that process messages until the board reports it is not
@@ -67,11 +65,10 @@ void WaitNotBusy(bool readStatus) {
 }
 
 void SendKeyJogStopBlock() {
-  TLinkGuard guard;
-  Link.OutBuf.Clear();
-  Link.OutBuf[0] = kCmdKeyJogStop;
-  Link.OutBuf[1] = kCmdKeyJogStop;
-  USBWrite();
+  TFromHost b;
+  b[0] = kCmdKeyJogStop;
+  b[1] = kCmdKeyJogStop;
+  SendBlock(b);
 }
 
 }  // namespace
@@ -125,7 +122,10 @@ void TSharedStatus::Reset() {
 TSharedStatus StatusBlock;
 
 int32_t ReadStatus() {
-  TLinkGuard guard;
+  // A hung transfer of the other thread holds the link: this read fails
+  // rather than wait for it, and every caller tries again.
+  TLinkGuard guard(kLinkWaitMs);
+  if (!guard.Held()) return kLinkBusy;
   const int32_t r = USBRead();
   if (r > 0) {
     TStatusBlock s;
@@ -232,9 +232,7 @@ void Rs485ReplyDone() { SendPlain(kCmdRs485ReplyDone); }
 
 int32_t SendSettings() {
   TickWord = static_cast<uint16_t>(2u * TickUs);
-  TLinkGuard guard;
-  TFromHost& b = Link.OutBuf;
-  b.Clear();
+  TFromHost b;
   b[0] = kCmdSettings;
   b.PutU16(2, TickWord);
   b[4] = Ust.OutActive;
@@ -249,35 +247,32 @@ int32_t SendSettings() {
   b.PutU16(11, Clamp16(Ust.MinStepPeriod.X));
   b.PutU16(13, Clamp16(Ust.MinStepPeriod.Y));
   b.PutU16(15, Clamp16(Ust.MinStepPeriod.Z));
-  return USBWrite();
+  return SendBlock(b);
 }
 
 void SendNudge(int axis, int32_t dir) {
-  TLinkGuard guard;
-  Link.OutBuf.Clear();
-  Link.OutBuf[0] = kCmdNudge;
-  Link.OutBuf[2] = SingleStepPortByte(axis, dir);
-  Link.OutBuf[3] = Ust.OutIdle;
-  USBWrite();
+  TFromHost b;
+  b[0] = kCmdNudge;
+  b[2] = SingleStepPortByte(axis, dir);
+  b[3] = Ust.OutIdle;
+  SendBlock(b);
 }
 
 void SendSingleStep(int axis, int32_t dir) {
-  TLinkGuard guard;
-  Link.OutBuf.Clear();
-  Link.OutBuf[0] = kCmdSingleStep;
-  Link.OutBuf[2] = SingleStepPortByte(axis, dir);
-  USBWrite();
+  TFromHost b;
+  b[0] = kCmdSingleStep;
+  b[2] = SingleStepPortByte(axis, dir);
+  SendBlock(b);
 }
 
 bool SendSetPosition(const TPositionI& p) {
-  TLinkGuard guard;
-  Link.OutBuf.Clear();
-  Link.OutBuf[0] = kCmdSetPosition;
-  Link.OutBuf[1] = kCmdSetPosition;
-  Link.OutBuf.PutI32(2, p.X);
-  Link.OutBuf.PutI32(6, p.Y);
-  Link.OutBuf.PutI32(10, p.Z);
-  USBWrite();
+  TFromHost b;
+  b[0] = kCmdSetPosition;
+  b[1] = kCmdSetPosition;
+  b.PutI32(2, p.X);
+  b.PutI32(6, p.Y);
+  b.PutI32(10, p.Z);
+  SendBlock(b);
   return true;
 }
 
@@ -305,9 +300,7 @@ void SendAxisMove(int axis, int32_t steps, int32_t period, int32_t ramp) {
     const auto part = static_cast<uint16_t>(std::min<int64_t>(remaining, 0xFFFF));
     remaining -= part;
     {
-      TLinkGuard guard;
-      TFromHost& b = Link.OutBuf;
-      b.Clear();
+      TFromHost b;
       b[0] = kCmdAxisMove;
       b[1] = kCmdAxisMove;
       b.PutU16(2, Clamp16(period));
@@ -316,7 +309,7 @@ void SendAxisMove(int axis, int32_t steps, int32_t period, int32_t ramp) {
       b[7] = port;
       b.PutU16(8, part);
       b[10] = 0;
-      USBWrite();
+      SendBlock(b);
     }
     if (remaining == 0 || !Connected) break;
     WaitNotBusy(true);
@@ -354,18 +347,13 @@ int32_t SendMCode(TGCommand block) {
   }
   SleepMs(100);
 
-  int32_t result = 0;
-  {
-    TLinkGuard guard;
-    TFromHost& b = Link.OutBuf;
-    b.Clear();
-    b[0] = kCmdMCode;
-    b[1] = 0;
-    b[2] = m;
-    b[3] = pwm;
-    b.PutU16(4, spinUpS);
-    result = USBWrite();
-  }
+  TFromHost b;
+  b[0] = kCmdMCode;
+  b[1] = 0;
+  b[2] = m;
+  b[3] = pwm;
+  b.PutU16(4, spinUpS);
+  const int32_t result = SendBlock(b);
   SleepMs(5);
   WaitIdle();
 
@@ -384,13 +372,11 @@ int32_t SendMCode(TGCommand block) {
 
 void SendRs485Frame(std::span<const uint8_t> frame, int32_t n) {
   const auto len = static_cast<size_t>(std::clamp<int64_t>(n, 0, std::min<int64_t>(254, frame.size())));
-  TLinkGuard guard;
-  TFromHost& b = Link.OutBuf;
-  b.Clear();
+  TFromHost b;
   b[0] = kCmdRs485Frame;
   b[1] = static_cast<uint8_t>(len);
   std::copy_n(frame.begin(), len, b.Bytes.begin() + 2);
-  USBWrite();
+  SendBlock(b);
 }
 
 }  // namespace cnc

@@ -1,11 +1,13 @@
 // The board protocol above the raw transfers: the 64-byte status block and
 // one sender per command, with the flag changes and pauses each command
 // carries. Every sender starts from a zeroed block, writes its fields and
-// sends the whole 256 bytes; in demonstration mode (not Connected) the
-// transfer is skipped but the flags and pauses still happen.
+// sends the whole 256 bytes through SendBlock; in demonstration mode (not
+// Connected) the transfer is skipped but the flags and pauses still happen.
 //
-// Threads: senders, WaitIdle and SendMCode run on the GUI thread. ReadStatus
-// runs on both threads. StatusBlock is shared and always copied whole.
+// Threads: senders, WaitIdle and SendMCode run on the GUI thread; none of
+// them waits for a hung transfer of the worker (SendBlock queues behind it).
+// ReadStatus runs on both threads. StatusBlock is shared and always copied
+// whole.
 #pragma once
 
 #include <array>
@@ -95,7 +97,9 @@ extern TSharedStatus StatusBlock;
 // ---- Status -------------------------------------------------------------------
 
 // USBRead; on a positive result all 64 bytes go to StatusBlock. Returns the
-// transfer result (-1 when not connected). Either thread.
+// transfer result (-1 when not connected; kLinkBusy, without a transfer,
+// when the other thread's transfer holds the link beyond kLinkWaitMs).
+// Either thread.
 int32_t ReadStatus();
 // ReadStatus, then byte 20 of StatusBlock cut to the 41 bytes the block can
 // hold; a negative ReadStatus result is returned as it is.

@@ -87,8 +87,9 @@ struct TArcTrackParam {
   double ArcEndAngle = 0.0;    // rad [0, 2pi): polar angle of the end about the centre
   double Sweep = 0.0;          // rad (0, 2pi]
   double AngAccel = 0.0;       // rad/s^2
-  // The unmade remainder of earlier moves (mm) that an arc makes on its way,
-  // spread evenly along the sweep; lines take theirs into Delta instead.
+  // The unmade remainder of earlier moves (mm) that an arc makes on its way:
+  // where the machine stands between two steps, at which the arc's path
+  // starts; lines take theirs into Delta instead.
   f3g Carry;
   // Set only when the planner accepted the move and it has at least one
   // step to make; pulse generation runs nothing else.

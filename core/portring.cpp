@@ -196,6 +196,8 @@ TWorkerPass WorkerPass() {
   // transfer. Pause, hold and stop set HoldFlag before they send their
   // command through the link, so no packet ever follows such a command: a
   // packet that passed the look goes out first, one that did not never does.
+  // A command the GUI left in the outbox behind a hung transfer goes out as
+  // the guard takes the link, before the look.
   TLinkGuard link;
   if (HoldFlag) return TWorkerPass::Idle;
   uint32_t clears = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "board.h"
 #include "boardsim.h"
@@ -63,6 +64,22 @@ class WorkerThreadTest : public ::testing::Test {
     sim_.RunUntilIdle();
   }
 
+  // The transfer of the first motion packet from now on hangs, as a USB
+  // transfer may until libusb gives up after 5 s: here until release_, or
+  // 2 s at most.
+  void HangTheFirstPacket() {
+    sim_.SetOutTransferHook([this](const uint8_t* block) {
+      if (block[0] != kCmdMotion || packets_++ != 0) return;
+      hanging_ = true;
+      const auto end = Clock::now() + std::chrono::seconds(2);
+      while (!release_ && Clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      hanging_ = false;
+    });
+  }
+
+  std::atomic<bool> release_{false};
+  std::atomic<bool> hanging_{false};
+  std::atomic<int> packets_{0};
   TSimulatedBoardScope scope_;
   TBoardSimulator& sim_ = scope_.Board();
   std::unique_ptr<TMyThread> worker_;
@@ -189,19 +206,10 @@ TEST_F(WorkerThreadTest, CommandsAndStatusReadsFromTheGuiInterleaveWithPackets) 
 // GUI thread: it goes on filling, committing and looking at the ring, and a
 // clear made meanwhile is not undone when the transfer finally returns.
 TEST_F(WorkerThreadTest, AHangingTransferNeverHoldsTheGuiThreadAndAClearDuringItStands) {
-  std::atomic<bool> release{false};
-  std::atomic<bool> hanging{false};
-  std::atomic<int> packets{0};
-  sim_.SetOutTransferHook([&](const uint8_t* block) {
-    if (block[0] != kCmdMotion || packets++ != 0) return;
-    hanging = true;
-    const auto end = Clock::now() + std::chrono::seconds(2);
-    while (!release && Clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    hanging = false;
-  });
+  HangTheFirstPacket();
   ASSERT_TRUE(Produce(2));
   RingFlush();
-  ASSERT_TRUE(WaitUntil([&] { return hanging.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return hanging_.load(); }));
   const auto t0 = Clock::now();
   ASSERT_TRUE(Produce(4));
   RingFlush();
@@ -209,13 +217,44 @@ TEST_F(WorkerThreadTest, AHangingTransferNeverHoldsTheGuiThreadAndAClearDuringIt
   RingClear();
   StopFlag = false;
   const auto guiTook = Clock::now() - t0;
-  EXPECT_TRUE(hanging);  // all of it while the packet was still in flight
+  EXPECT_TRUE(hanging_);  // all of it while the packet was still in flight
   EXPECT_LT(guiTook, std::chrono::milliseconds(500));
-  release = true;
-  ASSERT_TRUE(WaitUntil([&] { return !hanging.load(); }));
+  release_ = true;
+  ASSERT_TRUE(WaitUntil([&] { return !hanging_.load(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(RingIsEmpty());
   EXPECT_EQ(sim_.MotionPackets(), 1);  // the one in flight; nothing stale after the clear
+  sim_.SetOutTransferHook(nullptr);
+}
+
+// The GUI's commands and status reads never wait for the worker's hung
+// transfer: the commands wait in the link's outbox and go out, in order,
+// right after it; no motion packet follows the stop, and the clear the stop
+// made during the transfer stands.
+TEST_F(WorkerThreadTest, CommandsFromTheGuiNeverWaitBehindAHangingTransfer) {
+  HangTheFirstPacket();
+  ASSERT_TRUE(Produce(3));
+  RingFlush();
+  ASSERT_TRUE(WaitUntil([&] { return hanging_.load(); }));
+  const auto t0 = Clock::now();
+  SendPause();
+  EXPECT_EQ(ReadStatus(), kLinkBusy);
+  SendContinue();
+  SendStop();
+  const auto guiTook = Clock::now() - t0;
+  EXPECT_TRUE(hanging_);  // all of it while the packet was still in flight
+  EXPECT_LT(guiTook, std::chrono::milliseconds(500));
+  EXPECT_EQ(BlocksWaiting(), 3u);
+  release_ = true;
+  ASSERT_TRUE(WaitUntil([&] { return !hanging_.load() && BlocksWaiting() == 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(RingIsEmpty());
+  EXPECT_EQ(sim_.MotionPackets(), 1);
+  const std::vector<uint8_t> codes = sim_.ReceivedCodes();
+  ASSERT_GE(codes.size(), 4u);
+  const std::vector<uint8_t> tail(codes.end() - 4, codes.end());
+  EXPECT_EQ(tail, (std::vector<uint8_t>{kCmdMotion, kCmdPause, kCmdContinue, kCmdStop}));
+  EXPECT_GT(ReadStatus(), 0);  // the link is the GUI's again at once
   sim_.SetOutTransferHook(nullptr);
 }
 

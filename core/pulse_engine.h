@@ -379,10 +379,12 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     if (holding) {
       holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
     } else {
-      // Brake where v^2 - ve^2 = 2a(D - s), looking one tick ahead: a
-      // brake begun a tick late would reach the end above the junction
-      // speed and stop there at once.
-      if (!braking && v * v - ve * ve >= 2.0 * accel * (distMm - s - v * dt)) braking = true;
+      // Brake where v^2 - ve^2 = 2a(D - s), looking one tick ahead at the
+      // speed this tick would run at: a brake begun a tick late reaches the
+      // end above the junction speed and stops there at once (up to a few
+      // mm/s on a short line's peak).
+      const double ahead = std::min(v + dv, vmax);
+      if (!braking && ahead * ahead - ve * ve >= 2.0 * accel * (distMm - s - ahead * dt)) braking = true;
       v = braking ? std::max(v - dv, ve) : std::min(v + dv, vmax);
       if (v < vfloor) v = vfloor;
       s += v * dt;
@@ -499,7 +501,8 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     }
     if (holding) holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
     if (!holding) {
-      if (!braking && w * w - we * we >= 2.0 * alpha * (sweep - phi - w * dt)) braking = true;
+      const double ahead = std::min(w + dw, wmax);  // as a line looks ahead
+      if (!braking && ahead * ahead - we * we >= 2.0 * alpha * (sweep - phi - ahead * dt)) braking = true;
       w = braking ? std::max(w - dw, we) : std::min(w + dw, wmax);
       if (w < wfloor) w = wfloor;
       phi += w * dt;

@@ -174,6 +174,34 @@ TEST_F(PulseEngineTest, LineBrakesToItsJunctionSpeedExactly) {
   }
 }
 
+// Lines and arcs too short for their feed peak and brake at once. The brake
+// looked one tick ahead at the speed before that tick's acceleration, so it
+// began a tick late and many such moves reached their end at up to 0.5 mm/s
+// above the junction speed (or the floor), stopping or jumping there.
+TEST_F(PulseEngineTest, APeakBrakesInTimeForTheJunctionSpeed) {
+  Ust.Accel = {662.079, 662.079, 662.079};
+  LoadPlannerTables(Ust);
+  const double endMmS = 0.05;  // below the floor: the move ends at the floor
+  int late = 0;
+  for (int k = 0; k < 200; ++k) {
+    const double lengthMm = 0.05 + 0.015 * k;
+    TArcTrackParam line = Planned(1, {{lengthMm, 0, 0}}, 30);
+    SetMoveSpeeds(line, 0, endMmS);
+    TRecorder rec;
+    const double lineEndMmS = F3gLength(EmitLine(line, f3g{}, rec).ExitVelocityMmS);
+    if (lineEndMmS > pulse_detail::kFloorMmS + 1e-9) ++late;
+
+    const double radiusMm = 0.05 + 0.005 * k;
+    TArcTrackParam arc = Planned(3, {{-radiusMm, radiusMm, 0}}, 30, {{-radiusMm, 0, 0}});
+    SetMoveSpeeds(arc, 0, endMmS);
+    TRecorder arcRec;
+    const double arcEndMmS = F3gLength(EmitArc(arc, f3g{}, arcRec, true).ExitVelocityMmS);
+    const double arcFloorMmS = pulse_detail::ArcFloorRadS(arc, pulse_detail::ArcCorrectionMm(arc)) * radiusMm;
+    if (arcEndMmS > std::max(endMmS, arcFloorMmS) + 1e-9) ++late;
+  }
+  EXPECT_EQ(late, 0);
+}
+
 TEST_F(PulseEngineTest, JoinedOnBothSidesRunsAtCruiseThroughout) {
   TArcTrackParam m = Planned(1, {{10, 0, 0}}, 20);
   SetMoveSpeeds(m, 20, 20);

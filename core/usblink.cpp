@@ -3,6 +3,10 @@
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <thread>
 
 namespace cnc {
 
@@ -80,6 +84,23 @@ std::recursive_mutex& LinkMutex() {
   return m;
 }
 
+// How often a bounded wait for the link looks again. A plain mutex polled
+// rather than a timed one: ThreadSanitizer does not see a timed lock taken.
+constexpr auto kLinkPoll = std::chrono::microseconds(100);
+
+// The outbox: command blocks that the GUI thread left behind a hung
+// transfer, oldest first. Under its own lock, taken after the link's.
+std::mutex& OutboxMutex() {
+  static std::mutex m;
+  return m;
+}
+std::deque<TFromHost> g_outbox;
+std::atomic<size_t> g_outboxSize{0};  // a look without the lock
+
+// How deep this thread holds the link: only the outermost guard sends the
+// outbox, never in the middle of a holder's fill-and-send.
+thread_local int t_linkDepth = 0;
+
 TUsbApi* g_api = nullptr;  // under the link lock; nullptr means libusb
 
 TUsbApi& Api() { return g_api != nullptr ? *g_api : LibUsbApi(); }
@@ -91,6 +112,31 @@ std::string ReadAsciiString(TUsbHandle* h, uint8_t index) {
   if (r <= 0) return {};
   const auto n = std::min<size_t>(static_cast<size_t>(r), buf.size());
   return std::string(reinterpret_cast<const char*>(buf.data()), n);
+}
+
+// Sends the outbox, oldest first. The link is held. Not connected, the
+// blocks are dropped, as a send is then.
+void SendOutbox() {
+  while (g_outboxSize.load() != 0) {
+    TFromHost block;
+    {
+      std::lock_guard lock(OutboxMutex());
+      if (g_outbox.empty()) return;
+      block = g_outbox.front();
+      g_outbox.pop_front();
+      g_outboxSize = g_outbox.size();
+    }
+    if (Connected && Link.Handle != nullptr) {
+      Api().ControlTransfer(Link.Handle, kOutRequestType, kOutRequest, 0, 0, block.Bytes.data(), kBlockSize,
+                            kTransferTimeoutMs);
+    }
+  }
+}
+
+void DropOutbox() {
+  std::lock_guard lock(OutboxMutex());
+  g_outbox.clear();
+  g_outboxSize = 0;
 }
 
 }  // namespace
@@ -108,13 +154,32 @@ void SetUsbApi(TUsbApi* api) {
   g_api = api;
 }
 
-TLinkGuard::TLinkGuard() : lock_(LinkMutex()) {}
-TLinkGuard::~TLinkGuard() = default;
+TLinkGuard::TLinkGuard() : lock_(LinkMutex()) { Taken(); }
+
+TLinkGuard::TLinkGuard(int32_t waitMs) : lock_(LinkMutex(), std::defer_lock) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!lock_.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(kLinkPoll);
+  }
+  Taken();
+}
+
+void TLinkGuard::Taken() {
+  if (++t_linkDepth == 1) SendOutbox();
+}
+
+TLinkGuard::~TLinkGuard() {
+  if (!Held()) return;
+  if (t_linkDepth == 1) SendOutbox();
+  --t_linkDepth;
+}
 
 bool USBOpen() {
   TLinkGuard guard;
   if (Connected) USBClose();
   Connected = false;
+  DropOutbox();  // nothing meant for an earlier connection goes to this one
   TUsbApi& api = Api();
   // Without a usable USB stack (no /dev/bus/usb in a container, for one)
   // there is no board to find; the default context does not exist then, so
@@ -171,6 +236,7 @@ bool USBClose() {
     Link.Handle = nullptr;
   }
   Connected = false;
+  DropOutbox();
   return true;
 }
 
@@ -187,5 +253,27 @@ int32_t USBWrite() {
   return Api().ControlTransfer(Link.Handle, kOutRequestType, kOutRequest, 0, 0, Link.OutBuf.Bytes.data(),
                                kBlockSize, kTransferTimeoutMs);
 }
+
+int32_t SendBlock(const TFromHost& block) {
+  {
+    TLinkGuard guard(kLinkWaitMs);
+    if (guard.Held()) {  // taking it sent whatever waited before this block
+      Link.OutBuf = block;
+      return USBWrite();
+    }
+  }
+  {
+    std::lock_guard lock(OutboxMutex());
+    g_outbox.push_back(block);
+    g_outboxSize = g_outbox.size();
+  }
+  // The holder may have let the link go between the wait and the queueing,
+  // finding nothing to send: the block then goes with the next guard, and
+  // if the link is free now, that is this one.
+  TLinkGuard again(0);
+  return 0;
+}
+
+size_t BlocksWaiting() { return g_outboxSize.load(); }
 
 }  // namespace cnc

@@ -9,9 +9,17 @@
 // Every routine here takes the link lock, and a caller that fills OutBuf and
 // then sends it holds a TLinkGuard around both, so that the other thread can
 // neither overwrite the buffer nor find the handle half closed in between.
+//
+// A transfer may hang for up to kTransferTimeoutMs. The GUI thread never
+// waits that long for the link: its commands go through SendBlock, which
+// waits at most kLinkWaitMs and otherwise leaves the block in the link's
+// outbox; whoever holds the link sends the outbox, in order, as it takes
+// the link and before it lets it go, so a queued command goes out right
+// after the transfer in flight and before anything the holder sends next.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -70,6 +78,13 @@ inline constexpr uint16_t kBlockSize = 256;
 inline constexpr uint16_t kStatusSize = 64;
 inline constexpr unsigned int kTransferTimeoutMs = 5000;
 
+// The longest the GUI thread waits for the link: a healthy transfer is over
+// well within it, so a holder still busy then is in a hung transfer.
+inline constexpr int32_t kLinkWaitMs = 10;
+// A bounded wait found the link held by a hung transfer: nothing was
+// transferred (libusb's busy code).
+inline constexpr int32_t kLinkBusy = -6;
+
 // One 256-byte command block: command code, sub-byte, 254 data bytes.
 // Multi-byte fields are little-endian. It is the layout of OutBuf and of each
 // slot of the motion ring.
@@ -109,14 +124,23 @@ extern int32_t KernelDriverActive;
 // time, as on the board's one control pipe: a command waits for a packet in
 // flight. Lock order: link, then ring (the worker looks into the ring while
 // it holds the link); never take the link while holding the ring lock.
+//
+// The outermost guard of a thread sends the outbox as it takes the link and
+// again before it lets it go.
 class TLinkGuard {
  public:
+  // Waits as long as the link is held (the worker; open and close).
   TLinkGuard();
+  // Waits at most waitMs; Held() tells whether the link was taken.
+  explicit TLinkGuard(int32_t waitMs);
   ~TLinkGuard();
   TLinkGuard(const TLinkGuard&) = delete;
   TLinkGuard& operator=(const TLinkGuard&) = delete;
 
+  bool Held() const { return lock_.owns_lock(); }
+
  private:
+  void Taken();
   std::unique_lock<std::recursive_mutex> lock_;
 };
 
@@ -135,5 +159,13 @@ bool USBClose();
 int32_t USBRead();
 // One OUT transfer of all 256 bytes of OutBuf; results as USBRead.
 int32_t USBWrite();
+// The GUI thread's send of a command block: it waits at most kLinkWaitMs
+// for the link, then sends the block from OutBuf (USBWrite's result); with
+// the link held longer by a hung transfer, the block waits in the outbox
+// and the result is 0 (nothing moved yet). A block never overtakes one
+// queued before it. -1 while not connected.
+int32_t SendBlock(const TFromHost& block);
+// Blocks waiting in the outbox. Either thread.
+size_t BlocksWaiting();
 
 }  // namespace cnc
