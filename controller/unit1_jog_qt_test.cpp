@@ -36,6 +36,7 @@
 #include "unit1.h"
 
 using namespace cncctl;
+using cncctl::testing::LongProgram;
 using cncctl::testing::TScratch;
 
 namespace {
@@ -99,13 +100,6 @@ std::unique_ptr<QTimer> EnterInCalculator(const QStringList& keys) {
 void Accept(qtc::TCalcEdit* edit, const QStringList& keys) {
   const auto watch = EnterInCalculator(keys);
   QTest::mouseClick(edit->Button(), Qt::LeftButton);
-}
-
-QByteArray LongProgram() {
-  QByteArray text = "G21 G90 F600\n";
-  for (int i = 1; i <= 40; ++i) text += "G1 X" + QByteArray::number(i % 2 ? 20 : 0) + " Y" + QByteArray::number(i) + "\n";
-  text += "M30\n";
-  return text;
 }
 
 }  // namespace
@@ -370,7 +364,10 @@ void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
   bool looked = false;
   QTimer::singleShot(0, [&] {
     looked = true;
+    // However the checks end, the run ends too.
+    const std::unique_ptr<bool, void (*)(bool*)> stop(&cnc::StopFlag, [](bool* f) { *f = true; });
     TBlocksSeen blocks(board);
+    messages_->Clear();  // the load's notes on the program's depth
     QVERIFY(!IsShown(form.GbCorrZ));
     Key(form, QEvent::KeyPress, Qt::Key_Right);
     Key(form, QEvent::KeyRelease, Qt::Key_Right);
@@ -402,16 +399,21 @@ void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
     QCOMPARE(messages_->Texts().size(), qsizetype(1));
     QCOMPARE(blocks.New(), Codes{});
 
-    // Up 1 mm twice, then the resume brings Z back down.
+    // Up 1 mm twice, then the resume brings Z back down. The operator
+    // presses each once the board shows it stands (a press while it is
+    // busy does nothing).
+    const auto standing = [&] { return !board.Status().Busy() && !cnc::StatusBlock.Load().Busy(); };
     const int32_t z0 = board.Counters().Z;
-    form.bUp1mm->click();
-    form.bUp1mm->click();
-    QCOMPARE(LiftCount, 2);
-    QCOMPARE(board.Counters().Z - z0, 800);
+    for (int lift = 1; lift <= 2; ++lift) {
+      QTRY_VERIFY(standing());
+      form.bUp1mm->click();
+      QCOMPARE(LiftCount, lift);
+    }
+    QTRY_COMPARE(board.Counters().Z - z0, 800);
+    QTRY_VERIFY(standing());
     form.bResume->click();
     QTRY_COMPARE(board.Counters().Z, z0);
     QCOMPARE(LiftCount, 0);
-    cnc::StopFlag = true;
   });
   form.bGoClick();
   QVERIFY(looked);
