@@ -149,6 +149,12 @@ void JogKeyUp(const TJogKeysView& view, int32_t virtualKey) {
   if (sent) g_keyJogRunning = false;
 }
 
+bool JogKeyTaken(const TJogKeysView& view, int32_t virtualKey) {
+  if (virtualKey < 0 || virtualKey > 0xFF || !JogKeysAct(view)) return false;
+  const cnc::TJogKey k = cnc::JogKeyOf(static_cast<uint8_t>(virtualKey));
+  return k.Axis != 0 || k.Stop;
+}
+
 bool KeyJogRunning() { return g_keyJogRunning; }
 
 void StopRunningKeyJog() {

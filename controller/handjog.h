@@ -66,6 +66,12 @@ void JogKeyDown(const TJogKeysView& view, int32_t virtualKey, uint8_t factor);
 // and in a pause any key-up sends the key-jog stop.
 void JogKeyUp(const TJogKeysView& view, int32_t virtualKey);
 
+// The key belongs to the key jog where it acts (the Joystick tab, not in
+// the Digital mode): the window's controls do not get it, so that a jog key
+// never also moves the focus, a selection or the tab (the tab bar would
+// take Left, Right and Ctrl+Page Up as its own).
+bool JogKeyTaken(const TJogKeysView& view, int32_t virtualKey);
+
 // A key jog was started and no stop has been sent since.
 bool KeyJogRunning();
 

@@ -12,6 +12,15 @@
 
 namespace cncctl::testing {
 
+// A program long enough that a run is still going when a test looks from
+// inside its waits.
+inline QByteArray LongProgram() {
+  QByteArray text = "G21 G90 F600\nG1 Z-1\n";
+  for (int i = 1; i <= 40; ++i) text += "X" + QByteArray::number(i % 2 ? 20 : 0) + " Y" + QByteArray::number(i) + "\n";
+  text += "G0 Z5\nM30\n";
+  return text;
+}
+
 class TScratch {
  public:
   TScratch() {

@@ -49,7 +49,7 @@ class TJogEvents final : public QObject {
     switch (event->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        if (watched == form_->windowHandle()) Key(static_cast<QKeyEvent*>(event));
+        if (watched == form_->windowHandle()) return Key(static_cast<QKeyEvent*>(event));
         break;
       case QEvent::Enter:
         Hover(watched);
@@ -68,13 +68,16 @@ class TJogEvents final : public QObject {
   }
 
  private:
-  void Key(const QKeyEvent* e) {
+  // True when the key stays with the jog.
+  bool Key(const QKeyEvent* e) {
+    const bool taken = JogKeyTaken(form_->JogKeysView(), VirtualKeyOf(e->key(), e->modifiers()));
     if (e->type() == QEvent::KeyPress) {
       form_->FormKeyDown(e->key(), e->modifiers());
     } else if (!e->isAutoRepeat()) {
       // A held key repeats as release and press pairs: the key is still down.
       form_->FormKeyUp(e->key(), e->modifiers());
     }
+    return taken;
   }
 
   bool IsArrow(const QObject* o) const {

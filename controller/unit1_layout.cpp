@@ -346,7 +346,7 @@ void TForm1::CreateWorkTab() {
     for (auto [edit, name, text] : {std::tuple{EX, "lEX", texts::kCorrX}, std::tuple{EY, "lEY", texts::kCorrY},
                                     std::tuple{EZ, "lEZ", texts::kCorrZ}}) {
       edit->setText(U(texts::kZeroMm));
-      edit->setMaximumWidth(60);
+      edit->setMaximumWidth(90);  // the field and its calculator button
       auto* box = new QHBoxLayout();
       box->addWidget(Label(GbCorrZ, name, U(text)));
       box->addWidget(edit);
@@ -583,7 +583,7 @@ void TForm1::CreateJoyTab() {
   tb001->setPageStep(10);
   eS = CalcEdit(gbJoy, "eS", U(texts::kArrStep1));
   eS->setText(U(texts::kJogStepMm0));
-  eS->setMaximumWidth(70);
+  eS->setMaximumWidth(90);
   lArrStep1 = Label(gbJoy, "lArrStep1", U(texts::kArrStep1));
   lArrStep2 = Label(gbJoy, "lArrStep2", U(texts::kArrStep2));
 

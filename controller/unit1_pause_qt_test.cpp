@@ -23,17 +23,7 @@
 
 using namespace cncctl;
 
-namespace {
-
-// A program long enough that the run is still going when the test looks.
-QByteArray LongProgram() {
-  QByteArray text = "G21 G90 F600\nG1 Z-1\n";
-  for (int i = 1; i <= 40; ++i) text += "X" + QByteArray::number(i % 2 ? 20 : 0) + " Y" + QByteArray::number(i) + "\n";
-  text += "G0 Z5\nM30\n";
-  return text;
-}
-
-}  // namespace
+using cncctl::testing::LongProgram;
 
 class Unit1PauseTest : public QObject {
   Q_OBJECT
