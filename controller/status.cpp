@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <QtCore/qnamespace.h>
 
 #include "jog.h"
 #include "notices.h"
@@ -29,24 +28,6 @@ void UpdatePositionFromBoard(const cnc::TStatusBlock& status) {
     cnc::PosSteps = cnc::MakePosI(status.StepCounter(1), status.StepCounter(2), status.StepCounter(3));
   }
   cnc::CurPos = cnc::StepsToPos(cnc::PosSteps, cnc::Ust.StepsPerMm);
-}
-
-uint8_t VirtualKeyOf(int qtKey, bool keypad) {
-  switch (qtKey) {
-    case Qt::Key_Clear: return cnc::kKeyClear;
-    case Qt::Key_PageUp: return cnc::kKeyPageUp;
-    case Qt::Key_PageDown: return cnc::kKeyPageDown;
-    case Qt::Key_Left: return cnc::kKeyLeft;
-    case Qt::Key_Up: return cnc::kKeyUp;
-    case Qt::Key_Right: return cnc::kKeyRight;
-    case Qt::Key_Down: return cnc::kKeyDown;
-    default: break;
-  }
-  if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<uint8_t>(96 + (qtKey - Qt::Key_0));
-  // Letters and digits are their own (upper-case) codes.
-  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-    return static_cast<uint8_t>(qtKey);
-  return 0;
 }
 
 // ---- Roll-back ------------------------------------------------------------------

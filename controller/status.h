@@ -41,10 +41,6 @@ std::array<bool, 7> AlarmBoxes(uint8_t inputs, uint8_t inIdle);
 // PosSteps itself.
 void UpdatePositionFromBoard(const cnc::TStatusBlock& status);
 
-// The virtual-key code the key jog knows a key by (arrows, page keys,
-// Clear, keypad digits, letters); 0 for any other key.
-uint8_t VirtualKeyOf(int qtKey, bool keypad);
-
 // ---- Roll-back off a switch -------------------------------------------------
 
 // One single-axis move, the same for every axis and taken from X: the

@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "ctltexts.h"
+#include "handjog.h"
 #include "jog.h"
 #include "status.h"
 #include "unit1.h"
@@ -147,12 +148,16 @@ void TForm4::bOtkatClick() {
   accept();
 }
 
+// The key jog ignores keys while this dialog shows; a code above 255 is
+// never handed on, as from the main window.
 void TForm4::FormKeyDown(QKeyEvent* event) {
-  cnc::KeyJog(1, VirtualKeyOf(event->key(), event->modifiers().testFlag(Qt::KeypadModifier)));
+  const int32_t key = VirtualKeyOf(event->key(), event->modifiers());
+  if (key <= 255) cnc::KeyJog(1, static_cast<uint8_t>(key));
 }
 
 void TForm4::FormKeyUp(QKeyEvent* event) {
-  cnc::KeyJog(0, VirtualKeyOf(event->key(), event->modifiers().testFlag(Qt::KeypadModifier)));
+  const int32_t key = VirtualKeyOf(event->key(), event->modifiers());
+  if (key <= 255) cnc::KeyJog(0, static_cast<uint8_t>(key));
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
