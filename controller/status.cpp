@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-
 #include "jog.h"
 #include "notices.h"
 #include "portring.h"
