@@ -177,9 +177,10 @@ void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
   TForm1& form = Start();
   auto& board = scope_->Board();
   QTest::mouseClick(form.sbDigital, Qt::LeftButton);
-  // The Digital mode shows the arrow panel.
-  form.gbJoy->show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // The Digital mode shows the arrow panel; its buttons are placed once its
+  // layout has run.
+  QVERIFY(form.gbJoy->isVisible());
+  QCoreApplication::processEvents();
   const int32_t x0 = board.Counters().X;
   QCOMPARE(x0, 4938);
 
@@ -190,31 +191,37 @@ void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
   QTRY_COMPARE(board.Counters().X - x0, 400);
   QCOMPARE(cnc::JogRecord.Motion, 1);
 
+  // Once the status display has read the board, the targets count from the
+  // step the board stands on: 5338 steps, X 13.345.
+  QTRY_COMPARE(cnc::PosSteps, board.Counters());
   QTest::mouseMove(form.bXDown);
-  QCOMPARE(Cell(form.sgXYZJoy, 2, 1), QString("11.346"));
+  QCOMPARE(Cell(form.sgXYZJoy, 2, 1), QString("12.345"));
   QTest::mouseMove(form.sbDigital);
-  QCOMPARE(Cell(form.sgXYZJoy, 2, 1), QString("12.346"));
+  QCOMPARE(Cell(form.sgXYZJoy, 2, 1), QString("13.345"));
   QCOMPARE(Cell(form.sgXYZJoy, 2, 2), QString("0.000"));
   QCOMPARE(Cell(form.sgXYZJoy, 2, 3), QString("0.000"));
 
-  // Each button its axis and sign.
+  // Each button its axis and sign. The targets are counted from the
+  // position the status display shows once the previous jog is done.
   struct TArrow {
     QPushButton* button;
     int row;
-    QString hover, click;
-    cnc::TPositionI moved;
+    int sign;
   } arrows[] = {
-      {form.bXDown, 1, "11.346", "10.346", {-400, 0, 0}}, {form.bYUp, 2, "1.000", "2.000", {0, 400, 0}},
-      {form.bYdown, 2, "-1.000", "-2.000", {0, -400, 0}}, {form.BzUp, 3, "1.000", "2.000", {0, 0, 400}},
-      {form.bZdown, 3, "-1.000", "-2.000", {0, 0, -400}},
+      {form.bXDown, 1, -1}, {form.bYUp, 2, 1}, {form.bYdown, 2, -1}, {form.BzUp, 3, 1}, {form.bZdown, 3, -1},
   };
   for (const TArrow& a : arrows) {
     const cnc::TPositionI before = board.Counters();
+    QTRY_COMPARE(cnc::PosSteps, before);
+    const int32_t axisSteps = a.row == 1 ? before.X : a.row == 2 ? before.Y : before.Z;
+    const auto target = [&](int steps) { return QString::number(axisSteps / 400.0 + steps * a.sign, 'f', 3); };
     QTest::mouseMove(a.button);
-    QCOMPARE(Cell(form.sgXYZJoy, 2, a.row), a.hover);
+    QCOMPARE(Cell(form.sgXYZJoy, 2, a.row), target(1));
     QTest::mouseClick(a.button, Qt::LeftButton);
-    QCOMPARE(Cell(form.sgXYZJoy, 2, a.row), a.click);
-    QTRY_COMPARE(board.Counters(), cnc::MakePosI(before.X + a.moved.X, before.Y + a.moved.Y, before.Z + a.moved.Z));
+    QCOMPARE(Cell(form.sgXYZJoy, 2, a.row), target(2));
+    cnc::TPositionI moved = before;
+    (a.row == 1 ? moved.X : a.row == 2 ? moved.Y : moved.Z) += 400 * a.sign;
+    QTRY_COMPARE(board.Counters(), moved);
   }
   QVERIFY(board.ProtocolErrors().empty());
 }
