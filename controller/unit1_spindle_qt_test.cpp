@@ -140,6 +140,9 @@ void Unit1SpindleTest::Start(TModel model) {
   QVERIFY(cncctl::testing::OpenBenchBoard(scope_->Board()));
   QCOMPARE(form_->LoadSpindel(), model == TModel::Good ? 1 : 0);
   form_->pc1->setCurrentWidget(form_->tsJoy);
+  // The tab's deferred redraw reads the program again, which sets the
+  // interpreter's modal values: it is done before a button is pressed.
+  QTRY_VERIFY(!form_->TimerDelay->isActive());
 }
 
 void Unit1SpindleTest::spindleButtons_data() {
