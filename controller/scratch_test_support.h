@@ -10,6 +10,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "cncglobals.h"
+#include "mcodes.h"
+#include "notices.h"
+#include "pause.h"
+#include "previewview.h"
+#include "run.h"
+
 namespace cncctl::testing {
 
 // A program long enough that a run is still going when a test looks from
@@ -62,5 +69,19 @@ class TScratch {
  private:
   QTemporaryDir dir_;
 };
+
+// What a test's program, run or pause leaves in the controller's globals,
+// cleared after its window is gone, so the next test starts as a fresh
+// start of the program does.
+inline void ClearRunState() {
+  SetModalHandler({});
+  cnc::ProgramLines.clear();
+  StopLine = 0;
+  LiftCount = 0;
+  WheelCount = 0;
+  Rs485Spindle = false;
+  cnc::StopFlag = false;
+  cnc::HoldFlag = false;
+}
 
 }  // namespace cncctl::testing

@@ -37,6 +37,7 @@
 
 using namespace cncctl;
 using cncctl::testing::LongProgram;
+using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 namespace {
@@ -148,15 +149,10 @@ void Unit1JogTest::cleanup() {
   // without one.
   StopRunningKeyJog();
   form_.reset();
-  SetModalHandler({});
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  cnc::ProgramLines.clear();
-  StopLine = 0;
-  LiftCount = 0;
-  cnc::StopFlag = false;
-  cnc::HoldFlag = false;
+  ClearRunState();
 }
 
 TForm1& Unit1JogTest::Start() {

@@ -23,6 +23,7 @@
 
 using namespace cncctl;
 
+using cncctl::testing::ClearRunState;
 using cncctl::testing::LongProgram;
 
 class Unit1PauseTest : public QObject {
@@ -50,13 +51,10 @@ void Unit1PauseTest::init() {
 }
 
 void Unit1PauseTest::cleanup() {
-  SetModalHandler({});
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  cnc::ProgramLines.clear();
-  StopLine = 0;
-  cnc::StopFlag = false;
+  ClearRunState();
 }
 
 void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {

@@ -25,6 +25,7 @@ using namespace cncctl;
 
 namespace {
 
+using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 QRgb Pixel(const QImage& image, const cnc::TPositionI& p) { return image.pixel(p.X, p.Y) & 0xFFFFFFu; }
@@ -75,15 +76,10 @@ void Unit1PreviewTest::init() {
 }
 
 void Unit1PreviewTest::cleanup() {
-  SetModalHandler({});
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  cnc::ProgramLines.clear();
-  StopLine = 0;
-  WheelCount = 0;
-  cnc::HoldFlag = false;
-  cnc::StopFlag = false;
+  ClearRunState();
 }
 
 void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program) {

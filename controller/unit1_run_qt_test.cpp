@@ -33,6 +33,7 @@ using namespace cncctl;
 
 namespace {
 
+using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 // The listing as the loader leaves it: the program's lines in both lists.
@@ -79,13 +80,10 @@ void Unit1RunTest::init() {
 }
 
 void Unit1RunTest::cleanup() {
-  SetModalHandler({});
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  cnc::ProgramLines.clear();
-  StopLine = 0;
-  Rs485Spindle = false;
+  ClearRunState();
 }
 
 void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {

@@ -27,6 +27,7 @@
 
 using namespace cncctl;
 using cnc::testing::TBoardSimulator;
+using cncctl::testing::ClearRunState;
 
 namespace {
 
@@ -118,15 +119,10 @@ void Unit1SpindleTest::init() {
 
 void Unit1SpindleTest::cleanup() {
   form_.reset();
-  SetModalHandler({});
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  cnc::ProgramLines.clear();
-  StopLine = 0;
-  Rs485Spindle = false;
-  cnc::StopFlag = false;
-  cnc::HoldFlag = false;
+  ClearRunState();
 }
 
 void Unit1SpindleTest::Start(TModel model) {
