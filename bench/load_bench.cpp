@@ -1,8 +1,9 @@
 // Loading a generated surfacing program of a million lines as the Load
 // button does: the file read and split, every line interpreted and checked,
 // the box and the time estimate, the core's line list and both listings
-// shown (two list views, laid out and painted offscreen). The time is set
-// against interpreting the same lines alone, measured in the same run.
+// shown (the window's two listing views, laid out and painted offscreen).
+// The time is set against interpreting the same lines alone, measured in
+// the same run.
 //
 // The program file is written by a child process, so that the peak memory
 // reported is the loader's own and not the generator's. After the figures
@@ -15,6 +16,7 @@
 #include "gcode.h"
 #include "gen_program.h"
 #include "listingmodel.h"
+#include "listingview.h"
 #include "loader.h"
 
 #include <benchmark/benchmark.h>
@@ -233,8 +235,8 @@ int main(int argc, char** argv) {
   cnc::Ust.TableMin.Z = -10.0;
   cnc::Ust.TableMax.Z = 50.0;
   gTabs = std::make_unique<QTabWidget>();
-  gLb1 = new QListView;
-  gLb2 = new QListView;
+  gLb1 = new cncctl::TListingView;
+  gLb2 = new cncctl::TListingView;
   gTabs->addTab(gLb1, QStringLiteral("G-code"));
   gTabs->addTab(gLb2, QStringLiteral("Work"));
   gTabs->resize(320, 600);

@@ -7,14 +7,6 @@
 
 namespace cncctl {
 
-namespace {
-// Rows laid out per batch: a few milliseconds of work.
-constexpr int kListingBatchRows = 5000;
-// Up to this many rows the listing scrolls by pixels: rows of up to 100
-// pixels still keep its height within 2^31.
-constexpr std::size_t kPixelScrollRows = 20'000'000;
-}  // namespace
-
 TListingModel::TListingModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void TListingModel::SetLines(const std::vector<std::string>* lines) {
@@ -44,18 +36,6 @@ void SetListing(QListView* view, const std::vector<std::string>* lines) {
     view->setModel(model);
   }
   view->setUniformItemSizes(true);
-  // A view lays out every row before it paints; for millions of lines that
-  // is seconds of a frozen window, so the rows are laid out a batch at a
-  // time with the window's events between the batches.
-  view->setLayoutMode(QListView::Batched);
-  view->setBatchSize(kListingBatchRows);
-  // Scrolling by whole items makes the view copy a position of every row
-  // whenever it sizes its scroll bar (at the end of each layout, on every
-  // resize): for millions of lines that alone holds the window for
-  // hundreds of milliseconds. By pixels the range is one multiplication,
-  // as long as the listing's height in pixels fits the view's int.
-  const bool byPixel = !lines || lines->size() <= kPixelScrollRows;
-  view->setVerticalScrollMode(byPixel ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
   model->SetLines(lines);
 }
 

@@ -39,9 +39,10 @@ class TListingModel : public QAbstractListModel {
 };
 
 // Shows `lines` in `view`: gives the view a TListingModel of its own the
-// first time, and switches it to uniform row heights, without which a list
-// view measures every row of the program before it can show the first, to
-// a layout in batches and to scrolling by pixels.
+// first time. The window's listings are TListingViews, which place their
+// rows without measuring them; any other list view is switched to uniform
+// row heights, without which it measures every row of the program before it
+// can show the first.
 void SetListing(QListView* view, const std::vector<std::string>* lines);
 
 // The lines a listing shows; nullptr when the view has no listing.

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +26,7 @@
 #include "ctltexts.h"
 #include "gnoumeter.h"
 #include "gridcells.h"
+#include "listingview.h"
 #include "unit1.h"
 
 namespace cncctl {
@@ -198,10 +198,9 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreatePrevTab() {
-  lb1 = Make<QListView>(tsPrev, "lb1");
+  lb1 = Make<TListingView>(tsPrev, "lb1");
   lb1->setFixedWidth(250);
   lb1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lb1->setUniformItemSizes(true);
 
   P1 = Panel<TCanvasPanel>(tsPrev, "P1");
   P1->setAutoFillBackground(false);
@@ -302,10 +301,9 @@ void TForm1::CreateWorkTab() {
   bar->addStretch(1);
   for (QLineEdit* e : {Edit1, Edit2, Edit6}) bar->addWidget(e);
 
-  lb2 = Make<QListView>(tsWork, "lb2");
+  lb2 = Make<TListingView>(tsWork, "lb2");
   lb2->setFixedWidth(250);
   lb2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lb2->setUniformItemSizes(true);
 
   P2 = Panel<TCanvasPanel>(tsWork, "P2");
   P2->setAutoFillBackground(false);
