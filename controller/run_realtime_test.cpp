@@ -25,6 +25,7 @@
 #include "usbforward.h"
 #include "gcode.h"
 #include "gen_program.h"
+#include "listingview.h"
 #include "motion_run_support.h"
 #include "motion_support.h"
 #include "notices.h"
@@ -142,7 +143,7 @@ TEST(RunRealTime, TheRingNeverRunsEmptyWhileTheWindowRedraws) {
   auto* layout = new QVBoxLayout(&window);
   auto* panel = new TWorkPanel;
   panel->setMinimumSize(640, 480);
-  auto* listing = new QListView;
+  auto* listing = new cncctl::TListingView;  // the window's listing view
   auto* status = new QLabel;
   layout->addWidget(panel);
   layout->addWidget(listing);
