@@ -190,6 +190,12 @@ class ListingViewTest : public QObject {
     QCOMPARE(listing.indexAt(listing.visualRect(listing.currentIndex()).center()).row(), last);
     listing.scrollTo(listing.model()->index(100'000'000, 0), QAbstractItemView::PositionAtTop);
     QCOMPARE(TopRow(&listing), 100'000'000);
+    const QModelIndex fifth = listing.model()->index(100'000'005, 0);
+    QTest::mouseClick(listing.viewport(), Qt::LeftButton, {}, listing.visualRect(fifth).center());
+    QCOMPARE(listing.currentIndex().row(), 100'000'005);
+    QTest::keyClick(&listing, Qt::Key_PageDown);
+    QVERIFY(listing.currentIndex().row() > 100'000'006);
+    QVERIFY(RowShown(&listing, listing.currentIndex().row()));
     QTest::keyClick(&listing, Qt::Key_Home);
     QCOMPARE(TopRow(&listing), 0);
   }
