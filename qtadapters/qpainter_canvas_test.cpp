@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <limits>
 #include <string>
@@ -47,6 +48,21 @@ class QPainterCanvasTest : public ::testing::Test {
       }
     }
     return false;
+  }
+  // The pixels in which draw, run through a canvas on `image`, differs from
+  // the same drawing sent wholly to QPainter on a copy of it (by a clip
+  // covering everything, which changes no pixel).
+  int PixelsDifferingFromQPainters(const std::function<void(QPainterCanvas&)>& draw) {
+    QImage painted = image.copy();
+    for (QImage* target : {&image, &painted}) {
+      QPainterCanvas canvas(*target);
+      if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, target->width(), target->height()));
+      draw(canvas);
+    }
+    int differ = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) differ += image.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+    return differ;
   }
   int Count(TColor color) const {
     int n = 0;
@@ -253,13 +269,7 @@ TEST_F(QPainterCanvasTest, RepeatedArcsAndCirclesSetQPaintersOwnPixels) {
   std::shuffle(order.begin(), order.end(), rng);
   const TColor colours[] = {kColorWhite, kColorYellow, 0x0000FF, kColorBlue, kColorGreen};
 
-  QImage painted(kSize, kSize, QImage::Format_RGB32);
-  painted.fill(Qt::black);
-  for (QImage* target : {&image, &painted}) {
-    QPainterCanvas canvas(*target);
-    // A clip covering everything changes no pixel but sends every shape
-    // straight to QPainter.
-    if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, kSize, kSize));
+  const int differ = PixelsDifferingFromQPainters([&](QPainterCanvas& canvas) {
     const auto draw = [&](size_t k) {
       const Shape& s = shapes[order[k]];
       canvas.SetPenColor(colours[k % std::size(colours)]);
@@ -272,10 +282,7 @@ TEST_F(QPainterCanvasTest, RepeatedArcsAndCirclesSetQPaintersOwnPixels) {
     for (size_t k = 0; k < order.size(); ++k) draw(k);
     canvas.Painter().setRenderHint(QPainter::Antialiasing, true);
     for (size_t k = 0; k < 20; ++k) draw(k);
-  }
-  int differ = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) differ += image.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+  });
   EXPECT_EQ(differ, 0);
   EXPECT_GT(Count(kColorYellow), 100);
 }
@@ -301,13 +308,7 @@ TEST_F(QPainterCanvasTest, MovedArcsAndCirclesSetQPaintersOwnPixels) {
   };
   const TColor colours[] = {kColorWhite, kColorYellow, 0x0000FF, kColorBlue, kColorGreen};
 
-  QImage painted(kSize, kSize, QImage::Format_RGB32);
-  painted.fill(Qt::black);
-  for (QImage* target : {&image, &painted}) {
-    QPainterCanvas canvas(*target);
-    // A clip covering everything changes no pixel but sends every shape
-    // straight to QPainter.
-    if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, kSize, kSize));
+  const int differ = PixelsDifferingFromQPainters([&](QPainterCanvas& canvas) {
     size_t k = 0;
     for (const Template& t : templates) {
       const int32_t w = t.circle ? 2 * t.w : t.w, h = t.circle ? 2 * t.w : t.h;
@@ -328,10 +329,7 @@ TEST_F(QPainterCanvasTest, MovedArcsAndCirclesSetQPaintersOwnPixels) {
         }
       }
     }
-  }
-  int differ = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) differ += image.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+  });
   EXPECT_EQ(differ, 0);
   EXPECT_GT(Count(kColorYellow), 100);
 }
