@@ -4,6 +4,7 @@
 // animation of a loaded program.
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -12,6 +13,8 @@
 
 #include "boardsim.h"
 #include "canvaspanel.h"
+#include "corpus_files.h"
+#include "gen_program.h"
 #include "gridcells.h"
 #include "msgbox.h"
 #include "notices.h"
@@ -19,6 +22,7 @@
 #include "previewview.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/pixel_hash.h"
 #include "unit1.h"
 
 using namespace cncctl;
@@ -38,6 +42,28 @@ bool AnyPixel(const QImage& image, const QRect& r, QRgb rgb) {
   return false;
 }
 
+// Round pockets and rounded slots on a grid, each at two depths: the same
+// arcs and circles again and again at many places, as a CAM job draws them.
+QByteArray PocketsProgram() {
+  QByteArray text = "G21 G90 F600\n";
+  const auto num = [](double v) { return QByteArray::number(v, 'f', 3); };
+  for (int row = 0; row < 12; ++row) {
+    for (int col = 0; col < 16; ++col) {
+      const double x = 10.0 + col * 17.5, y = 10.0 + row * 15.0;
+      for (const char* z : {"-1", "-2"}) {
+        text += "G0 Z5\nG0 X" + num(x + 4.0) + " Y" + num(y) + "\nG1 Z" + z + "\n";
+        text += "G3 X" + num(x + 4.0) + " Y" + num(y) + " I-4 J0\n";
+        text += "G0 Z5\nG0 X" + num(x + 7.0) + " Y" + num(y + 3.0) + "\nG1 Z" + z + "\n";
+        text += "G1 X" + num(x + 12.0) + "\n";
+        text += "G2 X" + num(x + 12.0) + " Y" + num(y - 3.0) + " I0 J-3\n";
+        text += "G1 X" + num(x + 7.0) + "\n";
+        text += "G2 X" + num(x + 7.0) + " Y" + num(y + 3.0) + " I0 J3\n";
+      }
+    }
+  }
+  return text + "G0 Z5\nM30\n";
+}
+
 constexpr QRgb kAqua = 0x00FFFF;   // as Qt writes 0xFFFF00 (0xBBGGRR)
 constexpr QRgb kGreen = 0x008000;
 constexpr QRgb kRed = 0xFF0000;
@@ -52,6 +78,7 @@ class Unit1PreviewTest : public QObject {
   void init();
   void cleanup();
   void previewShowsProgramTableAndMarks();
+  void redrawDrawsTheSamePixels();
   void hoverShowsTheWorldPointAndOneWarning();
   void viewsLeaveAPausedRunAlone();
   void animationStepsThroughTheListingAndEnds();
@@ -128,6 +155,82 @@ void Unit1PreviewTest::previewShowsProgramTableAndMarks() {
   QCOMPARE(Pixel(PrevBmp, l2), QRgb(0x0000FF));
   // The panel shows the same picture.
   QVERIFY(AnyPixel(form.P1->Canvas(), QRect(l0.X - 1, l0.Y - 1, 3, 3), kYellow));
+}
+
+// Every pixel of a full redraw as it was when these hashes were taken: the
+// preview may get faster, but not one pixel may move. Real programs and a
+// generated surfacing job through the real loader, fitted to the 2000-pixel
+// image and also zoomed so that part runs beyond its edges, with done lines
+// in yellow, the table and the marks. The marks' labels are blacked out
+// before hashing: their pixels are the font's, not the drawing's. On a
+// mismatch the image is written beside the test for a look.
+void Unit1PreviewTest::redrawDrawsTheSamePixels() {
+  struct Case {
+    const char* program;  // a checked-in corpus file, or "surfacing"
+    double zoom;          // over the fit to the image
+    int64_t stopLine;
+    const char* sha1;
+  };
+  const Case cases[] = {
+      {"surfacing", 1.0, 3000, "82c55f04d8c41dac6978c9760c61c862dbb920cc"},
+      {"surfacing", 1.7, 0, "96d3599535d78db1cf234ba5444a9db322a0d8ad"},
+      {"pockets", 1.0, 100, "bace15fc6fb4c033100691d698c44c55344b128e"},
+      {"pockets", 2.3, 0, "ab0d8f5780606659316f685b2cef9c446caaeb01"},
+      {"lcnc-tp-zigzag_0.002_0.0005.ngc", 1.0, 0, "821cf1a53caf12bf67ad326e82e7f26ec13f8c7b"},
+  };
+
+  const std::filesystem::path corpus = cnc::testing::CheckedInCorpusDir();
+  QStringList mismatches;
+  for (const Case& c : cases) {
+    const std::string name = c.program;
+    QByteArray text;
+    if (name == "surfacing") {
+      for (const std::string& line : cnc::bench::GenerateSurfacingProgram(20000)) {
+        text += QByteArray::fromStdString(line) + '\n';
+      }
+    } else if (name == "pockets") {
+      text = PocketsProgram();
+    } else {
+      QFile file(QString::fromStdString((corpus / name).string()));
+      QVERIFY2(file.open(QIODevice::ReadOnly), name.c_str());
+      text = file.readAll();
+    }
+    TForm1 form(scratch_->Path());
+    Load(form, text);
+    cnc::Ust.TableMin = {-10.0, -5.0, -5.0};
+    cnc::Ust.TableMax = {290.0, 195.0, 50.0};
+    cnc::FixPoints = {};
+    cnc::FixPoints[1] = {10.0, 10.0, 0.0};
+    cnc::FixPoints[3] = {40.0, 25.0, 0.0};
+    cnc::CurPos = {30.0, 20.0, 0.0};
+    StopLine = c.stopLine;
+    StartPoint = {};
+    // The fit to the image, zoomed about its lower left corner, which sits
+    // ten pixels inside the image whatever the panel's height.
+    cnc::FitProgramView(2000, 2000);
+    cnc::PreviewScale.X *= c.zoom;
+    cnc::PreviewScale.Y *= c.zoom;
+    cnc::PanX = static_cast<int32_t>(std::lround(cnc::ProgramBox.MinX * cnc::PreviewScale.X)) - 10;
+    cnc::PanY = static_cast<int32_t>(std::lround(cnc::ProgramBox.MinY * cnc::PreviewScale.Y)) + 1990 -
+                form.P1->height();
+    form.RedrawPreview(true);
+
+    QImage image = PrevBmp.copy();
+    {
+      QPainter painter(&image);
+      for (const TPreviewMark& m : PreviewMarks()) painter.fillRect(m.TextAt.X, m.TextAt.Y, 200, 20, Qt::black);
+    }
+    const std::string got = cnc::testing::PixelHash(image);
+    const std::string label = name + " x" + std::to_string(c.zoom).substr(0, 3);
+    if (got != c.sha1) {
+      const QString png = QStringLiteral("golden-redraw-%1.png").arg(QString::fromStdString(label));
+      image.save(png);
+      mismatches << QStringLiteral("%1: pixels hash to %2, image in %3")
+                        .arg(QString::fromStdString(label), QString::fromStdString(got), png);
+    }
+    StopLine = 0;
+  }
+  QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
 }
 
 void Unit1PreviewTest::hoverShowsTheWorldPointAndOneWarning() {

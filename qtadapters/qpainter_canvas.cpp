@@ -28,7 +28,7 @@ constexpr int64_t kMaxTakenAreaPx = 160 * 160;
 constexpr size_t kMaxShapesSeen = 1u << 18;
 constexpr size_t kMaxPixelsKept = 1u << 23;
 
-enum ShapeKind : int32_t { kShapeArc = 1, kShapeCircle = 2 };
+enum ShapeKind : int32_t { kShapeArc = 1, kShapeCircle = 2, kShapeMovedArc = 3, kShapeMovedCircle = 4 };
 
 // The scratch image shapes are taken from: as large as the image they are
 // drawn on, so QPainter clips them alike, and all black between takes. One
@@ -205,8 +205,8 @@ size_t QPainterCanvas::ShapeKeyHash::operator()(const ShapeKey& k) const {
 }
 
 template <typename Draw>
-void QPainterCanvas::DrawShape(const ShapeKey& key, int64_t left, int64_t top, int64_t right,
-                               int64_t bottom, const Draw& draw) {
+void QPainterCanvas::DrawShape(const ShapeKey& key, const ShapeKey& movedKey, int64_t left, int64_t top,
+                               int64_t right, int64_t bottom, const Draw& draw) {
   if (!PaintsShapesPlainly()) {
     SyncPainterPen();
     draw(painter_);
@@ -220,26 +220,35 @@ void QPainterCanvas::DrawShape(const ShapeKey& key, int64_t left, int64_t top, i
   const int64_t l = std::max<int64_t>(left, 0), t = std::max<int64_t>(top, 0);
   const int64_t r = std::min<int64_t>(right, width_ - 1), b = std::min<int64_t>(bottom, height_ - 1);
   const bool small = (r - l + 1) * (b - t + 1) <= kMaxTakenAreaPx;
-  auto found = shapes_.find(key);
-  if (found == shapes_.end() || (!found->second.Taken &&
-                                 !TakeShape(found->second, static_cast<int>(l), static_cast<int>(t),
-                                            static_cast<int>(r), static_cast<int>(b), draw))) {
+  // QPainter sets the same pixels for a shape moved by whole pixels, as
+  // long as the image's edge clips none of them: such a shape is known by
+  // its size alone and its pixels are kept from its box's corner. A shape
+  // the edge cuts is known by where it lies.
+  const bool whole = l == left && t == top && r == right && b == bottom;
+  const uint32_t origin = whole ? static_cast<uint32_t>(t * pixelsPerRow_ + l) : 0;
+  const ShapeKey& k = whole ? movedKey : key;
+  auto found = shapes_.find(k);
+  if (found == shapes_.end() ||
+      (!found->second.Taken && !TakeShape(found->second, static_cast<int>(l), static_cast<int>(t),
+                                          static_cast<int>(r), static_cast<int>(b), origin, draw))) {
     // The first time QPainter draws it as usual: only a repeat is worth taking.
     if (found == shapes_.end() && small && shapes_.size() < kMaxShapesSeen) {
-      shapes_.emplace(key, ShapePixels{});
+      shapes_.emplace(k, ShapePixels{});
     }
     SyncPainterPen();
     draw(painter_);
     return;
   }
   const uint32_t* p = shapePixels_.data() + found->second.First;
-  for (uint32_t i = 0; i < found->second.Count; ++i) pixels_[p[i]] = penPixel_;
+  uint32_t* const at = pixels_ + origin;
+  for (uint32_t i = 0; i < found->second.Count; ++i) at[p[i]] = penPixel_;
 }
 
 // QPainter draws the shape on the scratch image with the canvas's own
-// painter state; the pixels it set within the box are kept and put back to
-// black. False when the canvas keeps no more pixels or has no scratch.
-bool QPainterCanvas::TakeShape(ShapePixels& entry, int left, int top, int right, int bottom,
+// painter state; the pixels it set within the box are kept, as image offsets
+// from origin, and put back to black. False when the canvas keeps no more
+// pixels or has no scratch.
+bool QPainterCanvas::TakeShape(ShapePixels& entry, int left, int top, int right, int bottom, uint32_t origin,
                                const std::function<void(QPainter&)>& draw) {
   if (shapePixels_.size() >= kMaxPixelsKept) return false;
   QImage& scratch = ScratchImage(*image_);
@@ -258,7 +267,7 @@ bool QPainterCanvas::TakeShape(ShapePixels& entry, int left, int top, int right,
     for (int x = left; x <= right; ++x) {
       if (row[x] == black) continue;
       row[x] = black;
-      shapePixels_.push_back(static_cast<uint32_t>(y * pixelsPerRow_ + x));
+      shapePixels_.push_back(static_cast<uint32_t>(y * pixelsPerRow_ + x) - origin);
     }
   }
   entry.Count = static_cast<uint32_t>(shapePixels_.size()) - entry.First;
@@ -279,7 +288,12 @@ void QPainterCanvas::Arc(const TRect& box, int32_t startX, int32_t startY, int32
   // Coinciding directions draw nothing: a whole circle is Circle's job.
   if (span16 <= 0 || span16 >= kFullTurnSixteenths) return;
   const QRectF rect = ToQRectF(box);
+  // The size wraps only for a box far larger than any image, whose moved
+  // key is never used.
+  const auto w = static_cast<int32_t>(static_cast<uint32_t>(box.Right) - static_cast<uint32_t>(box.Left));
+  const auto h = static_cast<int32_t>(static_cast<uint32_t>(box.Bottom) - static_cast<uint32_t>(box.Top));
   DrawShape(ShapeKey{{kShapeArc, box.Left, box.Top, box.Right, box.Bottom, start16, span16}},
+            ShapeKey{{kShapeMovedArc, w, h, 0, 0, start16, span16}},
             std::min(box.Left, box.Right), std::min(box.Top, box.Bottom),
             std::max(box.Left, box.Right), std::max(box.Top, box.Bottom),
             [&](QPainter& p) { p.drawArc(rect, start16, span16); });
@@ -287,7 +301,8 @@ void QPainterCanvas::Arc(const TRect& box, int32_t startX, int32_t startY, int32
 
 void QPainterCanvas::Circle(int32_t cx, int32_t cy, int32_t r) {
   const int64_t radius = r < 0 ? -int64_t{r} : int64_t{r};
-  DrawShape(ShapeKey{{kShapeCircle, cx, cy, r, 0, 0, 0}}, cx - radius, cy - radius, cx + radius,
+  DrawShape(ShapeKey{{kShapeCircle, cx, cy, r, 0, 0, 0}}, ShapeKey{{kShapeMovedCircle, r, 0, 0, 0, 0, 0}},
+            cx - radius, cy - radius, cx + radius,
             cy + radius, [&](QPainter& p) { p.drawEllipse(QPointF(cx, cy), r, r); });
 }
 

@@ -10,12 +10,16 @@
 // else, and lines on any other image or painter state, goes through QPainter.
 //
 // Arcs and circles stay QPainter's: their pixels are its own. But a program
-// of depth passes draws the same outline at every depth, and QPainter spends
+// of depth passes draws the same outline at every depth, a pocketing or
+// surfacing job the same few radii all over the part, and QPainter spends
 // microseconds on each (a path, its flattening, the cosmetic stroker). So
 // when the same arc or circle comes a second time, QPainter draws it once
 // more on a scratch image of the same size, the pixels it set are kept, and
-// from then on that call only sets those pixels. Shapes whose box lies
-// wholly off the image are not drawn at all: they could not set a pixel.
+// from then on that call only sets those pixels. "The same" is the same
+// size and angles anywhere on the image, since QPainter sets the same
+// pixels for a shape moved by whole pixels; a shape the image's edge cuts
+// is the same only where it lies. Shapes whose box lies wholly off the
+// image are not drawn at all: they could not set a pixel.
 #pragma once
 
 #include "canvas.h"
@@ -92,10 +96,12 @@ class QPainterCanvas final : public Canvas {
   // Draws an arc or circle whose pixels lie within box (inclusive), through
   // the pixel cache where the painter state allows it. draw paints it with
   // a painter.
+  // key names the shape where it lies, movedKey wherever it lies (its
+  // size and angles only).
   template <typename Draw>
-  void DrawShape(const ShapeKey& key, int64_t left, int64_t top, int64_t right, int64_t bottom,
-                 const Draw& draw);
-  bool TakeShape(ShapePixels& entry, int left, int top, int right, int bottom,
+  void DrawShape(const ShapeKey& key, const ShapeKey& movedKey, int64_t left, int64_t top, int64_t right,
+                 int64_t bottom, const Draw& draw);
+  bool TakeShape(ShapePixels& entry, int left, int top, int right, int bottom, uint32_t origin,
                  const std::function<void(QPainter&)>& draw);
 
   QPainter painter_;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <limits>
 #include <string>
@@ -47,6 +48,21 @@ class QPainterCanvasTest : public ::testing::Test {
       }
     }
     return false;
+  }
+  // The pixels in which draw, run through a canvas on `image`, differs from
+  // the same drawing sent wholly to QPainter on a copy of it (by a clip
+  // covering everything, which changes no pixel).
+  int PixelsDifferingFromQPainters(const std::function<void(QPainterCanvas&)>& draw) {
+    QImage painted = image.copy();
+    for (QImage* target : {&image, &painted}) {
+      QPainterCanvas canvas(*target);
+      if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, target->width(), target->height()));
+      draw(canvas);
+    }
+    int differ = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) differ += image.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+    return differ;
   }
   int Count(TColor color) const {
     int n = 0;
@@ -253,13 +269,7 @@ TEST_F(QPainterCanvasTest, RepeatedArcsAndCirclesSetQPaintersOwnPixels) {
   std::shuffle(order.begin(), order.end(), rng);
   const TColor colours[] = {kColorWhite, kColorYellow, 0x0000FF, kColorBlue, kColorGreen};
 
-  QImage painted(kSize, kSize, QImage::Format_RGB32);
-  painted.fill(Qt::black);
-  for (QImage* target : {&image, &painted}) {
-    QPainterCanvas canvas(*target);
-    // A clip covering everything changes no pixel but sends every shape
-    // straight to QPainter.
-    if (target == &painted) canvas.Painter().setClipRect(QRect(0, 0, kSize, kSize));
+  const int differ = PixelsDifferingFromQPainters([&](QPainterCanvas& canvas) {
     const auto draw = [&](size_t k) {
       const Shape& s = shapes[order[k]];
       canvas.SetPenColor(colours[k % std::size(colours)]);
@@ -272,10 +282,54 @@ TEST_F(QPainterCanvasTest, RepeatedArcsAndCirclesSetQPaintersOwnPixels) {
     for (size_t k = 0; k < order.size(); ++k) draw(k);
     canvas.Painter().setRenderHint(QPainter::Antialiasing, true);
     for (size_t k = 0; k < 20; ++k) draw(k);
-  }
-  int differ = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) differ += image.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+  });
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(Count(kColorYellow), 100);
+}
+
+// The same arcs and circles moved about the image (as a pocketing job draws
+// its few radii everywhere) are set from the pixels QPainter set for them
+// elsewhere: at every place they must be QPainter's own pixels, right up to
+// the image's edges, across them and beyond them.
+TEST_F(QPainterCanvasTest, MovedArcsAndCirclesSetQPaintersOwnPixels) {
+  struct Template {
+    bool circle;
+    int32_t w, h;  // a circle's radius in w
+    int32_t sx, sy, ex, ey;  // an arc's directions, from the box's centre
+  };
+  const Template templates[] = {
+      {false, 20, 20, 10, 0, 0, -10},   // a quarter
+      {false, 41, 41, 20, 0, -20, 0},   // an upper half, odd box
+      {false, 30, 16, -15, 3, 15, 3},   // most of an ellipse, from the left
+      {false, 6, 6, 3, 1, 3, -1},       // nearly a whole small circle
+      {true, 9, 0, 0, 0, 0, 0},
+      {true, 1, 0, 0, 0, 0, 0},
+      {true, 33, 0, 0, 0, 0, 0},
+  };
+  const TColor colours[] = {kColorWhite, kColorYellow, 0x0000FF, kColorBlue, kColorGreen};
+
+  const int differ = PixelsDifferingFromQPainters([&](QPainterCanvas& canvas) {
+    size_t k = 0;
+    for (const Template& t : templates) {
+      const int32_t w = t.circle ? 2 * t.w : t.w, h = t.circle ? 2 * t.w : t.h;
+      // Corners of the box: off the image, cut by an edge, with the two
+      // pixels of margin just over, on or just inside an edge, and inside.
+      const std::vector<int32_t> lefts = {-60, -25, 1, 2, 3, 37, 88, kSize - 4 - w, kSize - 3 - w, kSize - 2 - w,
+                                          kSize - 30};
+      const std::vector<int32_t> tops = {-25, 1, 2, 3, 61, kSize - 4 - h, kSize - 3 - h, kSize - 2 - h, kSize + 5};
+      for (const int32_t top : tops) {
+        for (const int32_t left : lefts) {
+          canvas.SetPenColor(colours[k++ % std::size(colours)]);
+          if (t.circle) {
+            canvas.Circle(left + t.w, top + t.w, t.w);
+          } else {
+            const int32_t cx = left + w / 2, cy = top + h / 2;
+            canvas.Arc(TRect{left, top, left + w, top + h}, cx + t.sx, cy + t.sy, cx + t.ex, cy + t.ey);
+          }
+        }
+      }
+    }
+  });
   EXPECT_EQ(differ, 0);
   EXPECT_GT(Count(kColorYellow), 100);
 }
