@@ -17,6 +17,20 @@ if(CNC_SANITIZE)
   add_link_options(-fsanitize=${CNC_SANITIZE})
 endif()
 
+# The tests' own code (their bodies, tables and Qt Test slots) is compiled
+# with little optimisation: what they check is the libraries, which keep the
+# build's level. Optimising and instrumenting thousands of test macros took
+# more of the build than the code they test, and a test body is never hot.
+# Under the sanitizers that is no optimisation at all, which also keeps every
+# local visible to them.
+if(CNC_SANITIZE)
+  set(CNC_TEST_CODE_OPTIONS -O0)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(CNC_TEST_CODE_OPTIONS -O1)
+else()
+  set(CNC_TEST_CODE_OPTIONS)
+endif()
+
 # cnc_glob_sources(<var> <dir>): the library sources of a folder, i.e. every
 # .cpp that is not a test, a thread test or a fuzz target.
 function(cnc_glob_sources var dir)
@@ -45,6 +59,7 @@ function(cnc_add_gtest name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${CNC_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -77,6 +92,7 @@ endfunction()
 function(cnc_add_qtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${CNC_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
   target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -36,9 +36,12 @@ ensure_russian_locale() {
   fi
 }
 
-# build <dir> [cmake options...]
+# build <dir> [cmake options...] [-- build options...]
 build() {
   local dir="$1"; shift
-  cmake -S "$ROOT" -B "$ROOT/$dir" "$@"
-  cmake --build "$ROOT/$dir" -j "$JOBS"
+  local configure=()
+  while (($#)) && [ "$1" != "--" ]; do configure+=("$1"); shift; done
+  (($#)) && shift
+  cmake -S "$ROOT" -B "$ROOT/$dir" "${configure[@]}"
+  cmake --build "$ROOT/$dir" -j "$JOBS" "$@"
 }

@@ -7,6 +7,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 export QT_QPA_PLATFORM=offscreen
 CTEST=(ctest --output-on-failure -j "$JOBS")
+# A sanitizer's report needs the file and line of each frame, not the
+# variables: line tables alone build much faster than full debug information.
+SANITIZER_DEBUG_INFO="-g1"
 
 echo "== Release =="
 build build-test -DCMAKE_BUILD_TYPE=Release -DCNC_WERROR=ON
@@ -14,14 +17,15 @@ build build-test -DCMAKE_BUILD_TYPE=Release -DCNC_WERROR=ON
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DCNC_WERROR=ON -DCNC_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-O1" -DCNC_SANITIZE=address,undefined
+  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZER_DEBUG_INFO" -DCNC_SANITIZE=address,undefined
 (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 "${CTEST[@]}" -LE realtime)
 
 echo "== ThreadSanitizer (thread tests) =="
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCNC_WERROR=ON -DCNC_BUILD_BENCH=OFF \
-  -DCNC_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS="-O1" -DCNC_SANITIZE=thread
+  -DCNC_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZER_DEBUG_INFO" \
+  -DCNC_SANITIZE=thread -- --target core_thread_tests
 (cd "$ROOT/build-tsan" && TSAN_OPTIONS=halt_on_error=1 "${CTEST[@]}" -L thread)
 
 echo "All tests passed."
