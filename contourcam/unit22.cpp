@@ -12,6 +12,7 @@
 #include "element.h"
 #include "passes.h"
 #include "program.h"
+#include "qtext.h"
 #include "shapes.h"
 #include "qpainter_canvas.h"
 #include "savefile.h"
@@ -47,7 +48,7 @@
 namespace cam {
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 // The view: a 2000 x 2000 bitmap, zoom index 6 of the zoom table (5 px per
 // mm, so one 5-pixel snap step is 1 mm), pan (-50, -50) pixels.

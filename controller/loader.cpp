@@ -6,6 +6,7 @@
 #include "gcode.h"
 #include "loadcheck.h"
 #include "qnumtext.h"
+#include "qtext.h"
 #include "run.h"
 #include "pacer.h"
 #include "programfile.h"
@@ -29,7 +30,7 @@ double ToolDiameter = 0.0;
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 // A one-digit T is a diameter in mm, two digits in tenths, more in
 // hundredths (the CAM editor writes the diameter times 100).

@@ -6,6 +6,7 @@
 #include "ctltexts.h"
 #include "notices.h"
 #include "qnumtext.h"
+#include "qtext.h"
 #include "run.h"
 #include "spindle.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr int32_t kBeforeSpeedFrameMs = 100;
 constexpr int32_t kBeforeRunFrameMs = 1000;
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 bool Automatic() { return cnc::Ust.SpinUpTime.Max > 0; }
 

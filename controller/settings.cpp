@@ -19,6 +19,7 @@
 #include "numtext.h"
 #include "planner.h"
 #include "qnumtext.h"
+#include "qtext.h"
 #include "refpoints.h"
 #include "savefile.h"
 #include "ctltexts.h"
@@ -50,7 +51,7 @@ constexpr uint8_t kUnusedInputBit = 0x08;
 
 const char kAxisLetters[] = {'X', 'Y', 'Z'};
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 void Say(const QString& text) { cnc::Hooks.ShowMessage(text.toStdString()); }
 
@@ -80,7 +81,7 @@ std::optional<QStringList> ReadLines(const QString& path) {
 }
 
 QString ColumnFileBase(const QString& gridName, int col) {
-  if (col == 0) return gridName + Q(tx::kTitleFileSuffix);
+  if (col == 0) return gridName + Text(tx::kTitleFileSuffix);
   return gridName + "." + qtc::FormatIntQ(col);
 }
 
@@ -95,13 +96,13 @@ bool LoadColumns(cnc::TGridTable& grid, const QString& name, const QString& dir,
     const QString path = dir + ColumnFileBase(name, c);
     std::optional<QStringList> lines = ReadLines(path);
     if (!lines) {
-      Say(Q(tx::kTableCannotRead) + path);
+      Say(Text(tx::kTableCannotRead) + path);
       return false;
     }
     if (c > 0 && lines->size() < rows) {
-      Say(Q(tx::kShortFileHead) + path + Q(tx::kShortFileLines) +
-          qtc::FormatIntQ(lines->size()) + Q(tx::kShortFileOf) +
-          qtc::FormatIntQ(rows) + Q(tx::kShortFileTail));
+      Say(Text(tx::kShortFileHead) + path + Text(tx::kShortFileLines) +
+          qtc::FormatIntQ(lines->size()) + Text(tx::kShortFileOf) +
+          qtc::FormatIntQ(rows) + Text(tx::kShortFileTail));
       return false;
     }
     columns.emplace_back(c, std::move(*lines));
@@ -121,7 +122,7 @@ bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString
     }
     const QString path = dir + ColumnFileBase(name, c);
     if (const std::optional<QString> error = qtc::SaveFileAtomically(path, data)) {
-      Say(Q(tx::kTableCannotWrite) + path + "\r\n" + *error);
+      Say(Text(tx::kTableCannotWrite) + path + "\r\n" + *error);
       return false;
     }
   }
@@ -157,7 +158,7 @@ int TruncToInt(double v) {
 
 }  // namespace
 
-QString ReserveDir() { return UstDir + Q(tx::kReserveFolder); }
+QString ReserveDir() { return UstDir + Text(tx::kReserveFolder); }
 
 QString TableFileName(const QString& gridName, int col) { return UstDir + ColumnFileBase(gridName, col); }
 
@@ -176,7 +177,7 @@ bool SaveTable(const cnc::TGridTable& grid, const QString& gridName) { return Sa
 bool SaveTableReserve(const cnc::TGridTable& grid, const QString& gridName) {
   const QString dir = ReserveDir();
   if (!QDir().mkpath(dir)) {
-    Say(Q(tx::kCannotCreateFolder) + dir);
+    Say(Text(tx::kCannotCreateFolder) + dir);
     return false;
   }
   return SaveColumns(grid, gridName, dir);
@@ -202,7 +203,7 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
       std::string text = k.sgUst.Cell(axis, r);
       if (text.empty()) text = "0";
       const std::optional<double> v = numtext::ParseFloat(text);
-      if (!v) Say(Q(tx::kBadMachineCell) + qtc::FormatIntQ(r) + " " + QString::fromStdString(text));
+      if (!v) Say(Text(tx::kBadMachineCell) + qtc::FormatIntQ(r) + " " + QString::fromStdString(text));
       AxisOf(rowValues[static_cast<size_t>(r)], axis) = v.value_or(0.0);
     }
   }
@@ -213,12 +214,12 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
     const double stepsPerMm = AxisOf(steps, axis);
     const double feedMmMin = AxisOf(feeds, axis);
     if (!(stepsPerMm > 0.0)) {
-      Say(Q(tx::kZeroStepsHead) + letter + Q(tx::kZeroStepsTail));
+      Say(Text(tx::kZeroStepsHead) + letter + Text(tx::kZeroStepsTail));
       return std::nullopt;
     }
     const double feedInForce = OverFeedLimit(feedMmMin, stepsPerMm) ? LimitedFeedMmMin(stepsPerMm) : feedMmMin;
     if (!(feedInForce > 0.0)) {
-      Say(Q(tx::kZeroFeedHead) + letter + Q(tx::kZeroFeedTail));
+      Say(Text(tx::kZeroFeedHead) + letter + Text(tx::kZeroFeedTail));
       return std::nullopt;
     }
   }
@@ -263,7 +264,7 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
       if (text.empty()) text = "0";
       const std::optional<int32_t> v = numtext::ParseInt32(text);
       if (!v) {
-        Say(Q(tx::kBadSpindleCell) + CellText(k.sgSpindel, 0, r));
+        Say(Text(tx::kBadSpindleCell) + CellText(k.sgSpindel, 0, r));
         return std::nullopt;
       }
       cnc::TLimits& limits = *spindleRows[static_cast<size_t>(r - 1)];
@@ -272,11 +273,11 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
   }
   // 6, 7. Equal limits pass; the PWM pair is not checked.
   if (Ust.Rpm.Max < Ust.Rpm.Min) {
-    Say(Q(tx::kRpmMaxBelowMin));
+    Say(Text(tx::kRpmMaxBelowMin));
     return std::nullopt;
   }
   if (Ust.SpinUpTime.Max < Ust.SpinUpTime.Min) {
-    Say(Q(tx::kSpinUpMaxBelowMin));
+    Say(Text(tx::kSpinUpMaxBelowMin));
     return std::nullopt;
   }
 
@@ -297,7 +298,7 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
     double& feedMmMin = AxisOf(Ust.MaxFeed, axis);
     const double stepsPerMm = AxisOf(std::as_const(Ust.StepsPerMm), axis);
     if (!OverFeedLimit(feedMmMin, stepsPerMm)) continue;
-    Say(Q(tx::kFeedTooHighHead) + QChar(kAxisLetters[axis - 1]) + Q(tx::kFeedTooHighTail));
+    Say(Text(tx::kFeedTooHighHead) + QChar(kAxisLetters[axis - 1]) + Text(tx::kFeedTooHighTail));
     feedMmMin = LimitedFeedMmMin(stepsPerMm);
     k.sgUst.SetCell(axis, kRowMaxFeed, numtext::FormatFixed(feedMmMin, 0));
   }
@@ -416,7 +417,7 @@ QString SetupHint(const QString& name, int col, int row) {
   } else if (name == "sgInput") {
     hint = tx::kHintInputs;
   }
-  return Q(hint);
+  return Text(hint);
 }
 
 }  // namespace cncctl

@@ -37,6 +37,7 @@
 #include "qnumtext.h"
 #include "portring.h"
 #include "preview.h"
+#include "qtext.h"
 #include "run.h"
 #include "savefile.h"
 #include "settings.h"
@@ -53,7 +54,7 @@ double JogStep = 1.0;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 // The board's step counters in mm.
 cnc::TPositionI StepsOf(const cnc::TPosition& pos) { return cnc::PosToSteps(pos, cnc::Ust.StepsPerMm); }
@@ -137,8 +138,8 @@ void TForm1::FormCreate() {
   QString dir = QDir::cleanPath(programDir_);
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   ProgramDir = dir;
-  GcodeDir = ProgramDir + U(texts::kGcodeFolder);
-  UstDir = ProgramDir + U(texts::kUstFolder);
+  GcodeDir = ProgramDir + Text(texts::kGcodeFolder);
+  UstDir = ProgramDir + Text(texts::kUstFolder);
   OpenDialog1->setDirectory(GcodeDir);
 
   if (!SetCaptions()) return;
@@ -148,7 +149,7 @@ void TForm1::FormCreate() {
     if (!loaded) return;
   }
 
-  setWindowTitle(windowTitle() + U(texts::kVersionSuffix));
+  setWindowTitle(windowTitle() + Text(texts::kVersionSuffix));
 
   const bool applied = ApplySetupTables();
 
@@ -164,7 +165,7 @@ void TForm1::FormCreate() {
   cnc::PanY = -20;
   cnc::FitTableView(P1->width(), P1->height());
 
-  Edit4->setText(U(texts::kWheelHint));
+  Edit4->setText(Text(texts::kWheelHint));
 
   if (!LoadHelp()) return;
 
@@ -181,7 +182,7 @@ void TForm1::FormCreate() {
     WorkerThread->Start();
     LoadSpindel();
   } else {
-    qtc::ShowMessage(nullptr, U(texts::kNoBoard));
+    qtc::ShowMessage(nullptr, Text(texts::kNoBoard));
   }
 
   zMeter->SetSignUnit(QString());
@@ -194,21 +195,21 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::SetCaptions() {
-  pc1->setTabText(pc1->indexOf(tsPrev), U(texts::kTabPrev));
-  pc1->setTabText(pc1->indexOf(tsJoy), U(texts::kTabJoy));
-  pc1->setTabText(pc1->indexOf(tsWork), U(texts::kTabWork));
-  pc1->setTabText(pc1->indexOf(tsSetup), U(texts::kTabSetup));
-  bLoad->setText(U(texts::kLoad));
-  bAnimate->setText(U(texts::kAnimate));
-  bStop0->setText(U(texts::kStop0));
-  GroupBox4->setTitle(U(texts::kGroupTime0));
-  GroupBox3->setTitle(U(texts::kGroupPosition));
+  pc1->setTabText(pc1->indexOf(tsPrev), Text(texts::kTabPrev));
+  pc1->setTabText(pc1->indexOf(tsJoy), Text(texts::kTabJoy));
+  pc1->setTabText(pc1->indexOf(tsWork), Text(texts::kTabWork));
+  pc1->setTabText(pc1->indexOf(tsSetup), Text(texts::kTabSetup));
+  bLoad->setText(Text(texts::kLoad));
+  bAnimate->setText(Text(texts::kAnimate));
+  bStop0->setText(Text(texts::kStop0));
+  GroupBox4->setTitle(Text(texts::kGroupTime0));
+  GroupBox3->setTitle(Text(texts::kGroupPosition));
 
   // A title file that cannot be read ends the captions there.
   const auto titles = [](const char* file) -> std::optional<QStringList> {
-    const QString path = UstDir + U(file);
+    const QString path = UstDir + Text(file);
     auto lines = ReadTextLines(path);
-    if (!lines) qtc::ShowMessage(nullptr, U(texts::kCannotRead).arg(path), qtc::TMsgKind::Critical);
+    if (!lines) qtc::ShowMessage(nullptr, Text(texts::kCannotRead).arg(path), qtc::TMsgKind::Critical);
     return lines;
   };
   const auto time0 = titles(texts::kTimeFile);
@@ -218,15 +219,15 @@ bool TForm1::SetCaptions() {
   if (!position0) return false;
   EditAsGrid(sgXYZ0, [&](cnc::TGridTable& g) { LinesToRow(g, 0, *position0); });
 
-  bGo->setText(U(texts::kGo));
-  bUp1mm->setText(U(texts::kUp1mm));
-  bResume->setText(U(texts::kResume));
-  bPause->setText(U(texts::kPause));
-  GroupBox1->setTitle(U(texts::kGroupTime));
-  GroupBox2->setTitle(U(texts::kGroupPosition));
-  lReserve->setText(U(texts::kReserve));
-  bsaveRes->setText(U(texts::kSaveRes));
-  bLoadRes->setText(U(texts::kLoadRes));
+  bGo->setText(Text(texts::kGo));
+  bUp1mm->setText(Text(texts::kUp1mm));
+  bResume->setText(Text(texts::kResume));
+  bPause->setText(Text(texts::kPause));
+  GroupBox1->setTitle(Text(texts::kGroupTime));
+  GroupBox2->setTitle(Text(texts::kGroupPosition));
+  lReserve->setText(Text(texts::kReserve));
+  bsaveRes->setText(Text(texts::kSaveRes));
+  bLoadRes->setText(Text(texts::kLoadRes));
   const auto time = titles(texts::kTime1File);
   if (!time) return false;
   EditAsGrid(sgTime, [&](cnc::TGridTable& g) { LinesToColumn(g, 0, *time); });
@@ -234,24 +235,24 @@ bool TForm1::SetCaptions() {
   if (!position) return false;
   EditAsGrid(sgXYZ, [&](cnc::TGridTable& g) { LinesToRow(g, 0, *position); });
 
-  sbCoarse->setText(U(texts::kCoarse));
-  sbFine->setText(U(texts::kFine));
-  sbDigital->setText(U(texts::kDigital));
-  sbReal->setText(U(texts::kReal));
-  bOrigin->setText(U(texts::kOrigin));
-  bMax->setText(U(texts::kMax));
-  bMin->setText(U(texts::kMin));
-  bFix->setText(U(texts::kFix));
-  lMousec->setText(U(texts::kMousec));
-  lPosIs->setText(U(texts::kPosIs));
-  GroupBox15->setTitle(U(texts::kGroupPosition));
-  lJoysp->setText(U(texts::kJoysp));
-  SetCell(sgXYZJoy, 2, 0, U(texts::kJoyTarget));
-  SetCell(sgXYZJoy, 1, 0, U(texts::kJoyHere));
-  bApply->setText(U(texts::kApply));
-  Label7->setText(U(texts::kUstTitle));
-  Label4->setText(U(texts::kSpindelTitle));
-  Label15->setText(U(texts::kSignalsTitle));
+  sbCoarse->setText(Text(texts::kCoarse));
+  sbFine->setText(Text(texts::kFine));
+  sbDigital->setText(Text(texts::kDigital));
+  sbReal->setText(Text(texts::kReal));
+  bOrigin->setText(Text(texts::kOrigin));
+  bMax->setText(Text(texts::kMax));
+  bMin->setText(Text(texts::kMin));
+  bFix->setText(Text(texts::kFix));
+  lMousec->setText(Text(texts::kMousec));
+  lPosIs->setText(Text(texts::kPosIs));
+  GroupBox15->setTitle(Text(texts::kGroupPosition));
+  lJoysp->setText(Text(texts::kJoysp));
+  SetCell(sgXYZJoy, 2, 0, Text(texts::kJoyTarget));
+  SetCell(sgXYZJoy, 1, 0, Text(texts::kJoyHere));
+  bApply->setText(Text(texts::kApply));
+  Label7->setText(Text(texts::kUstTitle));
+  Label4->setText(Text(texts::kSpindelTitle));
+  Label15->setText(Text(texts::kSignalsTitle));
   return true;
 }
 
@@ -259,10 +260,10 @@ bool TForm1::SetCaptions() {
 // as Windows-1251 when it is not valid UTF-8, and written back only when
 // the operator edited it.
 bool TForm1::LoadHelp() {
-  const QString path = UstDir + U(texts::kHelpFile);
+  const QString path = UstDir + Text(texts::kHelpFile);
   const std::optional<std::string> bytes = cnc::ReadWholeFile(QFile::encodeName(path).toStdString());
   if (!bytes) {
-    qtc::ShowMessage(nullptr, U(texts::kCannotRead).arg(path), qtc::TMsgKind::Critical);
+    qtc::ShowMessage(nullptr, Text(texts::kCannotRead).arg(path), qtc::TMsgKind::Critical);
     return false;
   }
   helpReadAs_ = DecodeHelpText(*bytes);
@@ -278,13 +279,13 @@ bool TForm1::LoadHelp() {
 
 bool TForm1::SaveHelp() {
   if (!MemoHelp->document()->isModified()) return true;
-  const QString path = UstDir + U(texts::kHelpFile);
+  const QString path = UstDir + Text(texts::kHelpFile);
   const QString text = MemoHelp->toPlainText();
   const std::string utf8 = text.isEmpty() ? std::string() : text.toStdString() + '\n';
   const std::string bytes = EncodeHelpText(utf8, helpReadAs_);
   const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (const auto error = qtc::SaveFileAtomically(path, data)) {
-    qtc::ShowMessage(nullptr, U(texts::kCannotWrite).arg(path, *error), qtc::TMsgKind::Critical);
+    qtc::ShowMessage(nullptr, Text(texts::kCannotWrite).arg(path, *error), qtc::TMsgKind::Critical);
     return false;
   }
   return true;
@@ -374,18 +375,18 @@ void TForm1::pc1Change() {
   QWidget* page = pc1->currentWidget();
   if (page == tsJoy) {
     if (sbReal->isChecked())
-      Edit4->setText(U(texts::kHintReal));
+      Edit4->setText(Text(texts::kHintReal));
     else if (sbFine->isChecked())
-      Edit4->setText(U(texts::kHintFine));
+      Edit4->setText(Text(texts::kHintFine));
     else if (sbCoarse->isChecked())
-      Edit4->setText(U(texts::kHintCoarse));
+      Edit4->setText(Text(texts::kHintCoarse));
     else if (sbDigital->isChecked())
-      Edit4->setText(U(texts::kHintDigital));
+      Edit4->setText(Text(texts::kHintDigital));
     zMeter->SetValueMax(cnc::Ust.TableMax.Z);
     zMeter->SetValueMin(cnc::Ust.TableMin.Z);
   } else {
-    if (page == tsPrev) Edit4->setText(U(texts::kWheelHint));
-    if (page == tsWork) Edit4->setText(U(texts::kWorkHint));
+    if (page == tsPrev) Edit4->setText(Text(texts::kWheelHint));
+    if (page == tsWork) Edit4->setText(Text(texts::kWorkHint));
     zMeter->SetValueMax(cnc::ProgramBox.MaxZ + kZMeterMarginMm);
     zMeter->SetValueMin(cnc::ProgramBox.MinZ - kZMeterMarginMm);
   }
@@ -428,7 +429,9 @@ void TForm1::TimerDelayTimer() {
   } else if (page == tsWork) {
     const int fors = tbFors->value();
     if (fors > 100) {
-      if (auto* caption = PFors->findChild<QLabel*>()) caption->setText(U(texts::kForsBadge) + QString::number(fors) + U(texts::kPercent));
+      if (auto* caption = PFors->findChild<QLabel*>()) {
+        caption->setText(Text(texts::kForsBadge) + QString::number(fors) + Text(texts::kPercent));
+      }
       PFors->show();
     } else {
       PFors->hide();

@@ -27,6 +27,7 @@
 #include "gnoumeter.h"
 #include "gridcells.h"
 #include "listingview.h"
+#include "qtext.h"
 #include "unit1.h"
 
 namespace cncctl {
@@ -66,7 +67,7 @@ QTimer* Timer(QObject* parent, const char* name, int intervalMs, bool oneShot) {
   return t;
 }
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 // A 0xBBGGRR colour as Qt's.
 QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -112,7 +113,7 @@ QGroupBox* Frame(QWidget* parent, const char* name, const QString& title, QWidge
 
 void TForm1::CreateControls() {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(U(texts::kAppTitle));
+  setWindowTitle(Text(texts::kAppTitle));
   resize(1000, 600);
   setMinimumSize(1000, 600);
 
@@ -152,12 +153,12 @@ void TForm1::CreateControls() {
   CreateHelpTab();
   CreateHiddenTab();
 
-  pc1->addTab(tsPrev, U(texts::kDesignTabPrev));
-  pc1->addTab(tsWork, U(texts::kDesignTabWork));
-  pc1->addTab(tsJoy, U(texts::kDesignTabJoy));
-  pc1->addTab(tsSetup, U(texts::kDesignTabSetup));
-  pc1->addTab(tHelp, U(texts::kTabHelp));
-  pc1->addTab(TabSheet1, U(texts::kDesignTabHidden));
+  pc1->addTab(tsPrev, Text(texts::kDesignTabPrev));
+  pc1->addTab(tsWork, Text(texts::kDesignTabWork));
+  pc1->addTab(tsJoy, Text(texts::kDesignTabJoy));
+  pc1->addTab(tsSetup, Text(texts::kDesignTabSetup));
+  pc1->addTab(tHelp, Text(texts::kTabHelp));
+  pc1->addTab(TabSheet1, Text(texts::kDesignTabHidden));
   pc1->setTabVisible(pc1->indexOf(TabSheet1), false);
   pc1->setCurrentWidget(tsPrev);
   activePage_ = tsPrev;
@@ -208,9 +209,9 @@ void TForm1::CreatePrevTab() {
   P1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   Image1 = Make<TCanvasPanel>(P1, "Image1");
   pSession = Panel<QFrame>(P1, "pSession");
-  lSession = Label(pSession, "lSession", U(texts::kSessionQuestion));
-  bLoad1 = Button(pSession, "bLoad1", U(texts::kLoad1));
-  bLoad2 = Button(pSession, "bLoad2", U(texts::kLoad2));
+  lSession = Label(pSession, "lSession", Text(texts::kSessionQuestion));
+  bLoad1 = Button(pSession, "bLoad1", Text(texts::kLoad1));
+  bLoad2 = Button(pSession, "bLoad2", Text(texts::kLoad2));
   {
     auto* l = new QGridLayout(pSession);
     l->addWidget(lSession, 0, 0, 1, 2);
@@ -225,24 +226,24 @@ void TForm1::CreatePrevTab() {
     l->addWidget(pSession, 0, 0, Qt::AlignCenter);
   }
 
-  bLoad = Button(tsPrev, "bLoad", U(texts::kDesignLoad));
-  bAnimate = Button(tsPrev, "bAnimate", U(texts::kDesignAnimate));
+  bLoad = Button(tsPrev, "bLoad", Text(texts::kDesignLoad));
+  bAnimate = Button(tsPrev, "bAnimate", Text(texts::kDesignAnimate));
   bAnimate->hide();
-  bStop0 = Button(tsPrev, "bStop0", U(texts::kDesignStop0));
+  bStop0 = Button(tsPrev, "bStop0", Text(texts::kDesignStop0));
   bStop0->hide();
 
   sgTime0 = Make<QTableWidget>(tsPrev, "sgTime0");
   SetupGrid(sgTime0, 2, 3, 1, 0);
   ColumnWidths(sgTime0, {120, 80});
   FitGrid(sgTime0);
-  GroupBox4 = Frame(tsPrev, "GroupBox4", U(texts::kDesignRunTime), sgTime0);
+  GroupBox4 = Frame(tsPrev, "GroupBox4", Text(texts::kDesignRunTime), sgTime0);
 
   sgXYZ0 = Make<QTableWidget>(tsPrev, "sgXYZ0");
   SetupGrid(sgXYZ0, 4, 4, 1, 1);
   ColumnWidths(sgXYZ0, {24, 68, 68, 68});
   FitGrid(sgXYZ0);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZ0, 0, r, QString(QChar(u"XYZ"[r - 1])));
-  GroupBox3 = Frame(tsPrev, "GroupBox3", U(texts::kDesignPosition), sgXYZ0);
+  GroupBox3 = Frame(tsPrev, "GroupBox3", Text(texts::kDesignPosition), sgXYZ0);
 
   auto* right = new QVBoxLayout();
   right->addWidget(bLoad);
@@ -260,11 +261,11 @@ void TForm1::CreatePrevTab() {
 }
 
 void TForm1::CreateWorkTab() {
-  bGo = Button(tsWork, "bGo", U(texts::kDesignGo));
+  bGo = Button(tsWork, "bGo", Text(texts::kDesignGo));
   bGo->hide();
-  bPause = Button(tsWork, "bPause", U(texts::kDesignPause));
+  bPause = Button(tsWork, "bPause", Text(texts::kDesignPause));
   bPause->hide();
-  bOption = Button(tsWork, "bOption", U(texts::kOption));
+  bOption = Button(tsWork, "bOption", Text(texts::kOption));
   const auto icon = [this](const char* name, const QString& text, bool shown) {
     QLabel* l = Label(tsWork, name, text);
     l->setFrameShape(QFrame::Box);
@@ -273,16 +274,16 @@ void TForm1::CreateWorkTab() {
     l->setVisible(shown);
     return l;
   };
-  ImG40 = icon("ImG40", U(texts::kCompG40), true);
-  ImG41 = icon("ImG41", U(texts::kCompG41), false);
-  imG42 = icon("imG42", U(texts::kCompG42), false);
-  imSP3 = icon("imSP3", U(texts::kIconCw), false);  // clockwise arrow
-  imSP4 = icon("imSP4", U(texts::kIconCcw), false);  // counter-clockwise
-  imSP5 = icon("imSP5", U(texts::kIconStopped), true);   // stopped
-  ImCool = icon("ImCool", U(texts::kIconCoolant), false);
-  lSpindel = Label(tsWork, "lSpindel", U(texts::kSpindleLabel0));
-  lFill = Label(tsWork, "lFill", U(texts::kFeedLabel0));
-  lCool = Label(tsWork, "lCool", U(texts::kCoolantLabel0));
+  ImG40 = icon("ImG40", Text(texts::kCompG40), true);
+  ImG41 = icon("ImG41", Text(texts::kCompG41), false);
+  imG42 = icon("imG42", Text(texts::kCompG42), false);
+  imSP3 = icon("imSP3", Text(texts::kIconCw), false);  // clockwise arrow
+  imSP4 = icon("imSP4", Text(texts::kIconCcw), false);  // counter-clockwise
+  imSP5 = icon("imSP5", Text(texts::kIconStopped), true);   // stopped
+  ImCool = icon("ImCool", Text(texts::kIconCoolant), false);
+  lSpindel = Label(tsWork, "lSpindel", Text(texts::kSpindleLabel0));
+  lFill = Label(tsWork, "lFill", Text(texts::kFeedLabel0));
+  lCool = Label(tsWork, "lCool", Text(texts::kCoolantLabel0));
   Edit1 = Make<QLineEdit>(tsWork, "Edit1");
   Edit2 = Make<QLineEdit>(tsWork, "Edit2");
   Edit6 = Make<QLineEdit>(tsWork, "Edit6");
@@ -312,22 +313,22 @@ void TForm1::CreateWorkTab() {
 
   // Pause panel: the four ways on from a pause and the small corrections.
   GbCorrZ = Panel<QFrame>(P2, "GbCorrZ");
-  lCorrZTitle = Label(GbCorrZ, "lCorrZTitle", U(texts::kPauseTitle));
-  bUp1mm = Button(GbCorrZ, "bUp1mm", U(texts::kDesignUp1mm));
-  lUp1mm = Label(GbCorrZ, "lUp1mm", U(texts::kUp1mmLabel));
-  bResume = Button(GbCorrZ, "bResume", U(texts::kDesignResume));
-  lResume = Label(GbCorrZ, "lResume", U(texts::kResumeLabel));
-  bSession = Button(GbCorrZ, "bSession", U(texts::kSession));
-  lSessionOut = Label(GbCorrZ, "lSessionOut", U(texts::kSessionLabel));
-  bSession1 = Button(GbCorrZ, "bSession1", U(texts::kSession1));
-  lSession1 = Label(GbCorrZ, "lSession1", U(texts::kSession1Label));
-  lCorr = Label(GbCorrZ, "lCorr", U(texts::kCorrTitle));
-  EX = CalcEdit(GbCorrZ, "EX", U(texts::kCorrX));
-  EY = CalcEdit(GbCorrZ, "EY", U(texts::kCorrY));
-  EZ = CalcEdit(GbCorrZ, "EZ", U(texts::kCorrZ));
+  lCorrZTitle = Label(GbCorrZ, "lCorrZTitle", Text(texts::kPauseTitle));
+  bUp1mm = Button(GbCorrZ, "bUp1mm", Text(texts::kDesignUp1mm));
+  lUp1mm = Label(GbCorrZ, "lUp1mm", Text(texts::kUp1mmLabel));
+  bResume = Button(GbCorrZ, "bResume", Text(texts::kDesignResume));
+  lResume = Label(GbCorrZ, "lResume", Text(texts::kResumeLabel));
+  bSession = Button(GbCorrZ, "bSession", Text(texts::kSession));
+  lSessionOut = Label(GbCorrZ, "lSessionOut", Text(texts::kSessionLabel));
+  bSession1 = Button(GbCorrZ, "bSession1", Text(texts::kSession1));
+  lSession1 = Label(GbCorrZ, "lSession1", Text(texts::kSession1Label));
+  lCorr = Label(GbCorrZ, "lCorr", Text(texts::kCorrTitle));
+  EX = CalcEdit(GbCorrZ, "EX", Text(texts::kCorrX));
+  EY = CalcEdit(GbCorrZ, "EY", Text(texts::kCorrY));
+  EZ = CalcEdit(GbCorrZ, "EZ", Text(texts::kCorrZ));
   // Corrections go through the calculator only.
   for (qtc::TCalcEdit* e : {EX, EY, EZ}) e->Edit()->setReadOnly(true);
-  bCorrCoord = Button(GbCorrZ, "bCorrCoord", U(texts::kOk));
+  bCorrCoord = Button(GbCorrZ, "bCorrCoord", Text(texts::kOk));
   {
     auto* l = new QGridLayout(GbCorrZ);
     l->addWidget(lCorrZTitle, 0, 0, 1, 4);
@@ -343,10 +344,10 @@ void TForm1::CreateWorkTab() {
     int c = 0;
     for (auto [edit, name, text] : {std::tuple{EX, "lEX", texts::kCorrX}, std::tuple{EY, "lEY", texts::kCorrY},
                                     std::tuple{EZ, "lEZ", texts::kCorrZ}}) {
-      edit->setText(U(texts::kZeroMm));
+      edit->setText(Text(texts::kZeroMm));
       edit->setMaximumWidth(90);  // the field and its calculator button
       auto* box = new QHBoxLayout();
-      box->addWidget(Label(GbCorrZ, name, U(text)));
+      box->addWidget(Label(GbCorrZ, name, Text(text)));
       box->addWidget(edit);
       l->addLayout(box, 6, c++);
     }
@@ -358,13 +359,13 @@ void TForm1::CreateWorkTab() {
   PStopSession->SetColor(Bgr(0xA7EBFF));
   {
     auto* l = new QHBoxLayout(PStopSession);
-    QLabel* caption = Label(PStopSession, "lStopSession", U(texts::kStopSession));
+    QLabel* caption = Label(PStopSession, "lStopSession", Text(texts::kStopSession));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(caption);
   }
   PStopSession->hide();
 
-  PRazgon = Label(P2, "PRazgon", U(texts::kRazgon));
+  PRazgon = Label(P2, "PRazgon", Text(texts::kRazgon));
   PRazgon->setFrameShape(QFrame::Panel);
   PRazgon->setAutoFillBackground(true);
   PRazgon->setAlignment(Qt::AlignCenter);
@@ -374,10 +375,10 @@ void TForm1::CreateWorkTab() {
   // Options: the feed override and the reminders.
   gbOptions = Panel<QFrame>(P2, "gbOptions");
   Panel11 = Panel<TCanvasPanel>(gbOptions, "Panel11");
-  Label11 = Label(Panel11, "Label11", U(texts::kForsPercent0));
-  Label12 = Label(Panel11, "Label12", U(texts::kFors));
-  Label5 = Label(Panel11, "Label5", U(texts::kForsNorm));
-  Label13 = Label(Panel11, "Label13", U(texts::kForsHint));
+  Label11 = Label(Panel11, "Label11", Text(texts::kForsPercent0));
+  Label12 = Label(Panel11, "Label12", Text(texts::kFors));
+  Label5 = Label(Panel11, "Label5", Text(texts::kForsNorm));
+  Label13 = Label(Panel11, "Label13", Text(texts::kForsHint));
   {
     auto* l = new QGridLayout(Panel11);
     l->addWidget(Label12, 0, 0);
@@ -385,7 +386,7 @@ void TForm1::CreateWorkTab() {
     l->addWidget(Label5, 1, 0, 1, 2);
     l->addWidget(Label13, 2, 0, 1, 2);
   }
-  BitBtn1 = Button(gbOptions, "BitBtn1", U(texts::kCloseOptions));
+  BitBtn1 = Button(gbOptions, "BitBtn1", Text(texts::kCloseOptions));
   BitBtn1->setFixedSize(20, 20);
   tbFors = Make<QSlider>(gbOptions, "tbFors");
   tbFors->setOrientation(Qt::Horizontal);
@@ -396,7 +397,7 @@ void TForm1::CreateWorkTab() {
   tbFors->setTickInterval(100);
   tbFors->setTickPosition(QSlider::TicksBelow);
   chbspon = Make<QCheckBox>(gbOptions, "chbspon");
-  chbspon->setText(U(texts::kSpon));
+  chbspon->setText(Text(texts::kSpon));
   chbspon->setChecked(true);
   {
     auto* l = new QGridLayout(gbOptions);
@@ -412,7 +413,7 @@ void TForm1::CreateWorkTab() {
   {
     auto* l = new QHBoxLayout(PFors);
     l->setContentsMargins(6, 2, 6, 2);
-    QLabel* caption = Label(PFors, "lFors", U(texts::kFors));
+    QLabel* caption = Label(PFors, "lFors", Text(texts::kFors));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(caption);
   }
@@ -432,13 +433,13 @@ void TForm1::CreateWorkTab() {
   SetupGrid(sgTime, 2, 3, 1, 0);
   ColumnWidths(sgTime, {120, 80});
   FitGrid(sgTime);
-  GroupBox1 = Frame(tsWork, "GroupBox1", U(texts::kDesignWorkingTime), sgTime);
+  GroupBox1 = Frame(tsWork, "GroupBox1", Text(texts::kDesignWorkingTime), sgTime);
   sgXYZ = Make<QTableWidget>(tsWork, "sgXYZ");
   SetupGrid(sgXYZ, 4, 4, 1, 1);
   ColumnWidths(sgXYZ, {24, 68, 68, 68});
   FitGrid(sgXYZ);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZ, 0, r, QString(QChar(u"XYZ"[r - 1])));
-  GroupBox2 = Frame(tsWork, "GroupBox2", U(texts::kDesignPosition), sgXYZ);
+  GroupBox2 = Frame(tsWork, "GroupBox2", Text(texts::kDesignPosition), sgXYZ);
 
   auto* right = new QVBoxLayout();
   right->addWidget(GroupBox1);
@@ -457,7 +458,7 @@ void TForm1::CreateWorkTab() {
 }
 
 void TForm1::CreateJoyTab() {
-  lMousec = Label(tsJoy, "lMousec", U(texts::kDesignMousec));
+  lMousec = Label(tsJoy, "lMousec", Text(texts::kDesignMousec));
   const auto mode = [this](const char* name, const QString& text) {
     auto* b = Make<QToolButton>(tsJoy, name);
     b->setText(text);
@@ -467,10 +468,10 @@ void TForm1::CreateJoyTab() {
     b->setMinimumWidth(80);
     return b;
   };
-  sbReal = mode("sbReal", U(texts::kDesignReal));
-  sbCoarse = mode("sbCoarse", U(texts::kDesignCoarse));
-  sbFine = mode("sbFine", U(texts::kDesignFine));
-  sbDigital = mode("sbDigital", U(texts::kDesignDigital));
+  sbReal = mode("sbReal", Text(texts::kDesignReal));
+  sbCoarse = mode("sbCoarse", Text(texts::kDesignCoarse));
+  sbFine = mode("sbFine", Text(texts::kDesignFine));
+  sbDigital = mode("sbDigital", Text(texts::kDesignDigital));
   sbReal->setChecked(true);
 
   sgXYZJoy = Make<QTableWidget>(tsJoy, "sgXYZJoy");
@@ -478,20 +479,20 @@ void TForm1::CreateJoyTab() {
   ColumnWidths(sgXYZJoy, {24, 72, 72});
   FitGrid(sgXYZJoy);
   for (int r = 1; r <= 3; ++r) SetCell(sgXYZJoy, 0, r, QString(QChar(u"XYZ"[r - 1])));
-  SetCell(sgXYZJoy, 1, 0, U(texts::kDesignJoyHere));
-  SetCell(sgXYZJoy, 2, 0, U(texts::kDesignJoyTarget));
-  GroupBox15 = Frame(tsJoy, "GroupBox15", U(texts::kDesignPosition), sgXYZJoy);
+  SetCell(sgXYZJoy, 1, 0, Text(texts::kDesignJoyHere));
+  SetCell(sgXYZJoy, 2, 0, Text(texts::kDesignJoyTarget));
+  GroupBox15 = Frame(tsJoy, "GroupBox15", Text(texts::kDesignPosition), sgXYZJoy);
 
   // Reference points: zero, table corners, FIX points.
-  lPosIs = Label(tsJoy, "lPosIs", U(texts::kDesignPosIs));
+  lPosIs = Label(tsJoy, "lPosIs", Text(texts::kDesignPosIs));
   Panel15 = Panel<QFrame>(tsJoy, "Panel15");
-  bOrigin = Button(Panel15, "bOrigin", U(texts::kDesignOrigin));
-  bOriginZ = Button(Panel15, "bOriginZ", U(texts::kLetterZ));
-  bMax = Button(Panel15, "bMax", U(texts::kDesignMax));
-  bMax1 = Button(Panel15, "bMax1", U(texts::kLetterZ));
-  bMin = Button(Panel15, "bMin", U(texts::kDesignMin));
-  bMax2 = Button(Panel15, "bMax2", U(texts::kLetterZ));
-  bFix = Button(Panel15, "bFix", U(texts::kDesignFix));
+  bOrigin = Button(Panel15, "bOrigin", Text(texts::kDesignOrigin));
+  bOriginZ = Button(Panel15, "bOriginZ", Text(texts::kLetterZ));
+  bMax = Button(Panel15, "bMax", Text(texts::kDesignMax));
+  bMax1 = Button(Panel15, "bMax1", Text(texts::kLetterZ));
+  bMin = Button(Panel15, "bMin", Text(texts::kDesignMin));
+  bMax2 = Button(Panel15, "bMax2", Text(texts::kLetterZ));
+  bFix = Button(Panel15, "bFix", Text(texts::kDesignFix));
   udFix = Make<QSpinBox>(Panel15, "udFix");
   udFix->setRange(1, 4);
   udFix->setValue(1);
@@ -515,19 +516,19 @@ void TForm1::CreateJoyTab() {
   }
   PMMax = new QMenu(this);
   PMMax->setObjectName(QStringLiteral("PMMax"));
-  miRight = PMMax->addAction(U(texts::kMiRight));
+  miRight = PMMax->addAction(Text(texts::kMiRight));
   miRight->setObjectName(QStringLiteral("miRight"));
-  miFar = PMMax->addAction(U(texts::kMiFar));
+  miFar = PMMax->addAction(Text(texts::kMiFar));
   miFar->setObjectName(QStringLiteral("miFar"));
-  miTop = PMMax->addAction(U(texts::kMiTop));
+  miTop = PMMax->addAction(Text(texts::kMiTop));
   miTop->setObjectName(QStringLiteral("miTop"));
   PMMin = new QMenu(this);
   PMMin->setObjectName(QStringLiteral("PMMin"));
-  mLeft = PMMin->addAction(U(texts::kMLeft));
+  mLeft = PMMin->addAction(Text(texts::kMLeft));
   mLeft->setObjectName(QStringLiteral("mLeft"));
-  mNear = PMMin->addAction(U(texts::kMNear));
+  mNear = PMMin->addAction(Text(texts::kMNear));
   mNear->setObjectName(QStringLiteral("mNear"));
-  mBot = PMMin->addAction(U(texts::kMBot));
+  mBot = PMMin->addAction(Text(texts::kMBot));
   mBot->setObjectName(QStringLiteral("mBot"));
   for (QPushButton* b : {bMax, bMax1, bMin, bMax2}) b->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -560,14 +561,14 @@ void TForm1::CreateJoyTab() {
 
   // Arrow panel of the Digital mode.
   gbJoy = Panel<QFrame>(p3, "gbJoy");
-  bXup = Button(gbJoy, "bXup", U(texts::kJogXUp));
-  bXDown = Button(gbJoy, "bXDown", U(texts::kJogXDown));
-  bYUp = Button(gbJoy, "bYUp", U(texts::kJogYUp));
-  bYdown = Button(gbJoy, "bYdown", U(texts::kJogYDown));
-  BzUp = Button(gbJoy, "BzUp", U(texts::kJogZUp));
-  bZdown = Button(gbJoy, "bZdown", U(texts::kJogZDown));
-  bYUp1 = Button(gbJoy, "bYUp1", U(texts::kJogStop));
-  bYUp3 = Button(gbJoy, "bYUp3", U(texts::kJogStop));
+  bXup = Button(gbJoy, "bXup", Text(texts::kJogXUp));
+  bXDown = Button(gbJoy, "bXDown", Text(texts::kJogXDown));
+  bYUp = Button(gbJoy, "bYUp", Text(texts::kJogYUp));
+  bYdown = Button(gbJoy, "bYdown", Text(texts::kJogYDown));
+  BzUp = Button(gbJoy, "BzUp", Text(texts::kJogZUp));
+  bZdown = Button(gbJoy, "bZdown", Text(texts::kJogZDown));
+  bYUp1 = Button(gbJoy, "bYUp1", Text(texts::kJogStop));
+  bYUp3 = Button(gbJoy, "bYUp3", Text(texts::kJogStop));
   for (QPushButton* b : {bXup, bXDown, bYUp, bYdown, BzUp, bZdown, bYUp1, bYUp3}) b->setFixedSize(56, 40);
   tb1 = Make<QSlider>(gbJoy, "tb1");
   tb1->setOrientation(Qt::Vertical);
@@ -579,14 +580,14 @@ void TForm1::CreateJoyTab() {
   tb001->setRange(0, 100);
   tb001->setValue(0);
   tb001->setPageStep(10);
-  eS = CalcEdit(gbJoy, "eS", U(texts::kArrStep1));
-  eS->setText(U(texts::kJogStepMm0));
+  eS = CalcEdit(gbJoy, "eS", Text(texts::kArrStep1));
+  eS->setText(Text(texts::kJogStepMm0));
   eS->setMaximumWidth(90);
-  lArrStep1 = Label(gbJoy, "lArrStep1", U(texts::kArrStep1));
-  lArrStep2 = Label(gbJoy, "lArrStep2", U(texts::kArrStep2));
+  lArrStep1 = Label(gbJoy, "lArrStep1", Text(texts::kArrStep1));
+  lArrStep2 = Label(gbJoy, "lArrStep2", Text(texts::kArrStep2));
 
   Panel8 = Panel<QFrame>(gbJoy, "Panel8");
-  lJoysp = Label(Panel8, "lJoysp", U(texts::kDesignJoysp));
+  lJoysp = Label(Panel8, "lJoysp", Text(texts::kDesignJoysp));
   udSP = Make<QSpinBox>(Panel8, "udSP");
   udSP->setRange(0, 25000);
   udSP->setValue(6000);
@@ -594,9 +595,9 @@ void TForm1::CreateJoyTab() {
   udSP->setGroupSeparatorShown(false);
   Edit3 = udSP->findChild<QLineEdit*>();
   if (Edit3) Edit3->setObjectName(QStringLiteral("Edit3"));
-  bSetSP = Button(Panel8, "bSetSP", U(texts::kSpindleM3));
-  bSetSP1 = Button(Panel8, "bSetSP1", U(texts::kSpindleM4));
-  bSetSP3 = Button(Panel8, "bSetSP3", U(texts::kSpindleM5));
+  bSetSP = Button(Panel8, "bSetSP", Text(texts::kSpindleM3));
+  bSetSP1 = Button(Panel8, "bSetSP1", Text(texts::kSpindleM4));
+  bSetSP3 = Button(Panel8, "bSetSP3", Text(texts::kSpindleM5));
   {
     auto* l = new QGridLayout(Panel8);
     l->addWidget(lJoysp, 0, 0, 1, 3);
@@ -608,12 +609,12 @@ void TForm1::CreateJoyTab() {
 
   Panel13 = Panel<QFrame>(gbJoy, "Panel13");
   Panel13->setFixedWidth(90);
-  lmms = Label(Panel13, "lmms", U(texts::kJogSpeed0));
+  lmms = Label(Panel13, "lmms", Text(texts::kJogSpeed0));
   tbSpeed = Make<QSlider>(Panel13, "tbSpeed");
   tbSpeed->setOrientation(Qt::Vertical);
   tbSpeed->setRange(1, 50);
   tbSpeed->setValue(1);
-  lmms1 = Label(Panel13, "lmms1", U(texts::kJogFeed0));
+  lmms1 = Label(Panel13, "lmms1", Text(texts::kJogFeed0));
   {
     auto* l = new QVBoxLayout(Panel13);
     l->addWidget(lmms, 0, Qt::AlignHCenter);
@@ -660,8 +661,8 @@ void TForm1::CreateJoyTab() {
   // Z panel: two buttons at the top, the Z pictures, the stop button.
   pZ = Panel<QFrame>(tsJoy, "pZ");
   pZ->setFixedWidth(110);
-  bgotoW = Button(pZ, "bgotoW", U(texts::kGotoW));
-  bgotoWZ = Button(pZ, "bgotoWZ", U(texts::kGotoWZ));
+  bgotoW = Button(pZ, "bgotoW", Text(texts::kGotoW));
+  bgotoWZ = Button(pZ, "bgotoWZ", Text(texts::kGotoWZ));
   imReal = Make<TCanvasPanel>(pZ, "imReal");
   imReal->SetColor(QColor(0x20, 0x20, 0x20));
   imAxisZ = Make<TCanvasPanel>(pZ, "imAxisZ");
@@ -670,7 +671,7 @@ void TForm1::CreateJoyTab() {
   imTargetZ = Make<TCanvasPanel>(pZ, "imTargetZ");
   imTargetZ->SetColor(QColor(0x20, 0x20, 0x40));
   imTargetZ->hide();
-  bJoyStop = Button(pZ, "bJoyStop", U(texts::kJogStop));
+  bJoyStop = Button(pZ, "bJoyStop", Text(texts::kJogStop));
   {
     auto* pics = new QGridLayout();
     pics->addWidget(imReal, 0, 0);
@@ -692,32 +693,32 @@ void TForm1::CreateJoyTab() {
 }
 
 void TForm1::CreateSetupTab() {
-  Lhelp = Label(tsSetup, "Lhelp", U(texts::kLhelp));
+  Lhelp = Label(tsSetup, "Lhelp", Text(texts::kLhelp));
   Lhelp->setWordWrap(true);
   Lhelp->setMinimumHeight(36);
   Lhelp->setFrameShape(QFrame::StyledPanel);
 
-  Label7 = Label(tsSetup, "Label7", U(texts::kDesignUstTitle));
+  Label7 = Label(tsSetup, "Label7", Text(texts::kDesignUstTitle));
   sgUst = Make<QTableWidget>(tsSetup, "sgUst");
   SetupGrid(sgUst, 4, 12, 1, 1);
   ColumnWidths(sgUst, {166, 62, 62, 62});
   FitGrid(sgUst);
 
-  Label4 = Label(tsSetup, "Label4", U(texts::kDesignSpindelTitle));
+  Label4 = Label(tsSetup, "Label4", Text(texts::kDesignSpindelTitle));
   sgSpindel = Make<QTableWidget>(tsSetup, "sgSpindel");
   SetupGrid(sgSpindel, 3, 4, 1, 1);
   ColumnWidths(sgSpindel, {122, 58, 58});
   FitGrid(sgSpindel);
   QStringList note;
-  for (const char* line : texts::kLabel14) note << U(line);
+  for (const char* line : texts::kLabel14) note << Text(line);
   Label14 = Label(tsSetup, "Label14", note.join(QLatin1Char('\n')));
 
-  Label15 = Label(tsSetup, "Label15", U(texts::kDesignSignalsTitle));
+  Label15 = Label(tsSetup, "Label15", Text(texts::kDesignSignalsTitle));
   sgSignals = Make<QTableWidget>(tsSetup, "sgSignals");
   SetupGrid(sgSignals, 2, 13, 1, 1);
   ColumnWidths(sgSignals, {104, 46});
   FitGrid(sgSignals);
-  SetCell(sgSignals, 1, 0, U(texts::kPolarityTitle));
+  SetCell(sgSignals, 1, 0, Text(texts::kPolarityTitle));
   const char* const signalTitles[] = {"Step X",     "Step Y",     "Step Z",  "Dir X", "Dir Y", "Dir Z",
                                       "Sp Forward", "Sp Reverse", "Cooling", "Max Y", "Max X", "Min X"};
   for (int r = 1; r <= 12; ++r) SetCell(sgSignals, 0, r, QString::fromLatin1(signalTitles[r - 1]));
@@ -725,14 +726,14 @@ void TForm1::CreateSetupTab() {
   SetupGrid(sgInput, 2, 8, 1, 1);
   ColumnWidths(sgInput, {96, 46});
   FitGrid(sgInput);
-  SetCell(sgInput, 1, 0, U(texts::kPolarityTitle));
+  SetCell(sgInput, 1, 0, Text(texts::kPolarityTitle));
 
-  lReserve1 = Label(tsSetup, "lReserve1", U(texts::kReserve1));
-  bApply = Button(tsSetup, "bApply", U(texts::kDesignApply));
-  bCancel = Button(tsSetup, "bCancel", U(texts::kCancel));
-  lReserve = Label(tsSetup, "lReserve", U(texts::kDesignReserve));
-  bsaveRes = Button(tsSetup, "bsaveRes", U(texts::kDesignSaveRes));
-  bLoadRes = Button(tsSetup, "bLoadRes", U(texts::kDesignLoadRes));
+  lReserve1 = Label(tsSetup, "lReserve1", Text(texts::kReserve1));
+  bApply = Button(tsSetup, "bApply", Text(texts::kDesignApply));
+  bCancel = Button(tsSetup, "bCancel", Text(texts::kCancel));
+  lReserve = Label(tsSetup, "lReserve", Text(texts::kDesignReserve));
+  bsaveRes = Button(tsSetup, "bsaveRes", Text(texts::kDesignSaveRes));
+  bLoadRes = Button(tsSetup, "bLoadRes", Text(texts::kDesignLoadRes));
 
   auto* spindle = new QVBoxLayout();
   spindle->addWidget(Label4);
@@ -783,21 +784,21 @@ void TForm1::CreateHiddenTab() {
   // The spindle command table's design content: titles and a sample M3 frame.
   sg1 = Make<QTableWidget>(TabSheet1, "sg1");
   SetupGrid(sg1, 6, 21, 1, 1);
-  for (int c = 0; c < 6; ++c) SetCell(sg1, c, 0, U(texts::kSpindleGridTitles[c]));
-  SetCell(sg1, 0, 1, U(texts::kSpindleGridEnabled));
-  for (int r = 2; r <= 17; ++r) SetCell(sg1, 0, r, U(texts::kSpindleGridByte) + QString::number(r - 1));
+  for (int c = 0; c < 6; ++c) SetCell(sg1, c, 0, Text(texts::kSpindleGridTitles[c]));
+  SetCell(sg1, 0, 1, Text(texts::kSpindleGridEnabled));
+  for (int r = 2; r <= 17; ++r) SetCell(sg1, 0, r, Text(texts::kSpindleGridByte) + QString::number(r - 1));
   const char* const sample[] = {"1", "3A", "1", "3", "1", "3", "CRCL", "CRCH"};
   for (int k = 0; k < 8; ++k) SetCell(sg1, 1, 1 + k, QString::fromLatin1(sample[k]));
 
   sgState = Make<QTableWidget>(TabSheet1, "sgState");
   SetupGrid(sgState, 4, 12, 0, 0);
-  SetCell(sgState, 0, 1, U(texts::kStateFile));
-  SetCell(sgState, 0, 2, U(texts::kStateStartSess));
-  SetCell(sgState, 0, 3, U(texts::kStateForm));
-  SetCell(sgState, 0, 5, U(texts::kStateStartExe));
-  SetCell(sgState, 1, 0, U(texts::kLetterX));
-  SetCell(sgState, 2, 0, U(texts::kLetterY));
-  SetCell(sgState, 3, 0, U(texts::kLetterZ));
+  SetCell(sgState, 0, 1, Text(texts::kStateFile));
+  SetCell(sgState, 0, 2, Text(texts::kStateStartSess));
+  SetCell(sgState, 0, 3, Text(texts::kStateForm));
+  SetCell(sgState, 0, 5, Text(texts::kStateStartExe));
+  SetCell(sgState, 1, 0, Text(texts::kLetterX));
+  SetCell(sgState, 2, 0, Text(texts::kLetterY));
+  SetCell(sgState, 3, 0, Text(texts::kLetterZ));
 
   auto* l = new QHBoxLayout(TabSheet1);
   l->addWidget(sg1);

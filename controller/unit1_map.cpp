@@ -27,13 +27,14 @@
 #include "previewview.h"
 #include "qnumtext.h"
 #include "qpainter_canvas.h"
+#include "qtext.h"
 #include "unit1.h"
 
 namespace cncctl {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 // The target column of sgXYZJoy (rows 1..3 = X, Y, Z).
 constexpr int kTargetCol = 2;
@@ -148,31 +149,31 @@ void TForm1::SetMouseMode() {
                      static_cast<QWidget*>(bgotoWZ)})
     w->setVisible(real);
   if (fine)
-    Edit4->setText(U(texts::kHintFine));
+    Edit4->setText(Text(texts::kHintFine));
   else if (coarse)
-    Edit4->setText(U(texts::kHintCoarse));
+    Edit4->setText(Text(texts::kHintCoarse));
   else if (digital)
-    Edit4->setText(U(texts::kHintDigital));
+    Edit4->setText(Text(texts::kHintDigital));
   else if (real)
-    Edit4->setText(U(texts::kHintReal));
-  SetCell(sgXYZJoy, kTargetCol, 0, U(texts::kJoyPath));
+    Edit4->setText(Text(texts::kHintReal));
+  SetCell(sgXYZJoy, kTargetCol, 0, Text(texts::kJoyPath));
   ClearTarget();
   cnc::StopFlag = false;
 }
 
 void TForm1::sbCoarseClick() {
   SetMouseMode();
-  SetCell(sgXYZJoy, kTargetCol, 0, U(texts::kJoyPath));
+  SetCell(sgXYZJoy, kTargetCol, 0, Text(texts::kJoyPath));
 }
 
 void TForm1::sbFineClick() {
   SetMouseMode();
-  SetCell(sgXYZJoy, kTargetCol, 0, U(texts::kJoyPath));
+  SetCell(sgXYZJoy, kTargetCol, 0, Text(texts::kJoyPath));
 }
 
 void TForm1::sbDigitalClick() {
   SetMouseMode();
-  SetCell(sgXYZJoy, kTargetCol, 0, U(texts::kJoyTarget));
+  SetCell(sgXYZJoy, kTargetCol, 0, Text(texts::kJoyTarget));
   // The arrow panel lies over p3: the black map would show through it.
   p3->ClearPicture();
   p3->SetColor(palette().color(QPalette::Window));
@@ -180,7 +181,7 @@ void TForm1::sbDigitalClick() {
 
 void TForm1::sbRealClick() {
   SetMouseMode();
-  SetCell(sgXYZJoy, kTargetCol, 0, U(texts::kJoyTarget));
+  SetCell(sgXYZJoy, kTargetCol, 0, Text(texts::kJoyTarget));
   RedrawPreview(false);
   p3->CopyFrom(PrevBmp, cnc::MapRect);
   DoEvents();

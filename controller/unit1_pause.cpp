@@ -1,6 +1,7 @@
 // The main window's handlers of pause, resume, postpone and the session:
 // the pause logic (pause.h) and the session grid (session.h) bound to the
 // Work and G-code tabs' controls.
+#include "qtext.h"
 #include "unit1.h"
 
 #include <QAbstractItemModel>
@@ -37,7 +38,7 @@ namespace cncctl {
 
 namespace {
 
-QString Utf(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 void SelectRow(QListView* list, int32_t line) {
   QAbstractItemModel* model = list->model();
@@ -210,7 +211,7 @@ bool TForm1::SaveStateFile() {
     saved = SaveSessionFile(g, path.toStdString(), &error);
   });
   if (!saved) {
-    qtc::ShowMessage(nullptr, Utf(texts::kCannotWrite).arg(path, QString::fromStdString(error)),
+    qtc::ShowMessage(nullptr, Text(texts::kCannotWrite).arg(path, QString::fromStdString(error)),
                      qtc::TMsgKind::Critical);
   }
   return saved;
@@ -258,7 +259,7 @@ void TForm1::RestoreSession() {
   if (LastFileName.isEmpty() || !QFileInfo(LastFileName).isFile()) return;
   if (StopLine > 0) pSession->show();
   if (LoadGcodeFile(LastFileName, WindowLoadHost(*this)) != kLoadOk) return;
-  Edit4->setText(Utf(texts::kLastFile) + LastFileName + Utf(texts::kLastFileLine) + stopText);
+  Edit4->setText(Text(texts::kLastFile) + LastFileName + Text(texts::kLastFileLine) + stopText);
   Image1->ClearPicture();
   bAnimate->show();
   bGo->setVisible(StopLine <= 0);

@@ -12,6 +12,7 @@
 #include "handcontrols.h"
 #include "notices.h"
 #include "qnumtext.h"
+#include "qtext.h"
 #include "unit1.h"
 #include "unit6.h"
 
@@ -19,7 +20,7 @@ namespace cncctl {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 constexpr int kSecondsPerMinute = 60;
 constexpr int kNormalFors = 100;
@@ -45,9 +46,9 @@ void TForm1::bSetSP3Click() { SpindleByHand(5, 0); }
 
 void TForm1::tbForsChange() {
   const int fors = tbFors->value();
-  const QString percent = qtc::FormatIntQ(fors) + U(texts::kPercent);
+  const QString percent = qtc::FormatIntQ(fors) + Text(texts::kPercent);
   Label11->setText(percent);
-  if (auto* caption = PFors->findChild<QLabel*>()) caption->setText(U(texts::kForsBadge) + percent);
+  if (auto* caption = PFors->findChild<QLabel*>()) caption->setText(Text(texts::kForsBadge) + percent);
   PFors->setVisible(fors > kNormalFors);
 }
 
@@ -57,8 +58,8 @@ void TForm1::bOptionClick() { gbOptions->setVisible(gbOptions->isHidden()); }
 
 void TForm1::tbSpeedChange() {
   const int mmPerS = tbSpeed->value();
-  lmms->setText(qtc::FormatIntQ(mmPerS) + U(texts::kMmPerS));
-  lmms1->setText(U(texts::kFeedPrefix) + qtc::FormatIntQ(int64_t{mmPerS} * kSecondsPerMinute));
+  lmms->setText(qtc::FormatIntQ(mmPerS) + Text(texts::kMmPerS));
+  lmms1->setText(Text(texts::kFeedPrefix) + qtc::FormatIntQ(int64_t{mmPerS} * kSecondsPerMinute));
 }
 
 void TForm1::bgotoWZClick() {

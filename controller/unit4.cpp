@@ -14,6 +14,7 @@
 #include "ctltexts.h"
 #include "handjog.h"
 #include "jog.h"
+#include "qtext.h"
 #include "status.h"
 #include "unit1.h"
 
@@ -23,7 +24,7 @@ TForm4* Form4 = nullptr;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 template <class T>
 T* Make(QWidget* parent, const char* name) {
@@ -34,13 +35,13 @@ T* Make(QWidget* parent, const char* name) {
 
 QCheckBox* Box(QWidget* parent, const char* name, const char* caption) {
   auto* b = Make<QCheckBox>(parent, name);
-  b->setText(U(caption));
+  b->setText(Text(caption));
   return b;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* b = Make<QPushButton>(parent, name);
-  b->setText(U(caption));
+  b->setText(Text(caption));
   b->setAutoDefault(false);
   return b;
 }
@@ -49,7 +50,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form4"));
-  setWindowTitle(U(texts::kAttention));
+  setWindowTitle(Text(texts::kAttention));
   setModal(true);
 
   CheckBox1 = Box(this, "CheckBox1", texts::kAlarmLeft);
@@ -60,14 +61,14 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   CheckBox6 = Box(this, "CheckBox6", texts::kAlarmBottom);
   CheckBox7 = Box(this, "CheckBox7", texts::kAlarmStopButton);
   Label1 = Make<QLabel>(this, "Label1");
-  Label1->setText(U(texts::kAlarmSwitch));
+  Label1->setText(Text(texts::kAlarmSwitch));
   Label1->setStyleSheet(QStringLiteral("color: #FF0000;"));
   Label1->setAlignment(Qt::AlignCenter);
   bReset = Button(this, "bReset", texts::kSession1);
   Panel1 = Make<QFrame>(this, "Panel1");
   Panel1->setFrameShape(QFrame::StyledPanel);
   LERR = Make<QLabel>(Panel1, "LERR");
-  LERR->setText(U(texts::kAlarmFalse));
+  LERR->setText(Text(texts::kAlarmFalse));
   LERR->setAlignment(Qt::AlignCenter);
   bReset1 = Button(Panel1, "bReset1", texts::kResume);
   bOtkat = Button(this, "bOtkat", texts::kAlarmRollBack);

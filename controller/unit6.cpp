@@ -16,6 +16,7 @@
 #include "ctltexts.h"
 #include "msgbox.h"
 #include "qnumtext.h"
+#include "qtext.h"
 #include "unit1.h"
 
 namespace cncctl {
@@ -24,7 +25,7 @@ TForm6* Form6 = nullptr;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 constexpr int kPollMs = 100;
 constexpr int kPictureW = 160;
@@ -67,25 +68,25 @@ QPixmap ContactPicture() {
 
 TForm6::TForm6(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form6"));
-  setWindowTitle(U(texts::kZSearchTitle));
+  setWindowTitle(Text(texts::kZSearchTitle));
   setModal(true);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setReadOnly(true);
   QStringList lines;
-  for (const char* line : texts::kZSearchProcedure) lines << U(line);
+  for (const char* line : texts::kZSearchProcedure) lines << Text(line);
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));
   Memo1->setMinimumWidth(330);
 
-  Label1 = new QLabel(U(texts::kZSensorHeight), this);
+  Label1 = new QLabel(Text(texts::kZSensorHeight), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Edit1 = new qtc::TCalcEdit(QString(), this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->SetTitle(U(texts::kZSensorHeight).trimmed());
-  bStart = new QPushButton(U(texts::kZStart), this);
+  Edit1->SetTitle(Text(texts::kZSensorHeight).trimmed());
+  bStart = new QPushButton(Text(texts::kZStart), this);
   bStart->setObjectName(QStringLiteral("bStart"));
-  bEnd = new QPushButton(U(texts::kReady), this);
+  bEnd = new QPushButton(Text(texts::kReady), this);
   bEnd->setObjectName(QStringLiteral("bEnd"));
   // Enter in the height field must not press a button of its own accord.
   for (QPushButton* b : {bStart, bEnd}) b->setAutoDefault(false);
@@ -99,7 +100,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
   Image2->setPixmap(ContactPicture());
   Image2->setGeometry(66, 62, 28, 28);
   Image2->hide();
-  Label3 = new QLabel(U(texts::kZPrefix), this);
+  Label3 = new QLabel(Text(texts::kZPrefix), this);
   Label3->setObjectName(QStringLiteral("Label3"));
 
   Timer1 = new QTimer(this);
@@ -171,7 +172,7 @@ void TForm6::bStartClick() {
 void TForm6::bEndClick() {
   const std::optional<double> heightMm = Edit1->Value();
   if (!heightMm) {
-    qtc::ShowMessage(this, U(texts::kZSensorNotANumber));
+    qtc::ShowMessage(this, Text(texts::kZSensorNotANumber));
     return;
   }
   if (Form1) Form1->SetStateZSensor(qtc::FormatGeneralQ(*heightMm));

@@ -2,6 +2,7 @@
 
 #include "calctexts.h"
 #include "filelock.h"
+#include "qtext.h"
 #include "savefile.h"
 
 #include <QDate>
@@ -12,7 +13,7 @@
 namespace millcalc {
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 QString Reason(dbf::TReadError e) {
   switch (e) {

@@ -5,6 +5,7 @@
 #include "filter.h"
 #include "msgbox.h"
 #include "qnumtext.h"
+#include "qtext.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -25,7 +26,7 @@
 namespace millcalc {
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 // Colours as designed (the canvas's 0xBBGGRR values in the comments).
 const QColor kMaroon(0x80, 0x00, 0x00);      // 0x000080

@@ -2,6 +2,7 @@
 
 #include "calcedit.h"
 #include "msgbox.h"
+#include "qtext.h"
 #include "savefile.h"
 #include "snake.h"
 #include "snaketexts.h"
@@ -30,7 +31,7 @@ constexpr QSize kSketchSize(180, 120);
 constexpr int kSketchStrokes = 7;  // odd, as in a real pass
 constexpr int kSketchMarginPx = 14;
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 
 // A number field with its calculator; the window speaks English, and so do
 // the field's messages.

@@ -4,6 +4,7 @@
 #include "cncglobals.h"
 #include "gridadapter.h"
 #include "msgbox.h"
+#include "qtext.h"
 #include "spindletexts.h"
 #include "usblink.h"
 
@@ -30,7 +31,7 @@
 namespace spindlesetup {
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+using qtc::Text;
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 constexpr int kTimerMs = 500;
