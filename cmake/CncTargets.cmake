@@ -49,10 +49,14 @@ function(cnc_glob_tests var dir suffix)
 endfunction()
 
 # cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [RUSSIAN_TOO])
-# A GoogleTest executable in tests/, its cases registered one by one with
-# ctest. Test data paths reach the tests through CNC_SOURCE_DIR. With
-# RUSSIAN_TOO every case runs a second time (suffix .ru) under a Russian
-# locale, whose decimal separator is a comma: for code that writes numbers.
+# A GoogleTest executable in tests/, registered with ctest as shards of its
+# cases, one shard per source file (GoogleTest deals the cases out, so each
+# runs in exactly one shard). A process per case spent more time starting
+# and, under the sanitizers, checking for leaks than the cases took; shards
+# keep the runs parallel. Test data paths reach the tests through
+# CNC_SOURCE_DIR. With RUSSIAN_TOO every shard runs a second time (suffix
+# .ru) under a Russian locale, whose decimal separator is a comma: for code
+# that writes numbers.
 function(cnc_add_gtest name)
   cmake_parse_arguments(T "RUSSIAN_TOO" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_SOURCES)
@@ -63,27 +67,20 @@ function(cnc_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(T_RUSSIAN_TOO)
-    # The discovery flattens a list-valued property, so each property holds
-    # one variable: the locale, and the offscreen platform for widget tests.
-    gtest_discover_tests(${name} TEST_SUFFIX .ru DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 ENVIRONMENT "LC_ALL=ru_RU.UTF-8"
-                 ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
-  endif()
-  # The discovery passes its properties on as one flat list, which keeps only
-  # the first of several labels; give the discovered tests all of them once
-  # they are known, so that "ctest -L thread" finds the thread tests.
-  list(LENGTH T_LABELS label_count)
-  if(label_count GREATER 1)
-    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${labels_file}
-         "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
-  endif()
+  list(LENGTH T_SOURCES shards)
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(shard ${name}_${number}of${shards})
+    add_test(NAME ${shard} COMMAND ${name})
+    set_tests_properties(${shard} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen")
+    if(T_RUSSIAN_TOO)
+      add_test(NAME ${shard}.ru COMMAND ${name})
+      set_tests_properties(${shard}.ru PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8")
+    endif()
+  endforeach()
 endfunction()
 
 # cnc_add_qtest(<name> SOURCES ... LIBS ...): a Qt Test executable run on the
