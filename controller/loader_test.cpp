@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,7 +77,7 @@ class LoaderTest : public ::testing::Test {
     cnc::Ust.TableMax.Z = 50.0;
     cncctl::TotalMin = 0.0;
     dir_ = fs::temp_directory_path() /
-           ("loader_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("loader_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);

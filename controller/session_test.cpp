@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "atomicfile.h"
 
@@ -62,7 +65,7 @@ TEST(SessionFile, WorkedExampleHasTheseBytes) {
 }
 
 TEST(SessionFile, RoundTripThroughTheFileKeepsEveryValue) {
-  const auto dir = std::filesystem::temp_directory_path() / "session_test_rt";
+  const auto dir = std::filesystem::temp_directory_path() / ("session_test_rt_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / kStateFileName).string();
   cnc::TGridTable grid = NewSessionGrid();
@@ -149,7 +152,7 @@ TEST(SessionFile, EachCellIsReadOnItsOwn) {
 }
 
 TEST(SessionFile, AFailedWriteKeepsTheOldFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "session_test_fail";
+  const auto dir = std::filesystem::temp_directory_path() / ("session_test_fail_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / kStateFileName).string();
   { std::ofstream(file) << "old"; }
