@@ -83,22 +83,42 @@ function(cnc_add_gtest name)
   endforeach()
 endfunction()
 
-# cnc_add_qtest(<name> SOURCES ... LIBS ...): a Qt Test executable run on the
-# offscreen platform, once in the C locale and once under a Russian locale,
-# where the decimal separator is a comma.
-function(cnc_add_qtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${CNC_TEST_CODE_OPTIONS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
-  target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
-  add_test(NAME ${name}_ru COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gui
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
-  set_tests_properties(${name}_ru PROPERTIES TIMEOUT 300 LABELS gui
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8;LANG=ru_RU.UTF-8")
+# cnc_add_qtest(<target> SOURCES ... LIBS ... [PREFIX <p>] [TEST_NAMES <stem>=<name> ...]
+#               [BATCH_SIZE <n>])
+# The Qt Test files of a folder in one executable, built as a unity build:
+# parsing the Qt headers is most of the cost of compiling a test file, and a
+# batch of files parses them once. Each file ends with CNC_QTEST_MAIN
+# (qtcommon/testing/qtestmain.h) and becomes two tests that run the
+# executable with the file's stem, each in its own process, on the offscreen
+# platform: once in the C locale and once under a Russian locale, where the
+# decimal separator is a comma. A test is named <p>_<stem> unless TEST_NAMES
+# gives its name.
+function(cnc_add_qtest target)
+  cmake_parse_arguments(T "" "PREFIX;BATCH_SIZE" "SOURCES;LIBS;TEST_NAMES" ${ARGN})
+  if(NOT T_BATCH_SIZE)
+    set(T_BATCH_SIZE 9)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_compile_options(${target} PRIVATE ${CNC_TEST_CODE_OPTIONS})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} qtcommon_qtestmain Qt6::Test Qt6::Widgets)
+  target_compile_definitions(${target} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
+  foreach(src IN LISTS T_SOURCES)
+    get_filename_component(stem ${src} NAME_WE)
+    set(name ${T_PREFIX}_${stem})
+    foreach(pair IN LISTS T_TEST_NAMES)
+      if(pair MATCHES "^${stem}=(.+)$")
+        set(name ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    add_test(NAME ${name} COMMAND ${target} ${stem})
+    add_test(NAME ${name}_ru COMMAND ${target} ${stem})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gui
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
+    set_tests_properties(${name}_ru PROPERTIES TIMEOUT 300 LABELS gui
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8;LANG=ru_RU.UTF-8")
+  endforeach()
 endfunction()
 
 # cnc_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark executable in bench/.

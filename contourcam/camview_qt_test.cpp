@@ -24,6 +24,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "qtestmain.h"
+
+namespace camview_qt_test {
 
 using cam::TForm22;
 
@@ -449,5 +452,7 @@ void CamViewTest::screenshot() {
   QVERIFY(w.form->grab().save(QString::fromLocal8Bit(out)));
 }
 
-QTEST_MAIN(CamViewTest)
+}  // namespace camview_qt_test
+
+CNC_QTEST_MAIN(camview_qt_test::CamViewTest);
 #include "camview_qt_test.moc"

@@ -22,6 +22,9 @@
 #include <QtTest>
 
 #include <memory>
+#include "qtestmain.h"
+
+namespace unit22_qt_test {
 
 using cam::TForm22;
 
@@ -424,5 +427,7 @@ void CamWindowTest::screenshot() {
   QVERIFY(form.grab().save(QString::fromLocal8Bit(out)));
 }
 
-QTEST_MAIN(CamWindowTest)
+}  // namespace unit22_qt_test
+
+CNC_QTEST_MAIN(unit22_qt_test::CamWindowTest);
 #include "unit22_qt_test.moc"

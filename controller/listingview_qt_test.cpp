@@ -23,6 +23,9 @@
 #include "notices.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace listingview_qt_test {
 
 using cncctl::TForm1;
 using cncctl::TListingView;
@@ -290,5 +293,7 @@ class ListingViewTest : public QObject {
   }
 };
 
-QTEST_MAIN(ListingViewTest)
+}  // namespace listingview_qt_test
+
+CNC_QTEST_MAIN(listingview_qt_test::ListingViewTest);
 #include "listingview_qt_test.moc"

@@ -17,6 +17,9 @@
 
 #include <fstream>
 #include <functional>
+#include "qtestmain.h"
+
+namespace loader_qt_test {
 
 using cncctl::TForm5;
 using cncctl::ToolDiameter;
@@ -195,5 +198,7 @@ class LoaderQtTest : public QObject {
   }
 };
 
-QTEST_MAIN(LoaderQtTest)
+}  // namespace loader_qt_test
+
+CNC_QTEST_MAIN(loader_qt_test::LoaderQtTest);
 #include "loader_qt_test.moc"

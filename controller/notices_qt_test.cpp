@@ -8,6 +8,9 @@
 
 #include "notices.h"
 #include "unit3.h"
+#include "qtestmain.h"
+
+namespace notices_qt_test {
 
 using namespace cncctl;
 
@@ -88,5 +91,7 @@ void NoticesTest::doEventsProcessesNothingWhileTheGcodeTabShows() {
   QCOMPARE(fired, 1);
 }
 
-QTEST_MAIN(NoticesTest)
+}  // namespace notices_qt_test
+
+CNC_QTEST_MAIN(notices_qt_test::NoticesTest);
 #include "notices_qt_test.moc"

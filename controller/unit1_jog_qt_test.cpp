@@ -34,6 +34,9 @@
 #include "run.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace unit1_jog_qt_test {
 
 using namespace cncctl;
 using cncctl::testing::LongProgram;
@@ -461,5 +464,7 @@ void Unit1JogTest::goInsideAJogStartsNoRun() {
   QVERIFY(board.ProtocolErrors().empty());
 }
 
-QTEST_MAIN(Unit1JogTest)
+}  // namespace unit1_jog_qt_test
+
+CNC_QTEST_MAIN(unit1_jog_qt_test::Unit1JogTest);
 #include "unit1_jog_qt_test.moc"

@@ -23,6 +23,9 @@
 #include "notices.h"
 #include "run.h"
 #include "unit5.h"
+#include "qtestmain.h"
+
+namespace unit1_load_qt_test {
 
 using cncctl::TForm1;
 
@@ -177,5 +180,7 @@ class Unit1LoadTest : public QObject {
   }
 };
 
-QTEST_MAIN(Unit1LoadTest)
+}  // namespace unit1_load_qt_test
+
+CNC_QTEST_MAIN(unit1_load_qt_test::Unit1LoadTest);
 #include "unit1_load_qt_test.moc"

@@ -29,6 +29,9 @@
 #include "run.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace unit1_map_qt_test {
 
 using namespace cncctl;
 
@@ -452,5 +455,7 @@ void Unit1MapTest::screenshots() {
   QVERIFY(form->grab().save(dir + "/fine.png"));
 }
 
-QTEST_MAIN(Unit1MapTest)
+}  // namespace unit1_map_qt_test
+
+CNC_QTEST_MAIN(unit1_map_qt_test::Unit1MapTest);
 #include "unit1_map_qt_test.moc"

@@ -20,6 +20,9 @@
 #include "run.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace unit1_pause_qt_test {
 
 using namespace cncctl;
 
@@ -172,5 +175,7 @@ void Unit1PauseTest::aDamagedSessionOffersNothing() {
   }
 }
 
-QTEST_MAIN(Unit1PauseTest)
+}  // namespace unit1_pause_qt_test
+
+CNC_QTEST_MAIN(unit1_pause_qt_test::Unit1PauseTest);
 #include "unit1_pause_qt_test.moc"

@@ -24,6 +24,9 @@
 #include "scratch_test_support.h"
 #include "testing/pixel_hash.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace unit1_preview_qt_test {
 
 using namespace cncctl;
 
@@ -354,5 +357,7 @@ void Unit1PreviewTest::screenshots() {
   QVERIFY(grabbed);
 }
 
-QTEST_MAIN(Unit1PreviewTest)
+}  // namespace unit1_preview_qt_test
+
+CNC_QTEST_MAIN(unit1_preview_qt_test::Unit1PreviewTest);
 #include "unit1_preview_qt_test.moc"

@@ -36,6 +36,9 @@
 #include "msgbox.h"
 #include "portring.h"
 #include "unit4.h"
+#include "qtestmain.h"
+
+namespace unit1_qt_test {
 
 using cncctl::TForm1;
 
@@ -787,7 +790,6 @@ void Unit1Test::exitFromJoystickKeepsThePositionTheBoardReached() {
   QCOMPARE(LastLine(scratch.Ust("sgUst.2")), QByteArray("0.000"));
 }
 
-QTEST_MAIN(Unit1Test)
 // With no program, the preview and the map show the table filling the panel
 // the window lays out, not a dot fitted to a panel not yet sized.
 void Unit1Test::startFitsTheTableToThePreviewPanel() {
@@ -807,4 +809,7 @@ void Unit1Test::startFitsTheTableToThePreviewPanel() {
   QVERIFY(s * 330 > 0.99 * w || s * 230 > 0.99 * h);
 }
 
+}  // namespace unit1_qt_test
+
+CNC_QTEST_MAIN(unit1_qt_test::Unit1Test);
 #include "unit1_qt_test.moc"

@@ -28,8 +28,11 @@
 #include "scratch_test_support.h"
 #include "settings.h"
 #include "unit1.h"
+#include "qtestmain.h"
 
 Q_DECLARE_METATYPE(cnc::TPosition)
+
+namespace unit1_refs_qt_test {
 
 using cncctl::TForm1;
 namespace tx = cncctl::texts;
@@ -392,5 +395,7 @@ void Unit1RefsTest::gotoWorkZeroJogsToXY0() {
   QCOMPARE(s.messages.Texts(), QStringList());
 }
 
-QTEST_MAIN(Unit1RefsTest)
+}  // namespace unit1_refs_qt_test
+
+CNC_QTEST_MAIN(unit1_refs_qt_test::Unit1RefsTest);
 #include "unit1_refs_qt_test.moc"

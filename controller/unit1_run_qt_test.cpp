@@ -28,6 +28,9 @@
 #include "spindle.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace unit1_run_qt_test {
 
 using namespace cncctl;
 
@@ -217,5 +220,7 @@ void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
            QString::number(stoppedAt.X / cnc::AxisStepsPerMm[1], 'f', 3));
 }
 
-QTEST_MAIN(Unit1RunTest)
+}  // namespace unit1_run_qt_test
+
+CNC_QTEST_MAIN(unit1_run_qt_test::Unit1RunTest);
 #include "unit1_run_qt_test.moc"

@@ -26,6 +26,9 @@
 #include "scratch_test_support.h"
 #include "testing/sizelimit.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace unit1_setup_qt_test {
 
 using cncctl::TForm1;
 namespace tx = cncctl::texts;
@@ -279,5 +282,7 @@ void Unit1SetupTest::fileSizeLimitGivesAMessageNotAKill() {
   QVERIFY(killed.Crashed);
 }
 
-QTEST_MAIN(Unit1SetupTest)
+}  // namespace unit1_setup_qt_test
+
+CNC_QTEST_MAIN(unit1_setup_qt_test::Unit1SetupTest);
 #include "unit1_setup_qt_test.moc"

@@ -24,6 +24,9 @@
 #include "scratch_test_support.h"
 #include "spindle.h"
 #include "unit1.h"
+#include "qtestmain.h"
+
+namespace unit1_spindle_qt_test {
 
 using namespace cncctl;
 using cnc::testing::TBoardSimulator;
@@ -82,8 +85,11 @@ void ClickThroughWindow(QWidget* window, QWidget* control) {
 }
 
 }  // namespace
+}  // namespace unit1_spindle_qt_test
 
-Q_DECLARE_METATYPE(TModel)
+Q_DECLARE_METATYPE(unit1_spindle_qt_test::TModel)
+
+namespace unit1_spindle_qt_test {
 
 class Unit1SpindleTest : public QObject {
   Q_OBJECT
@@ -291,5 +297,7 @@ void Unit1SpindleTest::overrideOptionsAndJogSpeed() {
   }
 }
 
-QTEST_MAIN(Unit1SpindleTest)
+}  // namespace unit1_spindle_qt_test
+
+CNC_QTEST_MAIN(unit1_spindle_qt_test::Unit1SpindleTest);
 #include "unit1_spindle_qt_test.moc"

@@ -32,6 +32,9 @@
 #include "unit4.h"
 #include "unit6.h"
 #include "usbforward.h"
+#include "qtestmain.h"
+
+namespace unit1_status_qt_test {
 
 using namespace cncctl;
 using cncctl::testing::TScratch;
@@ -477,5 +480,7 @@ void Unit1StatusTest::rollBackWithNothingTickedOnlyStops() {
   QCOMPARE(cnc::Ust, ustBefore);
 }
 
-QTEST_MAIN(Unit1StatusTest)
+}  // namespace unit1_status_qt_test
+
+CNC_QTEST_MAIN(unit1_status_qt_test::Unit1StatusTest);
 #include "unit1_status_qt_test.moc"

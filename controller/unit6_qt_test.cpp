@@ -22,6 +22,9 @@
 #include "scratch_test_support.h"
 #include "unit1.h"
 #include "unit6.h"
+#include "qtestmain.h"
+
+namespace unit6_qt_test {
 
 using namespace cncctl;
 using cnc::testing::TBoardSimulator;
@@ -253,5 +256,7 @@ void Unit6Test::aHeightThatIsNoNumberSendsNothing() {
   QCOMPARE(form_->GetStateZSensor(), QString());
 }
 
-QTEST_MAIN(Unit6Test)
+}  // namespace unit6_qt_test
+
+CNC_QTEST_MAIN(unit6_qt_test::Unit6Test);
 #include "unit6_qt_test.moc"

@@ -9,6 +9,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "qtestmain.h"
+
+namespace refpicture_qt_test {
 
 using millcalc::TForm33;
 using millcalc::TRefCell;
@@ -165,5 +168,7 @@ void RefPictureTest::screenshot() {
   QVERIFY(shown.form.grab().save(target));
 }
 
-QTEST_MAIN(RefPictureTest)
+}  // namespace refpicture_qt_test
+
+CNC_QTEST_MAIN(refpicture_qt_test::RefPictureTest);
 #include "refpicture_qt_test.moc"

@@ -25,6 +25,9 @@
 #include <memory>
 #include <vector>
 #include <sys/resource.h>
+#include "qtestmain.h"
+
+namespace unit33_qt_test {
 
 using millcalc::TForm33;
 namespace dbf = millcalc::dbf;
@@ -831,5 +834,7 @@ void MillcalcWindowTest::screenshot() {
   QVERIFY(form.grab().save(target));
 }
 
-QTEST_MAIN(MillcalcWindowTest)
+}  // namespace unit33_qt_test
+
+CNC_QTEST_MAIN(unit33_qt_test::MillcalcWindowTest);
 #include "unit33_qt_test.moc"

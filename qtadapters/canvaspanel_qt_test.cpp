@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
+#include "qtestmain.h"
+
+namespace canvaspanel_qt_test {
 
 using cnc::TCanvasPanel;
 
@@ -117,5 +120,7 @@ void CanvasPanelTest::wheelGivesWholeNotches() {
   QCOMPARE(wheel.front().at(2).toInt(), 8);
 }
 
-QTEST_MAIN(CanvasPanelTest)
+}  // namespace canvaspanel_qt_test
+
+CNC_QTEST_MAIN(canvaspanel_qt_test::CanvasPanelTest);
 #include "canvaspanel_qt_test.moc"

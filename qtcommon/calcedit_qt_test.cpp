@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include "qtestmain.h"
+
+namespace calcedit_qt_test {
 
 using qtc::TCalcDialog;
 using qtc::TCalcEdit;
@@ -273,5 +276,7 @@ void CalcEditTest::screenshot() {
   QVERIFY(both.save(target));
 }
 
-QTEST_MAIN(CalcEditTest)
+}  // namespace calcedit_qt_test
+
+CNC_QTEST_MAIN(calcedit_qt_test::CalcEditTest);
 #include "calcedit_qt_test.moc"

@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include "qtestmain.h"
+
+namespace msgbox_qt_test {
 
 class MsgBoxTest : public QObject {
   Q_OBJECT
@@ -47,5 +50,7 @@ void MsgBoxTest::withoutASinkAModalBoxShowsTheText() {
   QCOMPARE(seen, QString("Нет файла"));
 }
 
-QTEST_MAIN(MsgBoxTest)
+}  // namespace msgbox_qt_test
+
+CNC_QTEST_MAIN(msgbox_qt_test::MsgBoxTest);
 #include "msgbox_qt_test.moc"

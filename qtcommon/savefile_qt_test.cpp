@@ -9,6 +9,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "qtestmain.h"
+
+namespace savefile_qt_test {
 
 class SaveFileTest : public QObject {
   Q_OBJECT
@@ -102,5 +105,7 @@ void SaveFileTest::unwritableFolderLeavesTheOldFileAndNoLitter() {
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"HelpR.txt"});
 }
 
-QTEST_MAIN(SaveFileTest)
+}  // namespace savefile_qt_test
+
+CNC_QTEST_MAIN(savefile_qt_test::SaveFileTest);
 #include "savefile_qt_test.moc"

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include "qtestmain.h"
+
+namespace unit22_qt_test {
 
 using snakegen::TForm1;
 
@@ -254,5 +257,7 @@ void SnakeWindowTest::screenshot() {
   QVERIFY(form.grab().save(target));
 }
 
-QTEST_MAIN(SnakeWindowTest)
+}  // namespace unit22_qt_test
+
+CNC_QTEST_MAIN(unit22_qt_test::SnakeWindowTest);
 #include "unit22_qt_test.moc"

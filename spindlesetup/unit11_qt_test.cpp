@@ -22,6 +22,9 @@
 #include <QTimer>
 
 #include <memory>
+#include "qtestmain.h"
+
+namespace unit11_qt_test {
 
 using namespace spindlesetup;
 using cnc::testing::Hex;
@@ -376,5 +379,7 @@ class TForm11Test : public QObject {
   }
 };
 
-QTEST_MAIN(TForm11Test)
+}  // namespace unit11_qt_test
+
+CNC_QTEST_MAIN(unit11_qt_test::TForm11Test);
 #include "unit11_qt_test.moc"
