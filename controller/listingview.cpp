@@ -164,6 +164,8 @@ void TListingView::scrollContentsBy(int dx, int dy) {
   }
 }
 
+// The list view's own hint asks its layout, the per-row table this view never
+// builds.
 QSize TListingView::viewportSizeHint() const { return QAbstractItemView::viewportSizeHint(); }
 
 // Paints the rows the event exposes as the list view paints its items, so

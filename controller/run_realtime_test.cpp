@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
 #include <QStringListModel>
 #include <QTimer>
