@@ -267,6 +267,7 @@ class ListingViewTest : public QObject {
     QByteArray longer = "G21 G90 F600\nG1 Z-1\n";
     for (int i = 1; i <= 150; ++i) longer += "X" + QByteArray::number(i % 2 ? 2 : 0) + " Y" + QByteArray::number(i / 10.0) + "\n";
     longer += "G0 Z5\nM30\n";
+    constexpr int kLastMoveRow = 151;  // two set-up lines, then 150 moves
     QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("long.nc"), longer)));
     form.pc1->setCurrentWidget(form.tsWork);
     QApplication::processEvents();
@@ -276,8 +277,10 @@ class ListingViewTest : public QObject {
       bool seenShown = false;
       QTimer look;
       QObject::connect(&look, &QTimer::timeout, lb2, [&] {
+        // The moves' lines only: the end's synchronised lines are selected
+        // without the scroll.
         const int row = lb2->currentIndex().row();
-        if (row <= 10 || seenRow >= 0) return;
+        if (row <= 10 || row > kLastMoveRow || seenRow >= 0) return;
         seenRow = row;
         seenTop = TopRow(lb2);
         seenShown = RowShown(lb2, row);
