@@ -254,7 +254,7 @@ void CamWindowTest::lineEditing() {
   form.eCode->setText("G0 X10 Y5");
   form.eCodeEditingDone();
   QCOMPARE(form.Doc().Program[14], std::string("G0 X10 Y5"));
-  QCOMPARE(form.Doc().ContourFirst, cnc::MakePos(10, 5, 0));
+  QCOMPARE(form.Doc().Derived.ContourFirst, cnc::MakePos(10, 5, 0));
   form.eCode->setText("G1 X20");
   form.mInsertClick();
   QCOMPARE(form.Doc().Program.size(), size_t{16});
