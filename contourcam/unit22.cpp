@@ -61,6 +61,7 @@ constexpr QSize kFormSize(817, 600);
 constexpr QSize kParameterPanelSize(164, 452);
 constexpr QSize kFloatEditorSize(284, 162);
 constexpr int kLeftColumnMinWidth = 200;
+constexpr int kCompButtonMinPx = 41;
 
 std::string LineOf(const QString& text) { return text.toStdString(); }
 
@@ -85,6 +86,21 @@ constexpr double kMinArcRadiusMm = 1e-9;
 bool IsArc(const cnc::TGCommand& preview) {
   return (preview.Motion == 2 || preview.Motion == 3) &&
          std::hypot(preview.IJK.X, preview.IJK.Y) > kMinArcRadiusMm;
+}
+
+// A line edit's fixed width for the widest of `texts`, with its frame and
+// margins.
+void FitLineEdit(QLineEdit* edit, const QStringList& texts) {
+  int widest = 0;
+  for (const QString& t : texts) widest = std::max(widest, edit->fontMetrics().horizontalAdvance(t));
+  const QMargins m = edit->textMargins();
+  constexpr int kFrameAndCursorPx = 12;  // frame, inner margin and the cursor on both sides
+  edit->setFixedWidth(widest + m.left() + m.right() + kFrameAndCursorPx);
+}
+
+// Buttons with a word such as "G41" keep it whole.
+void FitButton(QAbstractButton* b, int minimumPx) {
+  b->setMinimumWidth(std::max(minimumPx, b->fontMetrics().horizontalAdvance(b->text()) + 12));
 }
 
 QToolButton* ToolButton(const char* text, QWidget* parent) {
@@ -231,6 +247,7 @@ void TForm22::BuildLeftColumn() {
   sb40 = ToolButton(texts::kG40, Panel9);
   sb42 = ToolButton(texts::kG42, Panel9);
   for (QToolButton* b : {sb41, sb40, sb42}) {
+    FitButton(b, kCompButtonMinPx);
     b->setCheckable(true);
     b->setAutoExclusive(true);
     comp->addWidget(b);
@@ -250,6 +267,11 @@ void TForm22::BuildLeftColumn() {
   column->addWidget(lb1, 3);
   column->addWidget(pShapes);
   column->addWidget(Panel2, 1);
+  // The column takes what its rows need, the drawing panel the rest.
+  // The hidden shape panel counts too: showing it must not widen the window.
+  const QMargins m = column->contentsMargins();
+  pRight->setFixedWidth(std::max({kLeftColumnMinWidth, pRight->minimumSizeHint().width(),
+                                  pShapes->minimumSizeHint().width() + m.left() + m.right()}));
 
   pmCode = new QMenu(this);
   connect(pmCode->addAction(Text(texts::kMenuApply)), &QAction::triggered, this, &TForm22::mApplyClick);
@@ -287,7 +309,9 @@ void TForm22::BuildRightPart() {
   right->setSpacing(0);
 
   pTop = new QWidget(Panel5);
-  auto* top = new QHBoxLayout(pTop);
+  auto* top = new QGridLayout(pTop);
+  top->setContentsMargins(4, 2, 2, 2);
+  top->setVerticalSpacing(2);
   bStartP = new QPushButton(Text(texts::kNew), pTop);
   bOpen = new QPushButton(Text(texts::kOpen), pTop);
   bSave = new QPushButton(Text(texts::kSave), pTop);
@@ -308,10 +332,12 @@ void TForm22::BuildRightPart() {
   sgCrd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgCrd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   constexpr int kGridWidths[] = {124, 56, 52, 52};
-  constexpr int kGridRowPx = 16;
+  // Rows of 16 px, or as high as the font needs to show its texts whole.
+  const int rowPx = std::max(16, sgCrd->fontMetrics().height() + 2);
+  sgCrd->verticalHeader()->setMinimumSectionSize(rowPx);
   for (int c = 0; c < 4; ++c) sgCrd->setColumnWidth(c, kGridWidths[c]);
   for (int r = 0; r < 5; ++r) {
-    sgCrd->setRowHeight(r, kGridRowPx);
+    sgCrd->setRowHeight(r, rowPx);
     for (int c = 0; c < 4; ++c) {
       const char* text = r == 0 ? texts::kGridTitles[c] : c == 0 ? texts::kGridRows[r] : "0";
       auto* item = new QTableWidgetItem(Text(text));
@@ -319,12 +345,23 @@ void TForm22::BuildRightPart() {
       sgCrd->setItem(r, c, item);
     }
   }
-  sgCrd->setFixedSize(124 + 56 + 52 + 52 + 4, 5 * kGridRowPx + 4);
-  for (QWidget* w : std::initializer_list<QWidget*>{bStartP, bOpen, bSave, ChRel, Brel, lGlub}) {
-    top->addWidget(w);
-  }
-  top->addStretch(1);
-  top->addWidget(sgCrd);
+  const int frame = 2 * sgCrd->frameWidth();
+  sgCrd->setFixedSize(124 + 56 + 52 + 52 + frame, 5 * rowPx + frame);
+  // The file buttons over the check box and the depth, beside the grid, so
+  // the bar is no wider than the window at its first size. The depth label
+  // takes the room it is given and wraps a long depth instead of widening
+  // the window.
+  top->addWidget(bStartP, 0, 0);
+  top->addWidget(bOpen, 0, 1);
+  top->addWidget(bSave, 0, 2);
+  top->addWidget(ChRel, 1, 0, 1, 3);
+  top->addWidget(Brel, 1, 0, 1, 3);
+  top->addWidget(lGlub, 2, 0, 1, 4);
+  lGlub->setWordWrap(true);
+  lGlub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  lGlub->setMinimumWidth(bSave->sizeHint().width());
+  top->setColumnStretch(3, 1);
+  top->addWidget(sgCrd, 0, 4, 3, 1, Qt::AlignRight | Qt::AlignTop);
   connect(bStartP, &QPushButton::clicked, this, &TForm22::bStartPClick);
   connect(bOpen, &QPushButton::clicked, this, &TForm22::bOpenClick);
   connect(bSave, &QPushButton::clicked, this, &TForm22::bSaveClick);
@@ -368,6 +405,17 @@ void TForm22::BuildRightPart() {
   connect(sbMinus, &QToolButton::clicked, this, &TForm22::sbMinusClick);
   connect(sbPlus, &QToolButton::clicked, this, &TForm22::sbPlusClick);
   sbQ3 = new QPushButton(Text(texts::kParameters), pState);
+  // Wide enough for every text they show: each kind's name, the prompt,
+  // each zoom step.
+  QStringList kinds{Text(texts::kKindPrompt)};
+  for (const char* name : texts::kKindNames) kinds << Text(name);
+  FitLineEdit(Edit2, kinds);
+  QStringList steps;
+  for (int32_t i = 0; i <= kZoomLast; ++i) {
+    steps << Text(texts::kStepPrefix) + qtc::FormatGeneralQ(SnapStepMm(i)) + Text(texts::kStepSuffixStart);
+  }
+  FitLineEdit(Edit1, steps);
+  state->setContentsMargins(4, 2, 4, 2);
   for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, Edit1, sbMinus, sbPlus, Edit2}) {
     state->addWidget(w);
   }
@@ -397,7 +445,9 @@ void TForm22::BuildShapePanel() {
   pShapes->setObjectName("pShapes");
   auto* column = new QVBoxLayout(pShapes);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* buttons = new QHBoxLayout;
+  // Two rows, so the panel is no wider than the column.
+  auto* buttons = new QGridLayout;
+  buttons->setSpacing(2);
   struct B { QToolButton** button; const char* text; const char* hint; const char* name; void (TForm22::*slot)(); };
   const B list[] = {
       {&sbUp, "\u2191", texts::kHintLater, "sbUp", &TForm22::sbUpClick},
@@ -409,12 +459,15 @@ void TForm22::BuildShapePanel() {
       {&sbRefresh, "R", texts::kHintRefresh, "sbRefresh", &TForm22::sbRefreshClick},
       {&sbHide, "-", texts::kHintHide, "sbHide", &TForm22::sbHideClick},
   };
+  int at = 0;
   for (const B& b : list) {
     *b.button = ToolButton(b.text, pShapes);
     (*b.button)->setToolTip(Text(b.hint));
     (*b.button)->setObjectName(b.name);
+    FitButton(*b.button, 0);
     connect(*b.button, &QToolButton::clicked, this, b.slot);
-    buttons->addWidget(*b.button);
+    buttons->addWidget(*b.button, at / 4, at % 4);
+    ++at;
   }
   lbShapes = new QListWidget(pShapes);
   lbShapes->setObjectName("lbShapes");
@@ -480,6 +533,7 @@ void TForm22::BuildParameterPanel() {
   connect(bToolFile, &QPushButton::clicked, this, &TForm22::bToolFileClick);
   grid->addWidget(bToolFile, row, 0, 1, 2);
   grid->setRowStretch(row + 1, 1);
+  p1->setMinimumHeight(grid->minimumSize().height());
   pLeft->setVisible(false);
   BuildFloatEditor();
 }
@@ -1059,7 +1113,13 @@ void TForm22::sbPlusClick() {
   ZoomAboutPoint(kZoomTable[ZoomIndex], o.X, o.Y);
 }
 
-void TForm22::p1Resize() { ViewHeight5 = (p1->height() / kSnapPx) * kSnapPx; }
+// The parameter panel keeps its size where the panel has room for it, and
+// shrinks to the panel's height on a low screen (down to what its rows
+// need, which is the panel's least height).
+void TForm22::p1Resize() {
+  ViewHeight5 = (p1->height() / kSnapPx) * kSnapPx;
+  pLeft->resize(kParameterPanelSize.width(), std::min(kParameterPanelSize.height(), p1->height()));
+}
 
 cnc::TPosition TForm22::WorldOf(int32_t x, int32_t y) const {
   return cnc::MakePos((x + cnc::ViewPan.X) / cnc::ViewScale.X,

@@ -1,4 +1,5 @@
 #include "camtexts.h"
+#include "element.h"
 #include "cncglobals.h"
 #include "msgbox.h"
 #include "preview.h"
@@ -7,7 +8,10 @@
 #include "testing/sizelimit.h"
 #include "unit22.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -46,6 +50,7 @@ class CamWindowTest : public QObject {
   void floatEditorSplitsAndComposes();
   void floatEditorOkStoresOnlyNumbers();
   void fileSizeLimitGivesAMessageNotAKill();
+  void fitsA1024x600ScreenWithEveryTextWhole();
   void screenshot();
 };
 
@@ -405,6 +410,115 @@ void CamWindowTest::fileSizeLimitGivesAMessageNotAKill() {
   QVERIFY(killed.Started);
   QVERIFY(killed.Crashed);
   QCOMPARE(killed.Messages, QStringList{});
+}
+
+namespace {
+
+// Room a window manager's title bar takes from a 1024 x 600 panel.
+constexpr int kTitleBarPx = 30;
+constexpr QSize kSmallScreen(1024, 600 - kTitleBarPx);
+
+// Every visible control of `top` lies inside it and shows its text whole:
+// a button's or a line edit's text within its width, a label's lines
+// within its rectangle, every row and cell of the coordinate grid inside
+// the grid.
+void ExpectWhole(QWidget* top, const QString& where) {
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(top) || w->window() != top) continue;
+    const QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+    const QString name = where + " " + w->objectName() + " " + w->metaObject()->className();
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      const int extra = qobject_cast<QCheckBox*>(w) ? 20 : 6;
+      QVERIFY2(fm.horizontalAdvance(b->text()) + extra <= b->width(), qPrintable(name + " " + b->text()));
+    } else if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly()) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      QVERIFY2(fm.horizontalAdvance(e->text()) + 6 <= e->width(), qPrintable(name + " " + e->text()));
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      const QRect need = fm.boundingRect(QRect(0, 0, l->width(), 10000),
+                                         int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0),
+                                         l->text());
+      QVERIFY2(need.width() <= l->width() && need.height() <= l->height(),
+               qPrintable(name + " " + l->text()));
+    } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      QVERIFY2(t->verticalHeader()->length() <= t->viewport()->height(), qPrintable(name + " rows"));
+      QVERIFY2(t->horizontalHeader()->length() <= t->viewport()->width(), qPrintable(name + " columns"));
+      for (int row = 0; row < t->rowCount(); ++row) {
+        QVERIFY2(fm.height() <= t->rowHeight(row), qPrintable(name + " row height"));
+        for (int c = 0; c < t->columnCount(); ++c) {
+          QVERIFY2(fm.horizontalAdvance(t->item(row, c)->text()) + 4 <= t->columnWidth(c),
+                   qPrintable(name + " " + t->item(row, c)->text()));
+        }
+      }
+    }
+  }
+}
+
+void Shoot(QWidget* form, const QString& name) {
+  const QByteArray dir = qgetenv("CAM_FIT_SCREENSHOTS");
+  if (!dir.isEmpty()) form->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+}
+
+}  // namespace
+
+// The window opens at 817 x 600 and keeps that size whatever it comes to
+// show (a long depth, the shape panel, every kind's name); it fits a
+// 1024 x 600 panel under a title bar; everywhere, every control is inside
+// and every text whole. CAM_FIT_SCREENSHOTS names a folder for pictures.
+void CamWindowTest::fitsA1024x600ScreenWithEveryTextWhole() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.size(), QSize(817, 600));
+  QVERIFY(form.minimumSizeHint().width() <= 817);
+  QVERIFY(form.minimumSizeHint().height() <= kSmallScreen.height());
+  ExpectWhole(&form, "start, parameter panel");
+  Shoot(&form, "817x600-parameters.png");
+  form.LabelClick(6);
+  ExpectWhole(&form, "float editor");
+  form.Edits[cam::kCutDepth]->setText("-0.300000000000001");
+  QTest::mouseClick(form.bParOK, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  QCOMPARE(form.size(), QSize(817, 600));
+  ExpectWhole(&form, "long depth");
+  form.ShowShapeMode();
+  QCoreApplication::processEvents();
+  QCOMPARE(form.size(), QSize(817, 600));
+  ExpectWhole(&form, "shape panel");
+  Shoot(&form, "817x600-shapes.png");
+  form.sbHideClick();
+  for (int32_t kind = 0; kind <= cam::kDrillPoint; ++kind) {
+    form.SetElementKind(kind);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.size(), QSize(817, 600));
+    ExpectWhole(&form, "kind " + QString::number(kind));
+  }
+  for (const QSize size : {kSmallScreen, form.minimumSizeHint()}) {
+    form.resize(size);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.size(), size);
+    form.sbQ3Click();
+    ExpectWhole(&form, QString("at %1x%2, parameters").arg(size.width()).arg(size.height()));
+    Shoot(&form, QString("%1x%2-parameters.png").arg(size.width()).arg(size.height()));
+    form.sbQ3Click();
+    form.ShowShapeMode();
+    QCoreApplication::processEvents();
+    ExpectWhole(&form, QString("at %1x%2, shapes").arg(size.width()).arg(size.height()));
+    form.sbHideClick();
+  }
+  // The coordinate dialog at its size.
+  form.Form23->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.Form23));
+  form.Form23->eR->setVisible(true);
+  form.Form23->bR->setVisible(true);
+  QCoreApplication::processEvents();
+  ExpectWhole(form.Form23, "coordinate dialog");
+  Shoot(form.Form23, "coordinate-dialog.png");
+  form.Form23->hide();
 }
 
 // Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its
