@@ -40,13 +40,15 @@ class TDrillMarks {
  public:
   explicit TDrillMarks(double cutterDiameterMm) : radiusMm_(cutterDiameterMm / 2) {}
 
-  void Line(const std::string& text, const cnc::TGCommand& block, cnc::Canvas& canvas) {
+  // `from`: where the line started; `block`: the line as interpreted.
+  void Line(const std::string& text, const cnc::TPosition& from, const cnc::TGCommand& block,
+            cnc::Canvas& canvas) {
     if (text == drillComment_) {
       inDrill_ = true;
     } else if (text.find(texts::kShapeMarker) != std::string::npos) {
       inDrill_ = false;
-    } else if (inDrill_ && block.Motion == 1 && block.Target.Z < block.Start.Z &&
-               block.Target.X == block.Start.X && block.Target.Y == block.Start.Y) {
+    } else if (inDrill_ && block.Motion == 1 && block.Target.Z < from.Z && block.Target.X == from.X &&
+               block.Target.Y == from.Y) {
       inDrill_ = false;
       const cnc::TPositionI c = cnc::WorldToScreen(block.Target);
       canvas.SetPenColor(kDrillColor);
@@ -72,9 +74,10 @@ TDerived RedrawDocument(const TCamDoc& doc, cnc::Canvas& canvas) {
   cnc::CamStartHeight = doc.Params.StartHeight;
   TDrillMarks drills(doc.Params.CutterDiameter);
   for (size_t i = 0; i < doc.Program.size(); ++i) {
+    const cnc::TPosition from = cnc::CurrentCmd.Start;
     DrawLine(doc.Program[i], canvas, 0);
     cnc::CmdArray[i] = cnc::CurrentCmd;
-    drills.Line(doc.Program[i], cnc::CurrentCmd, canvas);
+    drills.Line(doc.Program[i], from, cnc::CurrentCmd, canvas);
   }
   TDerived d;
   d.ContourFirst = cnc::CurrentCmd.Target;

@@ -903,7 +903,7 @@ void TForm22::lb1CurrentChanged() {
 void TForm22::eCodeEditingDone() { Apply(ReplaceLine(doc_, SelectedLine(), LineOf(eCode->text()))); }
 
 void TForm22::SpeedButton1Click() {
-  if (SelectedLine() > 0) pmCode->popup(QCursor::pos());
+  if (SelectedLine() > 0) RunPopup(pmCode);
 }
 
 void TForm22::mApplyClick() {
@@ -979,7 +979,7 @@ void TForm22::bCallMenuConturClick() {
   if (doc_.Contour.empty()) {
     ShowShapeMode();
   } else {
-    pmCont->popup(QCursor::pos());
+    RunPopup(pmCont);
   }
 }
 
