@@ -9,7 +9,11 @@
 #include "unit22.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QDir>
@@ -51,6 +55,10 @@ class CamWindowTest : public QObject {
   void floatEditorOkStoresOnlyNumbers();
   void fileSizeLimitGivesAMessageNotAKill();
   void fitsA1024x600ScreenWithEveryTextWhole();
+  void lineEditorFollowsTheCurrentRow();
+  void depthWithoutItsMinusIsRefused();
+  void unsavedWorkIsNeverDroppedWithoutAsking();
+  void openNamesTheLinesTheControllerRefuses();
   void screenshot();
 };
 
@@ -519,6 +527,200 @@ void CamWindowTest::fitsA1024x600ScreenWithEveryTextWhole() {
   ExpectWhole(form.Form23, "coordinate dialog");
   Shoot(form.Form23, "coordinate-dialog.png");
   form.Form23->hide();
+}
+
+namespace {
+
+// Clicks the button captioned `answer` of the next message box when it
+// shows, however long it takes to come.
+void AnswerNextBox(const QString& answer, bool* asked) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, answer, asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll->stop();
+    poll->deleteLater();
+    *asked = true;
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == answer) QTest::mouseClick(b, Qt::LeftButton);
+    }
+  });
+  poll->start();
+}
+
+void ClickRow(QListView* list, int row) {
+  const QRect r = list->visualRect(list->model()->index(row, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+}  // namespace
+
+// eCode shows the current program line however the row became current:
+// a click, the arrow keys, the program selecting the last line. So Enter
+// replaces the line the operator sees.
+void CamWindowTest::lineEditorFollowsTheCurrentRow() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTest::mouseClick(form.bStartP, Qt::LeftButton);
+  ClickRow(form.lb1, 14);
+  QCOMPARE(form.eCode->text(), QString("G0 X0 Y0"));
+  QTest::keyClick(form.lb1, Qt::Key_Up);
+  QCOMPARE(form.eCode->text(), QString("G40"));
+  QTest::keyClick(form.lb1, Qt::Key_Down);
+  QCOMPARE(form.eCode->text(), QString("G0 X0 Y0"));
+  form.eCode->setFocus();
+  form.eCode->selectAll();
+  QTest::keyClicks(form.eCode, "G0 X5 Y5");
+  QTest::keyClick(form.eCode, Qt::Key_Return);
+  QCOMPARE(form.Doc().Program[13], std::string("G40"));
+  QCOMPARE(form.Doc().Program[14], std::string("G0 X5 Y5"));
+  QCOMPARE(form.Doc().Derived.CamStart.X, 5.0);  // redrawn
+  // The program's own selection: the last line after a contour is written.
+  form.Memo2->setPlainText("G1 X10 Y5");
+  form.sbQ3Click();
+  form.Edits[cam::kCutDepth]->setText("-1");
+  form.Edits[cam::kDepthPerPass]->setText("1");
+  QTest::mouseClick(form.bParOK, Qt::LeftButton);
+  qtc::TMessageCapture messages;
+  form.bContFile1Click();
+  QCOMPARE(messages.Texts(), QStringList{});
+  QCOMPARE(form.eCode->text(), QString::fromStdString(form.Doc().Program.back()));
+}
+
+// A depth typed without its minus (or at the start height) cuts nothing: it
+// is refused with its message, as a depth per pass of 0 is, for a contour
+// and for a drill point, and the program is left as it was.
+void CamWindowTest::depthWithoutItsMinusIsRefused() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  for (auto [i, text] : {std::pair{cam::kDiameter, "3"}, {cam::kHorizontalFeed, "300"},
+                         {cam::kVerticalFeed, "60"}, {cam::kDepthPerPass, "1"}, {cam::kCutDepth, "2"}}) {
+    form.Edits[i]->selectAll();
+    QTest::keyClicks(form.Edits[i], text);
+  }
+  QTest::mouseClick(form.bParOK, Qt::LeftButton);
+  const auto before = form.Doc().Program;
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.Memo2->viewport(), Qt::LeftButton);
+  QTest::keyClicks(form.Memo2, "G1 X10 Y0");
+  form.RunPopup = [](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->text() == Text("В файл")) a->trigger();
+    }
+  };
+  QTest::mouseClick(form.bCallMenuContur, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{Text(cam::texts::kMsgDepthNotBelowStart)});
+  QCOMPARE(form.Doc().Program, before);
+  QCOMPARE(form.Doc().Contour, std::vector<std::string>{"G1 X10 Y0"});
+  // A drill point with the same depth.
+  form.Memo2->clear();
+  form.SetElementKind(cam::kDrillPoint);
+  form.Doc().CamTarget = cnc::MakePos(5, 5, 0);
+  form.WriteElement(cam::kDrillPoint, form.Doc().CamStart, form.Doc().CamTarget, {});
+  form.bFileClick();
+  QCOMPARE(messages.Texts().size(), qsizetype(2));
+  QCOMPARE(form.Doc().Program, before);
+}
+
+// A changed program is never dropped without asking (Сохранить / Не
+// сохранять / Отмена) on close, "Новый" and "Открыть"; an unchanged one,
+// just begun, opened or saved, is dropped without a question.
+void CamWindowTest::unsavedWorkIsNeverDroppedWithoutAsking() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath("gcode"));
+  auto form = std::make_unique<TForm22>(dir.path());
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  QTest::mouseClick(form->bParOK, Qt::LeftButton);  // the first header: nothing to lose yet
+  QVERIFY(!form->Modified());
+  const auto edit = [&form](const char* text, int row = 14) {
+    ClickRow(form->lb1, row);
+    form->eCode->setFocus();
+    form->eCode->selectAll();
+    QTest::keyClicks(form->eCode, text);
+    QTest::keyClick(form->eCode, Qt::Key_Return);
+  };
+  edit("G0 X7 Y7");
+  QVERIFY(form->Modified());
+  // Close: Отмена keeps the window and the work.
+  bool asked = false;
+  AnswerNextBox(Text("Отмена"), &asked);
+  QVERIFY(!form->close());
+  QVERIFY(asked);
+  QVERIFY(form->isVisible());
+  QCOMPARE(form->Doc().Program[14], std::string("G0 X7 Y7"));
+  // Новый: Отмена keeps it, Не сохранять drops it.
+  asked = false;
+  AnswerNextBox(Text("Отмена"), &asked);
+  QTest::mouseClick(form->bStartP, Qt::LeftButton);
+  QVERIFY(asked);
+  QCOMPARE(form->Doc().Program[14], std::string("G0 X7 Y7"));
+  asked = false;
+  AnswerNextBox(Text("Не сохранять"), &asked);
+  QTest::mouseClick(form->bStartP, Qt::LeftButton);
+  QVERIFY(asked);
+  QCOMPARE(form->Doc().Program[14], std::string("G0 X0 Y0"));
+  QVERIFY(!form->Modified());
+  // Открыть: Сохранить saves first, then opens.
+  edit("G0 X8 Y8");
+  const QString saved = dir.filePath("gcode/kept.nc");
+  const QString other = dir.filePath("gcode/other.nc");
+  QFile f(other);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("G0 X1 Y1\n");
+  f.close();
+  form->AskSaveName = [&](QWidget*, const QString&) { return saved; };
+  form->AskOpenName = [&](QWidget*, const QString&) { return other; };
+  asked = false;
+  AnswerNextBox(Text("Сохранить"), &asked);
+  QTest::mouseClick(form->bOpen, Qt::LeftButton);
+  QVERIFY(asked);
+  QVERIFY(ReadAll(saved).contains("G0 X8 Y8\n"));
+  QCOMPARE(form->Doc().Program, std::vector<std::string>{"G0 X1 Y1"});
+  QVERIFY(!form->Modified());
+  // A save cancelled in its file dialog keeps the program and the window.
+  edit("G0 X9 Y9", 0);
+  form->AskSaveName = [](QWidget*, const QString&) { return QString(); };
+  asked = false;
+  AnswerNextBox(Text("Сохранить"), &asked);
+  QVERIFY(!form->close());
+  QVERIFY(asked);
+  QVERIFY(form->isVisible());
+  // Unchanged since the save: closes without a question.
+  form->AskSaveName = [&](QWidget*, const QString&) { return saved; };
+  QTest::mouseClick(form->bSave, Qt::LeftButton);
+  int questions = 0;
+  form->AskSaveChanges = [&questions](QWidget*) {
+    ++questions;
+    return QMessageBox::Cancel;
+  };
+  QVERIFY(form->close());
+  QCOMPARE(questions, 0);
+}
+
+// Opening names the lines the controller will refuse: numbers written with
+// an exponent, in either case. The program is opened as it is.
+void CamWindowTest::openNamesTheLinesTheControllerRefuses() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath("gcode"));
+  const QString name = dir.filePath("gcode/e.nc");
+  WriteAll(name, "G90\nG1 X1E1 Y5 F100\n(X1E1 in a comment)\nG0 X2e-1\nG1 X1 Y1\n");
+  TForm22 form(dir.path());
+  form.AskOpenName = [&](QWidget*, const QString&) { return name; };
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.bOpen, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{Text(cam::texts::kMsgExponentLines).arg("2, 4")});
+  QCOMPARE(form.Doc().Program.size(), size_t{5});
+  // A clean program opens without a word.
+  WriteAll(name, "G90\nG1 X10 Y5 F100\n");
+  messages.Clear();
+  QTest::mouseClick(form.bOpen, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
 }
 
 // Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its
