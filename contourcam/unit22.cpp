@@ -201,6 +201,12 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
 }
 
 TForm22::~TForm22() {
+  // The children outlive this class's part of the object: a field losing
+  // its focus as it goes (eCode's editing done) must not call back into it.
+  for (QObject* child : findChildren<QObject*>()) {
+    child->disconnect(this);
+    child->disconnect(Form23);
+  }
   FormDestroy();
   cnc::Hooks.PreviewPanelHeight.Unbind();
 }
