@@ -43,10 +43,11 @@ class TDrillMarks {
   // `from`: where the line started; `block`: the line as interpreted.
   void Line(const std::string& text, const cnc::TPosition& from, const cnc::TGCommand& block,
             cnc::Canvas& canvas) {
-    if (text == drillComment_) {
-      inDrill_ = true;
-    } else if (text.find(texts::kShapeMarker) != std::string::npos) {
-      inDrill_ = false;
+    // The editor writes both comments at the start of their own lines, so
+    // most lines are passed over on their first character.
+    if (!text.empty() && text.front() == '(') {
+      if (text == drillComment_) inDrill_ = true;
+      if (text.rfind(texts::kShapeMarker, 0) == 0) inDrill_ = false;
     } else if (inDrill_ && block.Motion == 1 && block.Target.Z < from.Z && block.Target.X == from.X &&
                block.Target.Y == from.Y) {
       inDrill_ = false;
