@@ -485,6 +485,7 @@ void CamWindowTest::fitsA1024x600ScreenWithEveryTextWhole() {
   QVERIFY(form.minimumSizeHint().width() <= 817);
   QVERIFY(form.minimumSizeHint().height() <= kSmallScreen.height());
   ExpectWhole(&form, "start, parameter panel");
+  for (QToolButton* b : {form.sb40, form.sb41, form.sb42}) QVERIFY(b->width() >= 41);
   Shoot(&form, "817x600-parameters.png");
   form.LabelClick(6);
   ExpectWhole(&form, "float editor");
