@@ -81,7 +81,11 @@ cam::TCamDoc BigProgram() {
       doc.Contour.push_back("G1 X0 Y10");
       doc.Contour.push_back("G1 X0 Y0");
     }
-    doc.ContourFirst = doc.ContourLast = cnc::TPosition{};
+    // Each square is closed and starts at the origin: what a redraw would
+    // derive, kept for the document's revision without parsing the growing
+    // program a thousand times over.
+    doc.Derived = cam::TDerived{};
+    doc.DerivedRevision = doc.Revision;
     cam::ContourToProgram(doc);
   }
   return doc;

@@ -150,6 +150,26 @@ inline constexpr char kMsgDepthPerPass[] =
 // %1 the number of passes.
 inline constexpr char kMsgTooManyPasses[] =
     "Слишком много проходов (%1): увеличьте съём за проход, проходы не записаны.";
+// Passes: a depth at or above the start height (most often typed without
+// its minus) would cut nothing.
+inline constexpr char kMsgDepthNotBelowStart[] =
+    "Глубина фрезерования должна быть ниже высоты начала фрезерования "
+    "(глубину набирают со знаком минус), проходы не записаны.";
+// Opening: %1 the line numbers, comma-separated.
+inline constexpr char kMsgExponentLines[] =
+    "Контроллер не примет строки с числами в виде с порядком (например, 1E1): %1. "
+    "Запишите эти числа обычной десятичной записью.";
+// The list of line numbers ends with this when it is longer than shown; %1
+// the number not shown.
+inline constexpr char kMsgMoreLines[] = " и ещё %1";
+// The coordinate dialog: %1 the largest coordinate in millimetres.
+inline constexpr char kMsgCoordTooLarge[] =
+    "Координата больше, чем вмещают счётчики шагов станка (не больше %1 мм по модулю).";
+// Unsaved work: the question and its three answers.
+inline constexpr char kAskSaveChanges[] = "Программа изменена. Сохранить изменения?";
+inline constexpr char kAnswerSave[] = "Сохранить";
+inline constexpr char kAnswerDiscard[] = "Не сохранять";
+inline constexpr char kAnswerCancel[] = "Отмена";
 // %1 the file, %2 the reason.
 inline constexpr char kMsgCannotSave[] = "Не удалось записать %1: %2";
 inline constexpr char kMsgCannotOpen[] = "Не удалось прочитать %1";

@@ -7,10 +7,13 @@
 #include "garray.h"
 #include "msgbox.h"
 #include "preview.h"
+#include "qnumtext.h"
 #include "testing/pixel_hash.h"
 #include "unit22.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +50,11 @@ class CamViewTest : public QObject {
   void menusShowWhatTheContourAllows();
   void dialogRejectsWhatIsNotANumber();
   void dialogOkPlacesTheTypedElement();
+  void arcCentreNeedsAMoveOffTheEndPoint();
+  void typedContourIsJudgedByItsTextNow();
+  void placedDrillPointIsDrawn();
+  void enterInTheDialogsXAppliesXAlone();
+  void dialogRefusesACoordinateNoCounterHolds();
   void screenshot();
 };
 
@@ -91,6 +100,50 @@ struct TWindow {
     Move(x, y);
     Send(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+  }
+  void Press(int x, int y) { Send(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton); }
+  void Release(int x, int y) { Send(QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton); }
+  // A click where the mouse already is: no move before it.
+  void ClickHere(int x, int y) {
+    Press(x, y);
+    Release(x, y);
+  }
+  void DoubleClickHere(int x, int y) {
+    ClickHere(x, y);
+    Send(QEvent::MouseButtonDblClick, x, y, Qt::LeftButton, Qt::LeftButton);
+    Release(x, y);
+  }
+  // The element menu from a click on the kind display, answered with `item`.
+  void ChooseKind(const char* item) {
+    choice = Text(item);
+    QTest::mouseClick(form->Edit2, Qt::LeftButton);
+  }
+  // The parameters typed into their edits and applied, then "Новый": a
+  // 3 mm cutter at 6000 rpm, feeds 300 and 60, from 0 by 1 to -2, lifts
+  // 15 and 3.
+  void UseParams() {
+    const std::pair<int, const char*> texts[] = {
+        {cam::kDiameter, "3"}, {cam::kRpm, "6000"}, {cam::kHorizontalFeed, "300"},
+        {cam::kVerticalFeed, "60"}, {cam::kStartHeight, "0"}, {cam::kCutDepth, "-2"},
+        {cam::kDepthPerPass, "1"}, {cam::kRapidLift, "15"}, {cam::kSlowLift, "3"}};
+    form->sbQ3Click();
+    for (const auto& [i, text] : texts) {
+      form->Edits[i]->selectAll();
+      QTest::keyClicks(form->Edits[i], text);
+    }
+    QTest::mouseClick(form->bParOK, Qt::LeftButton);
+    QTest::mouseClick(form->bStartP, Qt::LeftButton);
+  }
+  // Saves through the Save button into a file of the window's folder;
+  // returns its text with the stamp of line 0 as the golden files have it.
+  QByteArray Save(const QString& name) {
+    const QString path = dir.filePath(name);
+    form->AskSaveName = [path](QWidget*, const QString&) { return path; };
+    QTest::mouseClick(form->bSave, Qt::LeftButton);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = f.readAll();
+    return "(* CAM Morvik 13-12-26 21:05:09)" + text.mid(text.indexOf('\n'));
   }
   QString Cell(int row, int col) const { return form->sgCrd->item(row, col)->text(); }
   QRgb Pixel(int x, int y) const { return form->ViewBitmap().pixel(x, y) & 0xFFFFFF; }
@@ -413,6 +466,216 @@ void CamViewTest::dialogOkPlacesTheTypedElement() {
   QVERIFY(w.form->Doc().Element.empty());
   QCOMPARE(w.form->Doc().ElementKind, 0);
   QVERIFY(w.form->mDial->isVisible());
+}
+
+namespace {
+
+// What the window saved against the program file of the same name in the
+// test data, which the controller's loader and run check too
+// (golden_run_test.cpp). CAM_UPDATE_GOLDEN writes it there instead.
+void ExpectGoldenFile(const QByteArray& saved, const char* name) {
+  const QString path = QString(CNC_SOURCE_DIR) + "/contourcam/testdata/" + name;
+  QFile f(path);
+  if (qEnvironmentVariableIsSet("CAM_UPDATE_GOLDEN")) {
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(saved);
+    return;
+  }
+  QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+  const QList<QByteArray> want = f.readAll().split('\n');
+  const QList<QByteArray> got = saved.split('\n');
+  for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
+    QVERIFY2(got[i] == want[i], qPrintable(QString("%1 line %2: %3, not %4").arg(name).arg(i + 1)
+                                               .arg(QString::fromUtf8(got[i]), QString::fromUtf8(want[i]))));
+  }
+  QCOMPARE(got.size(), want.size());
+}
+
+// Answers the next modal dialog when it shows: `act` runs inside its loop.
+void WhenDialogShows(QDialog* dialog, std::function<void()> act) {
+  auto* poll = new QTimer(dialog);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
+    if (!dialog->isVisible()) return;
+    poll->deleteLater();
+    poll->stop();
+    act();
+  });
+  poll->start();
+}
+
+}  // namespace
+
+// The arc's centre click places the arc only once the mouse has moved off
+// the end point's click: a second click, or a double click, on the end
+// point writes nothing, after a kind change and after an earlier arc alike.
+// The contour is then written and saved, and runs (golden_run_test.cpp).
+void CamViewTest::arcCentreNeedsAMoveOffTheEndPoint() {
+  TWindow w;
+  w.UseParams();
+  // By the right button, as the operator opens it over the drawing.
+  w.choice = Text("G2 Дуга по часовой");
+  w.Send(QEvent::MouseButtonPress, 400, 50, Qt::RightButton, Qt::RightButton);
+  w.Send(QEvent::MouseButtonRelease, 400, 50, Qt::RightButton, Qt::NoButton);
+  QCOMPARE(w.form->Doc().ElementKind, cam::kArcCw);
+  w.menusShown.clear();
+  w.choice = Text("В контур");
+  const std::vector<std::string> placeholder = {"G0 X20 Y0"};
+  w.Click(150, 350);  // the end: (20, 0)
+  QCOMPARE(w.form->Doc().Element, placeholder);
+  w.ClickHere(150, 350);
+  w.DoubleClickHere(150, 350);
+  w.Move(150, 350);  // onto the end point itself: still no centre
+  w.ClickHere(150, 350);
+  QCOMPARE(w.form->Doc().Element, placeholder);
+  QVERIFY(!w.form->pCenter->isHidden());
+  QVERIFY(w.menusShown.isEmpty());
+  QVERIFY(w.form->Doc().Contour.empty());
+  w.Click(100, 300);  // the centre (10, 10)
+  QCOMPARE(w.form->Doc().Contour, std::vector<std::string>{"G2 X20 Y0 I10.000 J10.000"});
+  QCOMPARE(w.menusShown, QStringList{"pmKuda"});
+  // The next arc from (20, 0) to (20, 20): a click on its end point again
+  // repeats nothing of the last arc.
+  w.Click(150, 250);
+  w.ClickHere(150, 250);
+  w.DoubleClickHere(150, 250);
+  QCOMPARE(w.form->Doc().Element, std::vector<std::string>{"G0 X20 Y20"});
+  QCOMPARE(w.form->Doc().Contour.size(), size_t{1});
+  w.Click(150, 300);  // the centre (20, 10) on the chord: a half circle
+  QCOMPARE(w.form->Doc().Contour.back(), std::string("G2 X20 Y20 I0.000 J10.000"));
+  // A kind change in the centre stage drops the arc's stage and preview.
+  w.Click(100, 250);
+  QVERIFY(!w.form->pCenter->isHidden());
+  w.ChooseKind("G1 Фрезерование");
+  QVERIFY(w.form->pCenter->isHidden());
+  w.choice = Text("В контур");
+  w.Click(100, 350);  // G1 to (10, 0)
+  QCOMPARE(w.form->Doc().Contour.back(), std::string("G1 X10 Y0"));
+  w.choice = Text("В файл");
+  QTest::mouseClick(w.form->bCallMenuContur, Qt::LeftButton);
+  QVERIFY(w.form->Doc().Contour.empty());
+  ExpectGoldenFile(w.Save("arcs.nc"), "window_arcs.nc");
+}
+
+// A contour typed into its memo is judged by its text at once, before the
+// timer's redraw: the open line gets its return lines and every pass its
+// depth, "Замкнуть" closes what was typed a moment ago, and the next block
+// starts where the typed contour ends. A drill point closes the program;
+// it is saved and runs (golden_run_test.cpp).
+void CamViewTest::typedContourIsJudgedByItsTextNow() {
+  TWindow w;
+  w.UseParams();
+  w.form->Timer1->stop();  // however slow the timer, nothing waits for it
+  QTest::mouseClick(w.form->Memo2->viewport(), Qt::LeftButton);
+  QTest::keyClicks(w.form->Memo2, "G1 X10 Y0");
+  w.choice = Text("В файл");
+  QTest::mouseClick(w.form->bCallMenuContur, Qt::LeftButton);
+  const std::vector<std::string> tail(w.form->Doc().Program.begin() + 15, w.form->Doc().Program.end());
+  QCOMPARE(tail, (std::vector<std::string>{
+                     "G0 Z3", "F60", "G1 Z-1", "F300", "G1 X10 Y0", "F60", "G1 Z3", "G0 Z15", "G0 X0 Y0",
+                     "F60", "G1 Z-2", "F300", "G1 X10 Y0", "F60", "G1 Z3", "G0 Z15", "G0 X0 Y0", "F60",
+                     "G1 Z3", "G0 Z15", "F300", "(* Shape # 2)", "G40", "G0 X10 Y0"}));
+  // Typed and closed at once.
+  QTest::mouseClick(w.form->Memo2->viewport(), Qt::LeftButton);
+  QTest::keyClicks(w.form->Memo2, "G1 X10 Y10");
+  QTest::keyClick(w.form->Memo2, Qt::Key_Return);
+  QTest::keyClicks(w.form->Memo2, "G1 X20 Y10");
+  w.choice = Text("Замкнуть");
+  QTest::mouseClick(w.form->bCallMenuContur, Qt::LeftButton);
+  QCOMPARE(w.form->Doc().Contour.back(), std::string("G1 X10 Y0"));
+  w.choice = Text("В файл");
+  QTest::mouseClick(w.form->bCallMenuContur, Qt::LeftButton);
+  QCOMPARE(w.form->Doc().Program.back(), std::string("G0 X10 Y0"));
+  w.ChooseKind("Цикл сверления");
+  w.choice = Text("В Файл");
+  w.Click(300, 250);  // (50, 20)
+  ExpectGoldenFile(w.Save("typed.nc"), "window_typed.nc");
+}
+
+// A drill point leaves the cutter's circle in the drill's colour where it
+// was placed.
+void CamViewTest::placedDrillPointIsDrawn() {
+  TWindow w;
+  w.UseParams();
+  const auto yellowAround = [&w](int cx, int cy) {
+    int n = 0;
+    for (int y = cy - 12; y <= cy + 12; ++y) {
+      for (int x = cx - 12; x <= cx + 12; ++x) n += w.Pixel(x, y) == 0xFFFF00 ? 1 : 0;
+    }
+    return n;
+  };
+  QCOMPARE(yellowAround(300, 250), 0);
+  w.ChooseKind("Цикл сверления");
+  w.choice = Text("В Файл");
+  w.Click(300, 250);  // (50, 20)
+  QVERIFY(w.form->Doc().Element.empty());
+  // A circle of 1.5 mm at 5 px/mm: about 2 pi 8 pixels on its ring.
+  QVERIFY2(yellowAround(300, 250) >= 30, qPrintable(QString::number(yellowAround(300, 250))));
+  QCOMPARE(w.Pixel(300 + 8, 250), QRgb(0xFFFF00));
+  // Panning keeps it.
+  w.Move(200, 200);
+  w.Press(200, 200);
+  w.Move(210, 200, Qt::LeftButton);
+  w.Release(210, 200);
+  QCOMPARE(w.Pixel(310 + 8, 250), QRgb(0xFFFF00));
+}
+
+// Enter in the dialog's X field applies X alone: the dialog stays open, Y
+// as proposed, and no element is placed until OK.
+void CamViewTest::enterInTheDialogsXAppliesXAlone() {
+  TWindow w;
+  w.UseParams();
+  w.form->RunDialog = [](QDialog* dialog) { dialog->exec(); };
+  w.ChooseKind("G1 Фрезерование");
+  bool stayed = false;
+  cnc::TPosition target;
+  QString y;
+  WhenDialogShows(w.form->Form23, [&] {
+    cam::TForm23* d = w.form->Form23;
+    y = d->eY->text();
+    d->eX->setFocus();
+    d->eX->selectAll();
+    QTest::keyClicks(d->eX, "30");
+    QTest::keyClick(d->eX, Qt::Key_Return);
+    stayed = d->isVisible();
+    target = w.form->Doc().CamTarget;
+    QTest::mouseClick(d->BCancel, Qt::LeftButton);
+  });
+  w.menusShown.clear();
+  w.form->OpenCoordDialog();
+  QVERIFY(stayed);
+  QCOMPARE(target.X, 30.0);
+  QCOMPARE(qtc::FormatGeneralQ(target.Y), y);
+  QVERIFY(w.menusShown.isEmpty());  // nothing was offered to place
+  QVERIFY(w.form->Doc().Element.empty());
+}
+
+// A coordinate beyond what the machine's step counters hold is refused
+// with its message: nothing is written, the element stays as it was.
+void CamViewTest::dialogRefusesACoordinateNoCounterHolds() {
+  TWindow w;
+  w.UseParams();
+  w.form->RunDialog = [](QDialog* dialog) { dialog->exec(); };
+  w.ChooseKind("G1 Фрезерование");
+  qtc::TMessageCapture messages;
+  std::vector<std::string> before, after;
+  WhenDialogShows(w.form->Form23, [&] {
+    cam::TForm23* d = w.form->Form23;
+    before = w.form->Doc().Element;
+    d->eX->setText("1e300");
+    QTest::mouseClick(d->bOK, Qt::LeftButton);
+    d->eY->setText("-2147484");
+    d->eX->setText("5");
+    QTest::mouseClick(d->bOK, Qt::LeftButton);
+    after = w.form->Doc().Element;
+    QTest::mouseClick(d->BCancel, Qt::LeftButton);
+  });
+  w.menusShown.clear();
+  w.form->OpenCoordDialog();
+  QCOMPARE(messages.Texts().size(), qsizetype(2));
+  for (const QString& text : messages.Texts()) QVERIFY(text.startsWith(Text("Координата больше")));
+  QCOMPARE(after, before);
+  QVERIFY(w.menusShown.isEmpty());
 }
 
 void CamViewTest::screenshot() {

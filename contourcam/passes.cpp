@@ -53,6 +53,7 @@ std::vector<double> PassDepths(double s, double p, double d) {
 
 std::optional<std::string> CheckPasses(const TCamParams& params) {
   if (!(params.DepthPerPass > 0.0)) return std::string(texts::kMsgDepthPerPass);
+  if (!(params.CutDepth < params.StartHeight)) return std::string(texts::kMsgDepthNotBelowStart);
   // The loop makes at most (s - d) / p passes, the rule one more.
   const double passes = std::floor((params.StartHeight - params.CutDepth) / params.DepthPerPass) + 1.0;
   if (passes > static_cast<double>(kMaxPasses)) {
@@ -77,16 +78,17 @@ void EmitRetract(TCamDoc& doc, std::vector<std::string>& out) {
   doc.CamRelative.Z = 0.0;
 }
 
-std::optional<std::string> ContourToProgram(TCamDoc& doc) {
-  if (doc.Contour.empty()) return std::nullopt;
+TEdit ContourToProgram(TCamDoc& doc) {
+  if (doc.Contour.empty()) return {};
   const TCamParams& p = doc.Params;
-  if (auto refused = CheckPasses(p)) return refused;
-  if (ContourIsOpen(doc)) {
+  if (auto refused = CheckPasses(p)) return {refused, {}};
+  const TDerived now = DerivedState(doc);
+  if (now.ContourOpen) {
     // Every pass of an open contour ends up and back at its start.
     doc.Contour.push_back(FeedLine(p.VerticalFeed));
     doc.Contour.push_back(ZLine("G1 Z", p.SlowLift));
     doc.Contour.push_back(ZLine("G0 Z", p.RapidLift));
-    doc.Contour.push_back(StartMove(doc.ContourFirst));
+    doc.Contour.push_back(StartMove(now.ContourFirst));
   }
   auto& out = doc.Program;
   out.push_back(ZLine("G0 Z", p.SlowLift));
@@ -101,33 +103,42 @@ std::optional<std::string> ContourToProgram(TCamDoc& doc) {
     EmitFeed(doc, p.HorizontalFeed);
     out.insert(out.end(), doc.Contour.begin(), doc.Contour.end());
   }
+  // The next block starts where the contour ends.
+  doc.CamStart = now.CamStart;
   doc.CamStart.Z = p.CutDepth;
   EmitRetract(doc, out);
   EmitFeed(doc, p.HorizontalFeed);
   OpenShapeBlock(doc, doc.CompMode, doc.CamStart);
   doc.Contour.clear();
-  doc.RedrawPending = true;
-  return std::nullopt;
+  return {std::nullopt, Touch(doc, kLinesAppended | kContourChanged)};
 }
 
-void ElementToContour(TCamDoc& doc) {
+TChanges ElementToContour(TCamDoc& doc) {
   const int32_t kind = doc.ElementKind;
+  uint32_t what = doc.Element.empty() ? kNoChange : kElementChanged;
   if (kind >= kLine && kind <= kCircle && !doc.Element.empty()) {
     auto first = doc.Element.begin();
     if (kind == kRoundedRectangle || kind == kCircle) {
       SetShapeStartMove(doc, *first);
+      what |= kProgramReset;
       ++first;
     }
     doc.Contour.insert(doc.Contour.end(), first, doc.Element.end());
-    doc.RedrawPending = true;
+    what |= kContourChanged;
   }
   doc.Element.clear();
   if (kind > kArcCcw) doc.ElementKind = kRapid;
+  return Touch(doc, what);
 }
 
-std::optional<std::string> ElementToProgram(TCamDoc& doc, const TParamTexts& texts) {
+TEdit ElementToProgram(TCamDoc& doc, const TParamTexts& texts) {
+  uint32_t what = doc.Element.empty() ? kNoChange : kElementChanged;
+  if (doc.ElementKind == kDrillPoint || doc.ElementKind == kRapid) {
+    // The lift is judged from where the program ends now.
+    doc.CamStart = DerivedState(doc).CamStart;
+  }
   if (doc.ElementKind == kDrillPoint) {
-    if (auto refused = CheckPasses(ReadCamParams(texts))) return refused;
+    if (auto refused = CheckPasses(ReadCamParams(texts))) return {refused, {}};
     SetLastShapeCompensation(doc, 40);
     doc.CompMode = 40;
     std::vector<std::string> lift;
@@ -135,6 +146,7 @@ std::optional<std::string> ElementToProgram(TCamDoc& doc, const TParamTexts& tex
     InsertBeforeOpenBlock(doc, lift);
     SetShapeStartMove(doc, StartMove(doc.CamTarget));
     EmitDrillCycle(doc, texts);
+    what |= kProgramReset;
   } else if (doc.ElementKind == kRapid) {
     std::vector<std::string> lift;
     EmitRetract(doc, lift);
@@ -142,16 +154,16 @@ std::optional<std::string> ElementToProgram(TCamDoc& doc, const TParamTexts& tex
     SetShapeStartMove(doc, StartMove(doc.CamTarget));
     doc.CamStart = doc.CamTarget;
     doc.CamRelative = cnc::TPosition{};
+    what |= kProgramReset;
   }
   doc.Element.clear();
-  doc.RedrawPending = true;
-  return std::nullopt;
+  return {std::nullopt, Touch(doc, what)};
 }
 
-std::optional<std::string> EmitDrillCycle(TCamDoc& doc, const TParamTexts& texts) {
+TEdit EmitDrillCycle(TCamDoc& doc, const TParamTexts& texts) {
   doc.Params = ReadCamParams(texts);
   const TCamParams& p = doc.Params;
-  if (auto refused = CheckPasses(p)) return refused;
+  if (auto refused = CheckPasses(p)) return {refused, {}};
   auto& out = doc.Program;
   out.push_back(ProgramComment(texts::kDrill));
   doc.LastFeed = 0;  // the block's own feed, wherever it is moved
@@ -163,21 +175,24 @@ std::optional<std::string> EmitDrillCycle(TCamDoc& doc, const TParamTexts& texts
   }
   out.push_back(ZLine("G0 Z", p.RapidLift));
   OpenShapeBlock(doc, 40, doc.CamTarget);
-  doc.RedrawPending = true;
-  return std::nullopt;
+  return {std::nullopt, Touch(doc, kLinesAppended)};
 }
 
-void CloseContour(TCamDoc& doc) {
-  if (ContourIsOpen(doc)) {
-    doc.Contour.push_back("G1 X" + Num(doc.ContourFirst.X) + " Y" + Num(doc.ContourFirst.Y));
+TChanges CloseContour(TCamDoc& doc) {
+  const TDerived& now = DerivedState(doc);
+  if (!now.ContourOpen) return {};
+  doc.Contour.push_back("G1 X" + Num(now.ContourFirst.X) + " Y" + Num(now.ContourFirst.Y));
+  return Touch(doc, kContourChanged);
+}
+
+TChanges SetCompensation(TCamDoc& doc, int32_t code) {
+  uint32_t what = kNoChange;
+  if (doc.CompMode != code) {
+    SetLastShapeCompensation(doc, code);
+    what = kProgramReset;
   }
-  doc.RedrawPending = true;
-}
-
-void SetCompensation(TCamDoc& doc, int32_t code) {
-  if (doc.CompMode != code) SetLastShapeCompensation(doc, code);
   doc.CompMode = code;
-  doc.RedrawPending = true;
+  return Touch(doc, what);
 }
 
 }  // namespace cam

@@ -28,8 +28,9 @@ inline constexpr int64_t kMaxPasses = 10'000;
 std::vector<double> PassDepths(double startHeight, double depthPerPass, double cutDepth);
 
 // Why passes with these parameters are refused (a depth per pass of 0 or
-// less never reaches the depth; too many passes), or nullopt when they can
-// be written.
+// less never reaches the depth; a depth at or above the start height, most
+// often typed without its minus, cuts nothing; too many passes), or nullopt
+// when they can be written.
 std::optional<std::string> CheckPasses(const TCamParams& params);
 
 // "F" + f when f differs from LastFeed, which it then becomes.
@@ -41,30 +42,30 @@ void EmitRetract(TCamDoc& doc, std::vector<std::string>& out);
 
 // "Конт->файл": the contour into the program as passes, then the retract
 // and the next shape block. Open contours first get their return lines.
-// Uses ContourFirst, ContourLast and CamStart as the last redraw left them.
-// Returns the refusal message, changing nothing, when the passes cannot be
-// written; nothing for an empty contour.
-std::optional<std::string> ContourToProgram(TCamDoc& doc);
+// Judges the contour by the texts as they are now (DerivedState). Refuses,
+// changing nothing, when the passes cannot be written; nothing for an
+// empty contour.
+TEdit ContourToProgram(TCamDoc& doc);
 
 // "В контур": the element's lines into the contour. A rounded rectangle's
 // or circle's first line, the rapid to the figure, becomes the open shape
 // block's start move instead. Clears the element; kinds above 3 leave the
 // element kind 0.
-void ElementToContour(TCamDoc& doc);
+TChanges ElementToContour(TCamDoc& doc);
 
 // "В файл": a drill point (kind 7) or a rapid move (kind 0) into the
 // program; other kinds are only cleared. The drill re-reads the parameters
 // from `texts`. Returns the refusal message, changing nothing, when the
 // drill's pecks cannot be written.
-std::optional<std::string> ElementToProgram(TCamDoc& doc, const TParamTexts& texts);
+TEdit ElementToProgram(TCamDoc& doc, const TParamTexts& texts);
 
 // The drill block for the hole at CamTarget, after re-reading the parameters.
-std::optional<std::string> EmitDrillCycle(TCamDoc& doc, const TParamTexts& texts);
+TEdit EmitDrillCycle(TCamDoc& doc, const TParamTexts& texts);
 
 // "Замкнуть": a line back to the contour's start when it is open.
-void CloseContour(TCamDoc& doc);
+TChanges CloseContour(TCamDoc& doc);
 
 // sb40 / sb41 / sb42: the compensation of the shape being built.
-void SetCompensation(TCamDoc& doc, int32_t code);
+TChanges SetCompensation(TCamDoc& doc, int32_t code);
 
 }  // namespace cam

@@ -92,7 +92,7 @@ TEST_F(Passes, PassRuleTable) {
       {0, 0.1, -0.3, {"G1 Z-0.1", "G1 Z-0.2", "G1 Z-0.3"}},
       {0, 0.8, -2, {"G1 Z-0.8", "G1 Z-1.6", "G1 Z-2"}},
       {0, 1, -0.5, {"G1 Z-0.5"}},
-      {0, 1, 0, {}},
+      // a depth at the start height makes no pass: refused below
       // ten steps of 0.1 end at -0.9999999999999999, written -1, then d
       {0, 0.1, -1, {"G1 Z-0.1", "G1 Z-0.2", "G1 Z-0.3", "G1 Z-0.4", "G1 Z-0.5", "G1 Z-0.6",
                     "G1 Z-0.7", "G1 Z-0.8", "G1 Z-0.9", "G1 Z-1", "G1 Z-1"}},
@@ -121,6 +121,8 @@ TEST_F(Passes, ZeroOrNegativeDepthPerPassAndEndlessPassesAreRefused) {
   struct Case { const char* p; const char* d; bool refused; const char* count; };
   const Case cases[] = {
       {"0", "-3", true, nullptr}, {"-1", "-3", true, nullptr}, {"0.0001", "-3", true, "30001"},
+      // a depth typed without its minus, or at the start height, cuts nothing
+      {"1", "2", true, nullptr}, {"1", "0", true, nullptr},
       {"0.001", "-9", false, nullptr}, {"1e-300", "-3", true, nullptr},
   };
   for (const auto& c : cases) {
@@ -129,7 +131,7 @@ TEST_F(Passes, ZeroOrNegativeDepthPerPassAndEndlessPassesAreRefused) {
     doc.Params = ReadCamParams(texts_);
     doc.Contour = {"G1 X10"};
     const Lines before = doc.Program;
-    const auto refused = ContourToProgram(doc);
+    const auto refused = ContourToProgram(doc).Refused;
     EXPECT_EQ(refused.has_value(), c.refused) << c.p;
     if (!c.refused) continue;
     EXPECT_EQ(doc.Program, before);

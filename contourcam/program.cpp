@@ -6,6 +6,7 @@
 #include "numtext.h"
 
 #include <iterator>
+#include <utility>
 
 namespace cam {
 
@@ -31,21 +32,21 @@ void AppendToolLines(std::vector<std::string>& out, int32_t toolCode, const std:
 }
 
 // The S and first Z lines of the header copy the operator's text as typed
-// ("3.50" stays 3.50), but only a text the controller reads as the same
-// number: an exponent ("1e1", read as 1), a plus sign or a word ("abc")
-// would be misread or refused there, so such a text is written as the value
-// the writers use.
-bool IsPlainNumberText(const std::string& text, bool whole) {
+// ("3.50" stays 3.50, "2500.5" stays S2500.5), but only a text the
+// controller reads as the same number: an exponent ("1e1", read as 1), a
+// plus sign or a word ("abc") would be misread or refused there, so such a
+// text is written as the value the writers use.
+bool IsPlainNumberText(const std::string& text) {
   if (text.empty()) return false;
   for (char c : text) {
     const bool digit = c >= '0' && c <= '9';
-    if (!digit && c != '-' && (whole || c != '.')) return false;
+    if (!digit && c != '-' && c != '.') return false;
   }
-  return whole ? numtext::ParseInt32(text).has_value() : numtext::ParseFloat(text).has_value();
+  return numtext::ParseFloat(text).has_value();
 }
 
 std::string RpmWord(const TParamTexts& t, const TCamParams& p) {
-  return IsPlainNumberText(t[kRpm], true) ? t[kRpm] : numtext::FormatInt(p.SpindleRpm);
+  return IsPlainNumberText(t[kRpm]) ? t[kRpm] : numtext::FormatInt(p.SpindleRpm);
 }
 
 bool IsEditorTrailer(const std::vector<std::string>& lines) {
@@ -59,7 +60,7 @@ bool IsEditorTrailer(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void StartProgram(TCamDoc& doc, const TParamTexts& t, const numtext::TStamp& when) {
+TChanges StartProgram(TCamDoc& doc, const TParamTexts& t, const numtext::TStamp& when) {
   doc.Params = ReadCamParams(t);
   doc.Program.clear();
   doc.Contour.clear();
@@ -69,7 +70,7 @@ void StartProgram(TCamDoc& doc, const TParamTexts& t, const numtext::TStamp& whe
   p.emplace_back(texts::kModes);
   p.emplace_back(texts::kCancelLengthComp);
   p.push_back(texts::kHeaderLiftPrefix +
-              (IsPlainNumberText(t[kRapidLift], false) ? t[kRapidLift] : Num(doc.Params.RapidLift)));
+              (IsPlainNumberText(t[kRapidLift]) ? t[kRapidLift] : Num(doc.Params.RapidLift)));
   doc.ToolCode = ToolCodeOf(doc.Params);
   AppendToolLines(p, doc.ToolCode, RpmWord(t, doc.Params));
   p.emplace_back();
@@ -82,9 +83,10 @@ void StartProgram(TCamDoc& doc, const TParamTexts& t, const numtext::TStamp& whe
   doc.Element.clear();
   // F is modal in the controller: a new program must write its first feed.
   doc.LastFeed = 0;
+  return Touch(doc, kProgramReset | kContourChanged | kElementChanged | kShapesChanged);
 }
 
-void AppendToolChange(TCamDoc& doc, const TParamTexts& t) {
+TChanges AppendToolChange(TCamDoc& doc, const TParamTexts& t) {
   doc.Params = ReadCamParams(t);
   doc.ToolCode = ToolCodeOf(doc.Params);
   AppendToolLines(doc.Program, doc.ToolCode, RpmWord(t, doc.Params));
@@ -92,6 +94,7 @@ void AppendToolChange(TCamDoc& doc, const TParamTexts& t) {
   doc.Program.push_back(ShapeHeader(doc.ShapeCount));
   doc.Program.push_back("G" + numtext::FormatInt(doc.CompMode));
   doc.Program.push_back("G0 X" + Num(doc.CamStart.X) + " Y" + Num(doc.CamStart.Y));
+  return Touch(doc, kLinesAppended);
 }
 
 std::string ProgramFileText(const std::vector<std::string>& program) {
@@ -150,22 +153,37 @@ std::string RelativeCopyText(const std::vector<std::string>& program) {
   return out;
 }
 
-bool ReplaceLine(TCamDoc& doc, int32_t index, const std::string& text) {
-  if (index < 0 || static_cast<size_t>(index) >= doc.Program.size()) return false;
-  doc.Program[static_cast<size_t>(index)] = text;
-  return true;
+TChanges ReplaceProgram(TCamDoc& doc, std::vector<std::string> lines) {
+  doc.Program = std::move(lines);
+  return Touch(doc, kProgramReset | kShapesChanged);
 }
 
-bool InsertLineAfter(TCamDoc& doc, int32_t index, const std::string& text) {
-  if (index <= 0 || static_cast<size_t>(index) >= doc.Program.size()) return false;
+TChanges ReplaceLine(TCamDoc& doc, int32_t index, const std::string& text) {
+  if (index < 0 || static_cast<size_t>(index) >= doc.Program.size()) return {};
+  std::string& line = doc.Program[static_cast<size_t>(index)];
+  if (line == text) return {};
+  line = text;
+  return Touch(doc, kLineChanged | kShapesChanged, index);
+}
+
+TChanges InsertLineAfter(TCamDoc& doc, int32_t index, const std::string& text) {
+  if (index <= 0 || static_cast<size_t>(index) >= doc.Program.size()) return {};
   doc.Program.insert(doc.Program.begin() + index + 1, text);
-  return true;
+  return Touch(doc, kProgramReset | kShapesChanged);
 }
 
-bool DeleteLine(TCamDoc& doc, int32_t index) {
-  if (index <= 0 || static_cast<size_t>(index) >= doc.Program.size()) return false;
+TChanges DeleteLine(TCamDoc& doc, int32_t index) {
+  if (index <= 0 || static_cast<size_t>(index) >= doc.Program.size()) return {};
   doc.Program.erase(doc.Program.begin() + index);
-  return true;
+  return Touch(doc, kProgramReset | kShapesChanged);
+}
+
+std::vector<int32_t> ExponentNumberLines(const std::vector<std::string>& program) {
+  std::vector<int32_t> lines;
+  for (size_t i = 0; i < program.size(); ++i) {
+    if (numtext::HasExponentNumber(program[i])) lines.push_back(static_cast<int32_t>(i) + 1);
+  }
+  return lines;
 }
 
 }  // namespace cam

@@ -22,14 +22,15 @@ std::string ShapeHeader(int32_t n);
 
 // "New": a fresh program of the fifteen header lines. Reads the parameters
 // from `texts` first (the S line and the first Z line copy the rpm and rapid
-// lift texts as typed); sets ToolCode, CompMode 40, ShapeCount 1, element
+// lift texts as typed when they are plain numbers); sets ToolCode, CompMode 40, ShapeCount 1, element
 // kind 0; clears the contour, the element and the feed carried from the
 // last block, so the new program's first feed is always written.
-void StartProgram(TCamDoc& doc, const TParamTexts& texts, const numtext::TStamp& when);
+TChanges StartProgram(TCamDoc& doc, const TParamTexts& texts, const numtext::TStamp& when);
 
 // "Tool change": reads the parameters, appends the six tool-change lines and
-// opens the next shape block at CamStart under CompMode.
-void AppendToolChange(TCamDoc& doc, const TParamTexts& texts);
+// opens the next shape block at CamStart under CompMode (the caller has the
+// derived state current).
+TChanges AppendToolChange(TCamDoc& doc, const TParamTexts& texts);
 
 // The file text of a program: one LF-ended line per entry, with the trailer
 // appended unless the last line already ends the program (contains "M2").
@@ -47,10 +48,19 @@ std::vector<std::string> ProgramFromFileText(std::string_view text);
 // cpCamEditor; writes CurrentCmd).
 std::string RelativeCopyText(const std::vector<std::string>& program);
 
-// Single-line editing. Each returns false, changing nothing, for an index
-// outside the program (the menu's insert and delete also refuse line 0).
-bool ReplaceLine(TCamDoc& doc, int32_t index, const std::string& text);
-bool InsertLineAfter(TCamDoc& doc, int32_t index, const std::string& text);
-bool DeleteLine(TCamDoc& doc, int32_t index);
+// The whole program replaced by an opened file's lines.
+TChanges ReplaceProgram(TCamDoc& doc, std::vector<std::string> lines);
+
+// Single-line editing. Each returns no change for an index outside the
+// program (the menu's insert and delete also refuse line 0); a line
+// replaced by its own text is no change either.
+TChanges ReplaceLine(TCamDoc& doc, int32_t index, const std::string& text);
+TChanges InsertLineAfter(TCamDoc& doc, int32_t index, const std::string& text);
+TChanges DeleteLine(TCamDoc& doc, int32_t index);
+
+// The 1-based numbers of the lines holding a number written with an
+// exponent (X1E1, Y2e-3) outside comments: the controller refuses them,
+// and this editor's interpreter would read the number cut short at the E.
+std::vector<int32_t> ExponentNumberLines(const std::vector<std::string>& program);
 
 }  // namespace cam

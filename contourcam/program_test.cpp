@@ -50,13 +50,14 @@ TEST_F(ProgramText, NewWritesTheFifteenHeaderLines) {
 }
 
 // The S and first Z lines keep the operator's text where the controller
-// reads it as the same number, and the value otherwise.
+// reads it as the same number (a fraction of a turn included), and the
+// value otherwise.
 TEST_F(ProgramText, HeaderCopiesOnlyTextsTheControllerReadsAlike) {
   struct Case { const char* rpm; const char* lift; const char* sLine; const char* zLine; };
   const Case cases[] = {
       {"6000", "15", "S6000", "G0 Z 15"},   {"06000", "3.50", "S06000", "G0 Z 3.50"},
       {"abc", "abc", "S6000", "G0 Z 15"},   {"1e4", "1e1", "S10000", "G0 Z 10"},
-      {"+500", "+20", "S500", "G0 Z 20"},   {"6000.5", "-0", "S6000", "G0 Z -0"},
+      {"+500", "+20", "S500", "G0 Z 20"},   {"6000.5", "-0", "S6000.5", "G0 Z -0"},
   };
   for (const auto& c : cases) {
     TParamTexts t = Texts("0", "1", "-3");

@@ -113,20 +113,23 @@ TLines ShapeLines(const TCamDoc& doc, int32_t k) {
   return TLines(doc.Program.begin() + first, doc.Program.begin() + last + 1);
 }
 
-void DeleteShape(TCamDoc& doc, int32_t k) {
-  if (k <= 0 || k >= Rows(doc)) return;
+TChanges DeleteShape(TCamDoc& doc, int32_t k) {
+  if (k <= 0 || k >= Rows(doc)) return {};
   const auto [first, last] = BlockOf(doc, k);
   doc.Program.erase(doc.Program.begin() + first, doc.Program.begin() + last + 1);
+  return Touch(doc, kProgramReset | kShapesChanged);
 }
 
-void MoveShapeLater(TCamDoc& doc, int32_t k) {
-  if (k <= 1 || k >= Rows(doc)) return;
+TChanges MoveShapeLater(TCamDoc& doc, int32_t k) {
+  if (k <= 1 || k >= Rows(doc)) return {};
   SwapWithNext(doc, k);
+  return Touch(doc, kProgramReset | kShapesChanged);
 }
 
-void MoveShapeEarlier(TCamDoc& doc, int32_t k) {
-  if (k <= 0 || k >= Rows(doc) - 1) return;
+TChanges MoveShapeEarlier(TCamDoc& doc, int32_t k) {
+  if (k <= 0 || k >= Rows(doc) - 1) return {};
   SwapWithNext(doc, k + 1);
+  return Touch(doc, kProgramReset | kShapesChanged);
 }
 
 // A program without a shape header is left as it is: its line 0 and 1 are
@@ -137,10 +140,11 @@ void SetLastShapeCompensation(TCamDoc& doc, int32_t code) {
   SetCompensationAt(doc, h, static_cast<int32_t>(doc.Program.size()) - 1, code);
 }
 
-void SetShapeCompensation(TCamDoc& doc, int32_t k, int32_t code) {
-  if (k < 0 || k >= Rows(doc)) return;
+TChanges SetShapeCompensation(TCamDoc& doc, int32_t k, int32_t code) {
+  if (k < 0 || k >= Rows(doc)) return {};
   const auto [first, last] = BlockOf(doc, k);
   SetCompensationAt(doc, first, last, code);
+  return Touch(doc, kProgramReset | kShapesChanged);
 }
 
 void SetShapeStartMove(TCamDoc& doc, const std::string& line) {
@@ -180,14 +184,14 @@ bool IsEditorProgram(const TCamDoc& doc) {
 // The re-cut writes every feed line: the block stands between others, where
 // no feed carried from before says anything. An open contour (its extract
 // ends away from its start move) gets its return lines on every pass again.
-std::optional<std::string> RecutShape(TCamDoc& doc, int32_t k, const TLines& extract) {
+TEdit RecutShape(TCamDoc& doc, int32_t k, const TLines& extract) {
   // Row 0 is the open block, which the re-cut would not replace but add to.
-  if (extract.size() < 2 || k <= 0 || k >= Rows(doc)) return std::nullopt;
+  if (extract.size() < 2 || k <= 0 || k >= Rows(doc)) return {};
   const int32_t h = doc.ShapeHeaderLines[static_cast<size_t>(k)];
-  if (static_cast<size_t>(h) + 3 >= doc.Program.size()) return std::nullopt;
-  if (Contains(doc.Program[static_cast<size_t>(h) + 3], "M5")) return std::nullopt;
+  if (static_cast<size_t>(h) + 3 >= doc.Program.size()) return {};
+  if (Contains(doc.Program[static_cast<size_t>(h) + 3], "M5")) return {};
   const TCamParams& p = doc.Params;
-  if (auto refused = CheckPasses(p)) return refused;
+  if (auto refused = CheckPasses(p)) return {refused, {}};
   TLines block = {doc.Program[static_cast<size_t>(h)], extract[0], extract[1]};
   const std::vector<double> depths = PassDepths(p.StartHeight, p.DepthPerPass, p.CutDepth);
   if (extract.size() < 3) {
@@ -218,7 +222,7 @@ std::optional<std::string> RecutShape(TCamDoc& doc, int32_t k, const TLines& ext
   DeleteShape(doc, k);
   doc.Program.insert(doc.Program.begin() + h, block.begin(), block.end());
   RebuildShapeList(doc);
-  return std::nullopt;
+  return {std::nullopt, Touch(doc, kProgramReset | kShapesChanged)};
 }
 
 }  // namespace cam

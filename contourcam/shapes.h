@@ -30,14 +30,16 @@ std::vector<std::string> RebuildShapeList(TCamDoc& doc);
 // The lines of row k's block (none for a row outside the list).
 TLines ShapeLines(const TCamDoc& doc, int32_t k);
 // Deletes row k's block; never the open block (row 0).
-void DeleteShape(TCamDoc& doc, int32_t k);
+TChanges DeleteShape(TCamDoc& doc, int32_t k);
 // Swaps row k's block with the one after it in the program (k > 1).
-void MoveShapeLater(TCamDoc& doc, int32_t k);
+TChanges MoveShapeLater(TCamDoc& doc, int32_t k);
 // Swaps row k's block with the one before it (0 < k < last row).
-void MoveShapeEarlier(TCamDoc& doc, int32_t k);
-// The compensation line of the last block, or of row k's block.
+TChanges MoveShapeEarlier(TCamDoc& doc, int32_t k);
+// The compensation line of the last block, or of row k's block. The
+// routines that return TChanges record their change (Touch); the two that
+// do not leave that to their caller.
 void SetLastShapeCompensation(TCamDoc& doc, int32_t code);
-void SetShapeCompensation(TCamDoc& doc, int32_t k, int32_t code);
+TChanges SetShapeCompensation(TCamDoc& doc, int32_t k, int32_t code);
 // The start move of the last block; appended when the program has no block.
 void SetShapeStartMove(TCamDoc& doc, const std::string& line);
 // Row k's compensation line, start move and first-pass contour (k > 0).
@@ -47,6 +49,6 @@ bool IsEditorProgram(const TCamDoc& doc);
 // Re-cuts row k from `extract` (its ExtractShapeContour) with the document's
 // parameters; a tool-change block and the open block are left alone.
 // Returns the refusal message when the passes cannot be written.
-std::optional<std::string> RecutShape(TCamDoc& doc, int32_t k, const TLines& extract);
+TEdit RecutShape(TCamDoc& doc, int32_t k, const TLines& extract);
 
 }  // namespace cam

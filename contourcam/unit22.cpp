@@ -18,6 +18,7 @@
 #include "savefile.h"
 #include "stamp.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,6 +43,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -59,6 +61,7 @@ constexpr QSize kFormSize(817, 600);
 constexpr QSize kParameterPanelSize(164, 452);
 constexpr QSize kFloatEditorSize(284, 162);
 constexpr int kLeftColumnMinWidth = 200;
+constexpr int kCompButtonMinPx = 41;
 
 std::string LineOf(const QString& text) { return text.toStdString(); }
 
@@ -74,6 +77,30 @@ QString JoinLines(const std::vector<std::string>& lines) {
   QStringList list;
   for (const std::string& line : lines) list << QString::fromStdString(line);
   return list.join('\n');
+}
+
+// Below a thousandth of a micron of centre offset there is no arc to cut:
+// the centre stands on the start point.
+constexpr double kMinArcRadiusMm = 1e-9;
+
+bool IsArc(const cnc::TGCommand& preview) {
+  return (preview.Motion == 2 || preview.Motion == 3) &&
+         std::hypot(preview.IJK.X, preview.IJK.Y) > kMinArcRadiusMm;
+}
+
+// A line edit's fixed width for the widest of `texts`, with its frame and
+// margins.
+void FitLineEdit(QLineEdit* edit, const QStringList& texts) {
+  int widest = 0;
+  for (const QString& t : texts) widest = std::max(widest, edit->fontMetrics().horizontalAdvance(t));
+  const QMargins m = edit->textMargins();
+  constexpr int kFrameAndCursorPx = 12;  // frame, inner margin and the cursor on both sides
+  edit->setFixedWidth(widest + m.left() + m.right() + kFrameAndCursorPx);
+}
+
+// Buttons with a word such as "G41" keep it whole.
+void FitButton(QAbstractButton* b, int minimumPx) {
+  b->setMinimumWidth(std::max(minimumPx, b->fontMetrics().horizontalAdvance(b->text()) + 12));
 }
 
 QToolButton* ToolButton(const char* text, QWidget* parent) {
@@ -141,6 +168,18 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
   AskOpenName = [](QWidget* parent, const QString& folder) {
     return QFileDialog::getOpenFileName(parent, QString(), folder);
   };
+  AskSaveChanges = [](QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    Text(texts::kAskSaveChanges), QMessageBox::NoButton, parent);
+    box.addButton(Text(texts::kAnswerSave), QMessageBox::AcceptRole)->setObjectName("save");
+    box.addButton(Text(texts::kAnswerDiscard), QMessageBox::DestructiveRole)->setObjectName("discard");
+    QAbstractButton* cancel = box.addButton(Text(texts::kAnswerCancel), QMessageBox::RejectRole);
+    cancel->setObjectName("cancel");
+    box.setEscapeButton(cancel);
+    box.exec();
+    const QString chosen = box.clickedButton() ? box.clickedButton()->objectName() : QString();
+    return chosen == "save" ? QMessageBox::Save : chosen == "discard" ? QMessageBox::Discard : QMessageBox::Cancel;
+  };
   AskSaveName = [](QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent, QString(), folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -162,6 +201,12 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
 }
 
 TForm22::~TForm22() {
+  // The children outlive this class's part of the object: a field losing
+  // its focus as it goes (eCode's editing done) must not call back into it.
+  for (QObject* child : findChildren<QObject*>()) {
+    child->disconnect(this);
+    child->disconnect(Form23);
+  }
   FormDestroy();
   cnc::Hooks.PreviewPanelHeight.Unbind();
 }
@@ -188,6 +233,8 @@ void TForm22::BuildLeftColumn() {
   lb1->setUniformItemSizes(true);
   lb1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(lb1, &QListView::clicked, this, &TForm22::lb1Click);
+  // Keys, clicks and the program's own selection all move the current row.
+  connect(lb1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm22::lb1CurrentChanged);
 
   BuildShapePanel();
 
@@ -206,6 +253,7 @@ void TForm22::BuildLeftColumn() {
   sb40 = ToolButton(texts::kG40, Panel9);
   sb42 = ToolButton(texts::kG42, Panel9);
   for (QToolButton* b : {sb41, sb40, sb42}) {
+    FitButton(b, kCompButtonMinPx);
     b->setCheckable(true);
     b->setAutoExclusive(true);
     comp->addWidget(b);
@@ -225,6 +273,11 @@ void TForm22::BuildLeftColumn() {
   column->addWidget(lb1, 3);
   column->addWidget(pShapes);
   column->addWidget(Panel2, 1);
+  // The column takes what its rows need, the drawing panel the rest.
+  // The hidden shape panel counts too: showing it must not widen the window.
+  const QMargins m = column->contentsMargins();
+  pRight->setFixedWidth(std::max({kLeftColumnMinWidth, pRight->minimumSizeHint().width(),
+                                  pShapes->minimumSizeHint().width() + m.left() + m.right()}));
 
   pmCode = new QMenu(this);
   connect(pmCode->addAction(Text(texts::kMenuApply)), &QAction::triggered, this, &TForm22::mApplyClick);
@@ -262,7 +315,9 @@ void TForm22::BuildRightPart() {
   right->setSpacing(0);
 
   pTop = new QWidget(Panel5);
-  auto* top = new QHBoxLayout(pTop);
+  auto* top = new QGridLayout(pTop);
+  top->setContentsMargins(4, 2, 2, 2);
+  top->setVerticalSpacing(2);
   bStartP = new QPushButton(Text(texts::kNew), pTop);
   bOpen = new QPushButton(Text(texts::kOpen), pTop);
   bSave = new QPushButton(Text(texts::kSave), pTop);
@@ -283,10 +338,12 @@ void TForm22::BuildRightPart() {
   sgCrd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgCrd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   constexpr int kGridWidths[] = {124, 56, 52, 52};
-  constexpr int kGridRowPx = 16;
+  // Rows of 16 px, or as high as the font needs to show its texts whole.
+  const int rowPx = std::max(16, sgCrd->fontMetrics().height() + 2);
+  sgCrd->verticalHeader()->setMinimumSectionSize(rowPx);
   for (int c = 0; c < 4; ++c) sgCrd->setColumnWidth(c, kGridWidths[c]);
   for (int r = 0; r < 5; ++r) {
-    sgCrd->setRowHeight(r, kGridRowPx);
+    sgCrd->setRowHeight(r, rowPx);
     for (int c = 0; c < 4; ++c) {
       const char* text = r == 0 ? texts::kGridTitles[c] : c == 0 ? texts::kGridRows[r] : "0";
       auto* item = new QTableWidgetItem(Text(text));
@@ -294,12 +351,23 @@ void TForm22::BuildRightPart() {
       sgCrd->setItem(r, c, item);
     }
   }
-  sgCrd->setFixedSize(124 + 56 + 52 + 52 + 4, 5 * kGridRowPx + 4);
-  for (QWidget* w : std::initializer_list<QWidget*>{bStartP, bOpen, bSave, ChRel, Brel, lGlub}) {
-    top->addWidget(w);
-  }
-  top->addStretch(1);
-  top->addWidget(sgCrd);
+  const int frame = 2 * sgCrd->frameWidth();
+  sgCrd->setFixedSize(124 + 56 + 52 + 52 + frame, 5 * rowPx + frame);
+  // The file buttons over the check box and the depth, beside the grid, so
+  // the bar is no wider than the window at its first size. The depth label
+  // takes the room it is given and wraps a long depth instead of widening
+  // the window.
+  top->addWidget(bStartP, 0, 0);
+  top->addWidget(bOpen, 0, 1);
+  top->addWidget(bSave, 0, 2);
+  top->addWidget(ChRel, 1, 0, 1, 3);
+  top->addWidget(Brel, 1, 0, 1, 3);
+  top->addWidget(lGlub, 2, 0, 1, 4);
+  lGlub->setWordWrap(true);
+  lGlub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  lGlub->setMinimumWidth(bSave->sizeHint().width());
+  top->setColumnStretch(3, 1);
+  top->addWidget(sgCrd, 0, 4, 3, 1, Qt::AlignRight | Qt::AlignTop);
   connect(bStartP, &QPushButton::clicked, this, &TForm22::bStartPClick);
   connect(bOpen, &QPushButton::clicked, this, &TForm22::bOpenClick);
   connect(bSave, &QPushButton::clicked, this, &TForm22::bSaveClick);
@@ -343,6 +411,17 @@ void TForm22::BuildRightPart() {
   connect(sbMinus, &QToolButton::clicked, this, &TForm22::sbMinusClick);
   connect(sbPlus, &QToolButton::clicked, this, &TForm22::sbPlusClick);
   sbQ3 = new QPushButton(Text(texts::kParameters), pState);
+  // Wide enough for every text they show: each kind's name, the prompt,
+  // each zoom step.
+  QStringList kinds{Text(texts::kKindPrompt)};
+  for (const char* name : texts::kKindNames) kinds << Text(name);
+  FitLineEdit(Edit2, kinds);
+  QStringList steps;
+  for (int32_t i = 0; i <= kZoomLast; ++i) {
+    steps << Text(texts::kStepPrefix) + qtc::FormatGeneralQ(SnapStepMm(i)) + Text(texts::kStepSuffixStart);
+  }
+  FitLineEdit(Edit1, steps);
+  state->setContentsMargins(4, 2, 4, 2);
   for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, Edit1, sbMinus, sbPlus, Edit2}) {
     state->addWidget(w);
   }
@@ -372,7 +451,9 @@ void TForm22::BuildShapePanel() {
   pShapes->setObjectName("pShapes");
   auto* column = new QVBoxLayout(pShapes);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* buttons = new QHBoxLayout;
+  // Two rows, so the panel is no wider than the column.
+  auto* buttons = new QGridLayout;
+  buttons->setSpacing(2);
   struct B { QToolButton** button; const char* text; const char* hint; const char* name; void (TForm22::*slot)(); };
   const B list[] = {
       {&sbUp, "\u2191", texts::kHintLater, "sbUp", &TForm22::sbUpClick},
@@ -384,12 +465,15 @@ void TForm22::BuildShapePanel() {
       {&sbRefresh, "R", texts::kHintRefresh, "sbRefresh", &TForm22::sbRefreshClick},
       {&sbHide, "-", texts::kHintHide, "sbHide", &TForm22::sbHideClick},
   };
+  int at = 0;
   for (const B& b : list) {
     *b.button = ToolButton(b.text, pShapes);
     (*b.button)->setToolTip(Text(b.hint));
     (*b.button)->setObjectName(b.name);
+    FitButton(*b.button, 0);
     connect(*b.button, &QToolButton::clicked, this, b.slot);
-    buttons->addWidget(*b.button);
+    buttons->addWidget(*b.button, at / 4, at % 4);
+    ++at;
   }
   lbShapes = new QListWidget(pShapes);
   lbShapes->setObjectName("lbShapes");
@@ -455,6 +539,7 @@ void TForm22::BuildParameterPanel() {
   connect(bToolFile, &QPushButton::clicked, this, &TForm22::bToolFileClick);
   grid->addWidget(bToolFile, row, 0, 1, 2);
   grid->setRowStretch(row + 1, 1);
+  p1->setMinimumHeight(grid->minimumSize().height());
   pLeft->setVisible(false);
   BuildFloatEditor();
 }
@@ -559,6 +644,7 @@ void TForm22::FormCreate(const QString& programDir) {
   cnc::ViewScale = cnc::MakePos(scale, scale, 0);
   RedrawView();
 
+  savedProgramRevision_ = doc_.ProgramRevision;
   gcodeDir_ = QDir(programDir).filePath(texts::kGcodeFolder) + "/";
   ustDir_ = QDir(programDir).filePath(texts::kUstFolder) + "/";
   LoadCamParams();
@@ -589,6 +675,10 @@ void TForm22::showEvent(QShowEvent* event) {
 }
 
 void TForm22::closeEvent(QCloseEvent* event) {
+  if (!ConfirmDiscard()) {
+    event->ignore();
+    return;
+  }
   FormDestroy();
   event->accept();
 }
@@ -621,14 +711,6 @@ void TForm22::LoadCamParams() {
 
 void TForm22::ReadCamParamsFromEdits() { doc_.Params = ReadCamParams(ParamTexts()); }
 
-void TForm22::ShowProgram(bool appendedOnly) {
-  if (appendedOnly) {
-    model_->Appended();
-  } else {
-    model_->Reset();
-  }
-}
-
 void TForm22::ShowContourAndElement() {
   syncingMemos_ = true;
   Memo2->setPlainText(JoinLines(doc_.Contour));
@@ -646,82 +728,113 @@ void TForm22::SelectLine(int32_t index) {
   lb1->setCurrentIndex(model_->index(index));
 }
 
-void TForm22::RedrawView() {
+// The one place where a change of the document becomes refreshes. Every
+// change redraws, so the view and the derived state never lag the texts.
+void TForm22::Apply(const TChanges& changes) {
+  const uint32_t what = changes.What;
+  if (what & kProgramReset) {
+    model_->Reset();
+  } else {
+    if (what & kLineChanged) model_->dataChanged(model_->index(changes.Line), model_->index(changes.Line));
+    if (what & kLinesAppended) model_->Appended();
+  }
+  if (what & (kContourChanged | kElementChanged)) ShowContourAndElement();
+  // The shape table holds line numbers: any change of the program moves them.
+  if ((what & (kProgramChanges | kShapesChanged)) && !pShapes->isHidden()) RebuildShapeRows();
+  if (changes.Any()) RedrawView();
+}
+
+void TForm22::RedrawView() { DrawView(false); }
+
+void TForm22::DrawView(bool panOnly) {
   {
     cnc::QPainterCanvas canvas(viewBitmap_);
     cnc::ClearCanvas(canvas);
   }
   DrawGrid(viewBitmap_);
-  if (SameAsDrawn()) {
-    cnc::QPainterCanvas canvas(viewBitmap_);
+  cnc::QPainterCanvas canvas(viewBitmap_);
+  if (panOnly && SameAsDrawn()) {
     ReplayShifted(drawn_.Ops, canvas, drawn_.Pan.X - cnc::ViewPan.X, cnc::ViewPan.Y - drawn_.Pan.Y);
-    doc_.ContourFirst = drawn_.Derived.ContourFirst;
-    doc_.ContourLast = drawn_.Derived.ContourLast;
-    doc_.CamStart = drawn_.Derived.CamStart;
-    doc_.CompMode = drawn_.Derived.CompMode;
-    doc_.RedrawPending = false;
-    cnc::CurrentCmd = drawn_.Current;
-    cnc::DepthFloor = drawn_.DepthFloor;
+    // Every redraw leaves the element's start where the texts end.
+    KeepDerived(doc_, doc_.Derived);
   } else {
     drawn_.Ops.clear();
-    cnc::QPainterCanvas canvas(viewBitmap_);
     TRecordingCanvas recorder(canvas, drawn_.Ops);
-    RedrawDocument(doc_, recorder);
+    KeepDerived(doc_, RedrawDocument(doc_, recorder));
     drawn_.Valid = true;
-    drawn_.Program = doc_.Program;
-    drawn_.Contour = doc_.Contour;
-    drawn_.Element = doc_.Element;
+    drawn_.Revision = doc_.Revision;
     drawn_.CutDepth = doc_.Params.CutDepth;
     drawn_.StartHeight = doc_.Params.StartHeight;
+    drawn_.CutterDiameter = doc_.Params.CutterDiameter;
     drawn_.Scale = cnc::ViewScale.X;
     drawn_.Height = p1->height();
     drawn_.Pan = cnc::ViewPan;
-    drawn_.Derived.ContourFirst = doc_.ContourFirst;
-    drawn_.Derived.ContourLast = doc_.ContourLast;
-    drawn_.Derived.CamStart = doc_.CamStart;
-    drawn_.Derived.CompMode = doc_.CompMode;
-    drawn_.Current = cnc::CurrentCmd;
-    drawn_.DepthFloor = cnc::DepthFloor;
   }
   ShowCoordGrid();
   p1->CopyFrom(viewBitmap_, cnc::ViewRect);
   bContFile1->setVisible(!doc_.Contour.empty());
 }
 
+// A pan step may replay the last drawing when it drew the texts at the
+// revision they are at now, with the same drawing parameters.
 bool TForm22::SameAsDrawn() const {
-  return drawn_.Valid && drawn_.Scale == cnc::ViewScale.X && cnc::ViewScale.Y == cnc::ViewScale.X &&
+  return drawn_.Valid && drawn_.Revision == doc_.Revision && doc_.DerivedRevision == doc_.Revision &&
+         drawn_.Scale == cnc::ViewScale.X && cnc::ViewScale.Y == cnc::ViewScale.X &&
          drawn_.Height == p1->height() && drawn_.CutDepth == doc_.Params.CutDepth &&
-         drawn_.StartHeight == doc_.Params.StartHeight && cnc::CoreProfile == cnc::cpCamEditor &&
-         drawn_.Element == doc_.Element && drawn_.Contour == doc_.Contour &&
-         drawn_.Program == doc_.Program;
+         drawn_.StartHeight == doc_.Params.StartHeight &&
+         drawn_.CutterDiameter == doc_.Params.CutterDiameter && cnc::CoreProfile == cnc::cpCamEditor;
+}
+
+void TForm22::RedrawIfStale() {
+  if (!drawn_.Valid || drawn_.Revision != doc_.Revision || doc_.DerivedRevision != doc_.Revision) {
+    RedrawView();
+  }
 }
 
 void TForm22::Timer1Timer() {
-  if (doc_.RedrawPending) RedrawView();
+  if (!drawn_.Valid || drawn_.Revision != doc_.Revision) RedrawView();
 }
 
 void TForm22::Memo2Change() {
-  if (!syncingMemos_) doc_.Contour = LinesOf(Memo2);
-  doc_.RedrawPending = true;
+  if (syncingMemos_) return;
+  doc_.Contour = LinesOf(Memo2);
+  Touch(doc_, kContourChanged);  // redrawn on the next timer tick
+}
+
+void TForm22::Memo1Change() {
+  if (syncingMemos_) return;
+  doc_.Element = LinesOf(Memo1);
+  Touch(doc_, kElementChanged);
+}
+
+// A program's owner decides whether it may be dropped: the question comes
+// only when the program changed since it was opened, saved or begun.
+bool TForm22::ConfirmDiscard() {
+  if (!Modified()) return true;
+  switch (AskSaveChanges(this)) {
+    case QMessageBox::Save: return SaveProgram();
+    case QMessageBox::Discard: return true;
+    default: return false;
+  }
 }
 
 void TForm22::bStartPClick() {
-  StartProgram(doc_, ParamTexts(), qtc::NowStamp());
-  ShowProgram(false);
-  ShowContourAndElement();
+  if (!ConfirmDiscard()) return;
+  const TChanges changes = StartProgram(doc_, ParamTexts(), qtc::NowStamp());
+  savedProgramRevision_ = doc_.ProgramRevision;  // a fresh header is nothing to lose
   sb40->setChecked(true);
   pLeft->setVisible(false);
-  RedrawView();
-  if (!pShapes->isHidden()) RebuildShapeRows();
+  Apply(changes);
 }
 
 void TForm22::bToolFileClick() {
-  AppendToolChange(doc_, ParamTexts());
-  ShowProgram(true);
+  RedrawIfStale();
+  Apply(AppendToolChange(doc_, ParamTexts()));
   pLeft->setVisible(false);
 }
 
 void TForm22::bOpenClick() {
+  if (!ConfirmDiscard()) return;
   const QString name = AskOpenName(this, gcodeDir_);
   if (name.isEmpty()) return;
   const auto text = cnc::ReadWholeFile(QFile::encodeName(name).toStdString());
@@ -730,18 +843,32 @@ void TForm22::bOpenClick() {
                      qtc::TMsgKind::Warning);
     return;
   }
-  doc_.Program = ProgramFromFileText(*text);
+  const TChanges changes = ReplaceProgram(doc_, ProgramFromFileText(*text));
+  savedProgramRevision_ = doc_.ProgramRevision;
   // F is modal in the controller: the next block writes its feed afresh.
   doc_.LastFeed = 0;
-  ShowProgram(false);
   setWindowTitle(Text(texts::kCaptionFilePrefix) + name);
-  RedrawView();
-  if (!pShapes->isHidden()) RebuildShapeRows();
+  Apply(changes);
+  ReportRefusedLines();
+}
+
+void TForm22::ReportRefusedLines() {
+  const std::vector<int32_t> lines = ExponentNumberLines(doc_.Program);
+  if (lines.empty()) return;
+  // A long list would not fit a message box: the first lines and a count.
+  constexpr size_t kShownLines = 20;
+  QStringList numbers;
+  for (size_t i = 0; i < lines.size() && i < kShownLines; ++i) numbers << QString::number(lines[i]);
+  QString list = numbers.join(", ");
+  if (lines.size() > kShownLines) list += Text(texts::kMsgMoreLines).arg(lines.size() - kShownLines);
+  qtc::ShowMessage(this, Text(texts::kMsgExponentLines).arg(list), qtc::TMsgKind::Warning);
 }
 
 // The trailer goes into the file only; the relative copy follows a save the
 // operator confirmed, under that save's name.
-void TForm22::bSaveClick() {
+void TForm22::bSaveClick() { SaveProgram(); }
+
+bool TForm22::SaveProgram() {
   const QString name = AskSaveName(this, gcodeDir_);
   bool saved = false;
   if (!name.isEmpty()) {
@@ -752,11 +879,13 @@ void TForm22::bSaveClick() {
     } else {
       saved = true;
       savedName_ = name;
+      savedProgramRevision_ = doc_.ProgramRevision;
       setWindowTitle(Text(texts::kCaptionFilePrefix) + name);
     }
   }
   RedrawView();
   if (saved && ChRel->isChecked()) BrelClick();
+  return saved;
 }
 
 void TForm22::BrelClick() {
@@ -769,21 +898,18 @@ void TForm22::BrelClick() {
   }
 }
 
-void TForm22::lb1Click() {
+void TForm22::lb1Click() { lb1CurrentChanged(); }
+
+void TForm22::lb1CurrentChanged() {
   const int32_t i = SelectedLine();
   if (i < 0 || static_cast<size_t>(i) >= doc_.Program.size()) return;
   eCode->setText(QString::fromStdString(doc_.Program[static_cast<size_t>(i)]));
 }
 
-void TForm22::eCodeEditingDone() {
-  const int32_t i = SelectedLine();
-  if (!ReplaceLine(doc_, i, LineOf(eCode->text()))) return;
-  model_->dataChanged(model_->index(i), model_->index(i));
-  RedrawView();
-}
+void TForm22::eCodeEditingDone() { Apply(ReplaceLine(doc_, SelectedLine(), LineOf(eCode->text()))); }
 
 void TForm22::SpeedButton1Click() {
-  if (SelectedLine() > 0) pmCode->popup(QCursor::pos());
+  if (SelectedLine() > 0) RunPopup(pmCode);
 }
 
 void TForm22::mApplyClick() {
@@ -795,16 +921,15 @@ void TForm22::mApplyClick() {
 
 void TForm22::mInsertClick() {
   const int32_t i = SelectedLine();
-  if (!InsertLineAfter(doc_, i, LineOf(eCode->text()))) return;
-  ShowProgram(false);
+  Apply(InsertLineAfter(doc_, i, LineOf(eCode->text())));
   SelectLine(i);
 }
 
 void TForm22::mDeleteClick() {
   const int32_t i = SelectedLine();
-  if (!DeleteLine(doc_, i)) return;
-  ShowProgram(false);
-  SelectLine(std::min<int32_t>(i, static_cast<int32_t>(doc_.Program.size()) - 1));
+  const TChanges changes = DeleteLine(doc_, i);
+  Apply(changes);
+  if (changes) SelectLine(std::min<int32_t>(i, static_cast<int32_t>(doc_.Program.size()) - 1));
 }
 
 void TForm22::bParOKClick() {
@@ -828,54 +953,46 @@ bool TForm22::Refused(const std::optional<std::string>& message) {
 }
 
 void TForm22::bContFile1Click() {
-  if (Refused(ContourToProgram(doc_))) return;
-  ShowProgram(true);
-  SelectLine(static_cast<int32_t>(doc_.Program.size()) - 1);
-  ShowContourAndElement();
-  RedrawView();
+  const TEdit edit = ContourToProgram(doc_);
+  if (Refused(edit.Refused)) return;
+  Apply(edit.Changed);
+  if (edit.Changed) SelectLine(static_cast<int32_t>(doc_.Program.size()) - 1);
 }
 
 void TForm22::bContClick() {
   const int32_t kind = doc_.ElementKind;
-  ElementToContour(doc_);
-  if (kind == kRoundedRectangle || kind == kCircle) ShowProgram(false);
+  const TChanges changes = ElementToContour(doc_);
   if (doc_.ElementKind != kind) SetElementKind(doc_.ElementKind);
-  ShowContourAndElement();
-  RedrawView();
+  Apply(changes);
 }
 
 void TForm22::bFileClick() {
-  if (Refused(ElementToProgram(doc_, ParamTexts()))) return;
-  ShowProgram(false);
-  ShowContourAndElement();
-  RedrawView();
+  const TEdit edit = ElementToProgram(doc_, ParamTexts());
+  if (Refused(edit.Refused)) return;
+  Apply(edit.Changed);
 }
 
-void TForm22::contZamknClick() {
-  CloseContour(doc_);
-  ShowContourAndElement();
-  RedrawView();
-}
+void TForm22::contZamknClick() { Apply(CloseContour(doc_)); }
 
 void TForm22::contEraseClick() {
+  const bool had = !doc_.Contour.empty() || !doc_.Element.empty();
   doc_.Contour.clear();
   doc_.Element.clear();
-  ShowContourAndElement();
-  RedrawView();
+  if (had) Apply(Touch(doc_, kContourChanged | kElementChanged));
 }
 
 void TForm22::bCallMenuConturClick() {
   if (doc_.Contour.empty()) {
     ShowShapeMode();
   } else {
-    pmCont->popup(QCursor::pos());
+    RunPopup(pmCont);
   }
 }
 
 void TForm22::CompensationClick(int32_t code) {
-  SetCompensation(doc_, code);
-  ShowProgram(false);
-  RedrawView();
+  const TChanges changes = SetCompensation(doc_, code);
+  Apply(changes);
+  if (!changes) RedrawView();
 }
 
 void TForm22::ShowShapeMode() {
@@ -906,24 +1023,20 @@ void TForm22::lbShapesClick() {
   const int32_t k = SelectedShape();
   doc_.Contour = ShapeLines(doc_, k);
   doc_.Element = ExtractShapeContour(doc_, k);
-  ShowContourAndElement();
-  RedrawView();
+  Apply(Touch(doc_, kContourChanged | kElementChanged));
 }
 
 void TForm22::sbUpClick() {
   const int32_t i = SelectedShape();
   if (i <= 1) return;
-  MoveShapeLater(doc_, i);
-  ShowProgram(false);
-  RebuildShapeRows();
+  Apply(MoveShapeLater(doc_, i));
   SelectShape(i - 1);
   lbShapesClick();
 }
 
 void TForm22::sbDownClick() {
   const int32_t i = SelectedShape();
-  MoveShapeEarlier(doc_, i);
-  ShowProgram(false);
+  Apply(MoveShapeEarlier(doc_, i));
   RebuildShapeRows();
   const bool moves = i > 0 && i < lbShapes->count() - 1;
   SelectShape(i < 0 ? 0 : moves ? i + 1 : i);
@@ -931,21 +1044,17 @@ void TForm22::sbDownClick() {
 }
 
 void TForm22::sbDelClick() {
-  DeleteShape(doc_, SelectedShape());
-  ShowProgram(false);
-  RebuildShapeRows();
+  TChanges changes = DeleteShape(doc_, SelectedShape());
   doc_.Contour.clear();
   doc_.Element.clear();
-  ShowContourAndElement();
-  RedrawView();
+  changes |= Touch(doc_, kContourChanged | kElementChanged | kShapesChanged);
+  Apply(changes);
 }
 
 void TForm22::ShapeCompensationClick(int32_t code) {
   const int32_t i = SelectedShape();
   if (i < 0) return;
-  SetShapeCompensation(doc_, i, code);
-  ShowProgram(false);
-  RebuildShapeRows();
+  Apply(SetShapeCompensation(doc_, i, code));
   SelectShape(i);
   lbShapesClick();
 }
@@ -953,9 +1062,9 @@ void TForm22::ShapeCompensationClick(int32_t code) {
 void TForm22::sbRefreshClick() {
   const int32_t k = SelectedShape();
   if (doc_.Element.empty() || k < 0) return;
-  if (Refused(RecutShape(doc_, k, doc_.Element))) return;
-  ShowProgram(false);
-  RebuildShapeRows();
+  const TEdit edit = RecutShape(doc_, k, doc_.Element);
+  if (Refused(edit.Refused)) return;
+  Apply(edit.Changed);
   SelectShape(k);
   lbShapesClick();
 }
@@ -966,8 +1075,7 @@ void TForm22::sbHideClick() {
   pShapes->setVisible(false);
   doc_.Contour.clear();
   doc_.Element.clear();
-  ShowContourAndElement();
-  RedrawView();
+  Apply(Touch(doc_, kContourChanged | kElementChanged));
 }
 
 // ---- The view: zoom, pan, resize -------------------------------------------
@@ -1011,7 +1119,13 @@ void TForm22::sbPlusClick() {
   ZoomAboutPoint(kZoomTable[ZoomIndex], o.X, o.Y);
 }
 
-void TForm22::p1Resize() { ViewHeight5 = (p1->height() / kSnapPx) * kSnapPx; }
+// The parameter panel keeps its size where the panel has room for it, and
+// shrinks to the panel's height on a low screen (down to what its rows
+// need, which is the panel's least height).
+void TForm22::p1Resize() {
+  ViewHeight5 = (p1->height() / kSnapPx) * kSnapPx;
+  pLeft->resize(kParameterPanelSize.width(), std::min(kParameterPanelSize.height(), p1->height()));
+}
 
 cnc::TPosition TForm22::WorldOf(int32_t x, int32_t y) const {
   return cnc::MakePos((x + cnc::ViewPan.X) / cnc::ViewScale.X,
@@ -1078,13 +1192,16 @@ void TForm22::SetElementKind(int32_t kind) {
   ComboBox1Change();
 }
 
+// A kind change ends whatever the last kind was shaping: its arc preview
+// never outlives it.
 void TForm22::ComboBox1Change() {
   doc_.ElementKind = ComboBox1->currentIndex();
   Edit2->setText(ComboBox1->currentText());
   pEnd->setVisible(false);
   pCenter->setVisible(false);
   pRad->setVisible(false);
-  ArcPreview.Motion = 0;
+  ArcPreview = cnc::TGCommand{};
+  ArcCentreChosen = false;
   if (doc_.ElementKind == kArcCw || doc_.ElementKind == kArcCcw) {
     pEnd->setVisible(true);
   } else {
@@ -1114,6 +1231,7 @@ void TForm22::ShowCoordRow(int row, const cnc::TPosition& p) {
 void TForm22::WriteElement(int32_t kind, cnc::TPosition start, cnc::TPosition target,
                            cnc::TPosition ijk) {
   ElementToGcode(kind, doc_.Element, start, target, ijk, doc_.CompMode);
+  Touch(doc_, kElementChanged);
   ShowContourAndElement();
 }
 
@@ -1125,9 +1243,8 @@ void TForm22::HalfChordCentre() {
 
 void TForm22::mCancelClick() {
   doc_.Element.clear();
-  ShowContourAndElement();
   SetElementKind(kRapid);
-  RedrawView();
+  Apply(Touch(doc_, kElementChanged));
 }
 
 void TForm22::pmToolPopup() {
@@ -1150,6 +1267,7 @@ void TForm22::Edit2Click() { PopupTool(); }
 void TForm22::Panel8Click() { RunPopup(pmCont); }
 
 void TForm22::p1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+  RedrawIfStale();
   if (button == Qt::RightButton && pCenter->isHidden() && pRad->isHidden()) PopupTool();
   if (!pLeft->isHidden()) return;
   SnapToGrid(x, y);
@@ -1163,6 +1281,7 @@ void TForm22::p1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, 
 // draws the band on top; the program is not interpreted again.
 void TForm22::p1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
   if (!pLeft->isHidden()) return;
+  RedrawIfStale();
   SnapToGrid(x, y);
   const int32_t kind = doc_.ElementKind;
   QImage& panel = p1->Canvas();
@@ -1173,7 +1292,7 @@ void TForm22::p1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x
       cnc::ViewPan.Y = ((y - PanAnchorY + cnc::ViewPan.Y) / kSnapPx) * kSnapPx;
       PanAnchorX = x;
       PanAnchorY = y;
-      RedrawView();
+      DrawView(true);
       return;
     }
     p1->CopyFrom(viewBitmap_, cnc::ViewRect);
@@ -1226,6 +1345,8 @@ void TForm22::p1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x
   // The arc's centre slides along the chord's perpendicular bisector.
   ArcPreview.Motion = static_cast<uint8_t>(kind);
   ArcCentre(ArcPreview, doc_.CamStart, doc_.CamTarget, x, y);
+  // Still on the end point's click, the mouse has chosen nothing yet.
+  ArcCentreChosen = ArcCentreChosen || x != ArcEndX || y != ArcEndY;
   ShowCoordRow(3, ArcPreview.Delta);
   ShowCoordRow(4, ArcPreview.IJK);
   doc_.CamIJK = ArcPreview.IJK;
@@ -1239,6 +1360,7 @@ void TForm22::p1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x
 
 void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
   if (!pFloat->isHidden() || !pLeft->isHidden() || button == Qt::RightButton) return;
+  RedrawIfStale();
   SnapToGrid(x, y);
   if (PanDragged) {
     PanDragged = false;
@@ -1265,8 +1387,15 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
   if (kind == kArcCw || kind == kArcCcw) {
     if (pCenter->isHidden()) {
       takeCursor();
+      ArcEndX = x;
+      ArcEndY = y;
+      ArcCentreChosen = false;
       WriteElement(kRapid, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
       RedrawView();
+    } else if (!ArcCentreChosen || !IsArc(ArcPreview)) {
+      // No centre chosen for this arc yet, or one that makes no arc: the
+      // click places nothing and the centre stage waits for a move.
+      return;
     } else {
       WriteElement(ArcPreview.Motion, ArcPreview.Start, ArcPreview.Target, ArcPreview.IJK);
     }
@@ -1295,6 +1424,7 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
 }
 
 void TForm22::OpenCoordDialog() {
+  RedrawIfStale();
   const int32_t kind = doc_.ElementKind;
   const bool radius = kind == kRoundedRectangle || kind == kCircle;
   Form23->bR->setVisible(radius);
@@ -1317,9 +1447,8 @@ void TForm22::OpenCoordDialog() {
   HideStagePanels();
   SetElementKind(kRapid);
   doc_.Element.clear();
-  ShowContourAndElement();
   mDial->setVisible(true);
-  RedrawView();
+  Apply(Touch(doc_, kElementChanged));
 }
 
 // ---- The coordinate dialog ---------------------------------------------------
@@ -1350,6 +1479,12 @@ TForm23::TForm23(TForm22* owner) : QDialog(owner), owner_(owner) {
   BCancel = new QPushButton(Text(texts::kCancel), this);
   bOK->setObjectName("bOK");
   BCancel->setObjectName("BCancel");
+  // Enter in a field belongs to that field (X applies X alone), never to
+  // the whole dialog: no button is the default.
+  for (QPushButton* b : {bOK, BCancel}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   grid->addWidget(bOK, r, 0);
   grid->addWidget(BCancel, r, 1);
   resize(175, 89);
@@ -1366,7 +1501,13 @@ TForm23::TForm23(TForm22* owner) : QDialog(owner), owner_(owner) {
 
 std::optional<double> TForm23::Read(QLineEdit* edit) {
   const auto value = qtc::ParseTypedNumber(edit->text());
-  if (!value) qtc::ShowMessage(this, Text(texts::kMsgBadInput), qtc::TMsgKind::Warning);
+  if (!value) {
+    qtc::ShowMessage(this, Text(texts::kMsgBadInput), qtc::TMsgKind::Warning);
+  } else if (std::fabs(*value) > kMaxCoordMm) {
+    qtc::ShowMessage(this, Text(texts::kMsgCoordTooLarge).arg(qtc::FormatGeneralQ(kMaxCoordMm)),
+                     qtc::TMsgKind::Warning);
+    return std::nullopt;
+  }
   return value;
 }
 

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QString>
 #include <QDialog>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <array>
@@ -46,6 +47,12 @@ class QAction;
 namespace cam {
 
 class TForm22;
+
+// The largest coordinate the coordinate dialog takes, in millimetres: the
+// machine's step counters hold 2^31 - 1 steps, which at a fine machine's
+// 1000 steps per millimetre is 2,147,483 mm. A larger number would be
+// written as a move no counter can count.
+inline constexpr double kMaxCoordMm = 2147483.0;
 
 // The coordinate dialog: the current element's target (a circle's centre)
 // and radius typed as numbers. Its handlers work on the main window's
@@ -111,6 +118,11 @@ class TForm22 : public QWidget {
   // name, or an empty string when the operator cancels.
   std::function<QString(QWidget* parent, const QString& folder)> AskOpenName;
   std::function<QString(QWidget* parent, const QString& folder)> AskSaveName;
+  // The question before unsaved work would be dropped: Save, Discard or
+  // Cancel. A message box; tests may answer it or replace it.
+  std::function<QMessageBox::StandardButton(QWidget* parent)> AskSaveChanges;
+  // The program changed since it was opened, saved or begun.
+  bool Modified() const { return doc_.ProgramRevision != savedProgramRevision_; }
 
   // Left column.
   QWidget* pRight = nullptr;
@@ -207,6 +219,10 @@ class TForm22 : public QWidget {
   // The element being entered with the mouse.
   cnc::TPosition CursorPos;
   cnc::TGCommand ArcPreview;
+  // The arc's centre was chosen by a mouse move off the end point's click
+  // since that click: only then does the centre click place the arc.
+  bool ArcCentreChosen = false;
+  int32_t ArcEndX = 0, ArcEndY = 0;
   int32_t PanAnchorX = 0, PanAnchorY = 0;
   bool PanDragged = false;
 
@@ -229,14 +245,19 @@ class TForm22 : public QWidget {
   void chMinusChange() { tbFloatHiChange(); }
   void bOKClick();
   void sbQ3Click();
+  // eCode shows the current program line, however the current row changed.
+  void lb1CurrentChanged();
   void lGlubClick() { sbQ3Click(); }
   void contParamClick() { sbQ3Click(); }
   void bToolClick() { sbQ3Click(); }
   void Memo2Change();
-  void Memo1Change() { doc_.RedrawPending = true; }
+  void Memo1Change();
   void Timer1Timer();
-  // Rebuilds everything the view shows from the document's texts.
+  // Rebuilds everything the view shows from the document's texts, in full.
   void RedrawView();
+  // Turns what a document routine changed into the window's refreshes: the
+  // program list, the memos, the shape list and the view.
+  void Apply(const TChanges& changes);
   void ZoomAboutPoint(double scale, int32_t px, int32_t py);
   void p1MouseWheel(int delta, int x, int y);
   void sbMinusClick();
@@ -305,12 +326,20 @@ class TForm22 : public QWidget {
   void SelectShape(int32_t row);
   // Shows a writer's refusal; true when there was one.
   bool Refused(const std::optional<std::string>& message);
+  // Asks before unsaved work would be dropped; true when the action may go on.
+  bool ConfirmDiscard();
+  // The save dialog and the atomic save; true when the program was saved.
+  bool SaveProgram();
+  // Redraws first when the texts changed since the view was drawn (a
+  // typed contour waits for the timer), so that a mouse action never
+  // starts from an older drawing.
+  void RedrawIfStale();
+  // Names the lines the controller will refuse, after an open.
+  void ReportRefusedLines();
   void FormCreate(const QString& programDir);
   void FormDestroy();
   void LoadCamParams();
   void ReadCamParamsFromEdits();
-  // After the program changed: the list shows it and the memos the texts.
-  void ShowProgram(bool appendedOnly);
   void ShowContourAndElement();
   int32_t SelectedLine() const;
   void SelectLine(int32_t index);
@@ -323,24 +352,27 @@ class TForm22 : public QWidget {
   QString savedName_;  // the last file name the save dialog confirmed
   bool destroyed_ = false;
   bool syncingMemos_ = false;
+  uint64_t savedProgramRevision_ = 0;
   bool shown_ = false;
   TFloatScale floatScale_;  // HiStep and LoStep of the open parameter
   bool dialogShowing_ = false;
-  // The last full redraw: what it drew and what it drew it from. A redraw
-  // with the same texts, parameters, scale and height is a pan: it replays
-  // the drawing shifted instead of interpreting the program again.
+  // The last full redraw: what it drew, the document revision it drew, and
+  // the view it drew it in. A redraw of the same revision, parameters,
+  // scale and height is a pan: it replays the drawing shifted instead of
+  // interpreting the program again; the derived state the document keeps
+  // for that revision holds as it is.
   struct TDrawnView {
     bool Valid = false;
     std::vector<TDrawOp> Ops;
-    std::vector<std::string> Program, Contour, Element;
-    double CutDepth = 0, StartHeight = 0, Scale = 0;
+    uint64_t Revision = 0;
+    double CutDepth = 0, StartHeight = 0, CutterDiameter = 0, Scale = 0;
     int32_t Height = 0;
     cnc::TPositionI Pan;
-    TCamDoc Derived;  // ContourFirst, ContourLast, CamStart, CompMode
-    cnc::TGCommand Current;
-    double DepthFloor = 0;
   } drawn_;
   bool SameAsDrawn() const;
+  // The view drawn again; a pan step replays the last drawing when nothing
+  // but the pan changed since.
+  void DrawView(bool panOnly);
   void BuildElementEntry();
   void ShowStepText();
   // The world point of a snapped panel point.

@@ -1,4 +1,5 @@
 #include "camtexts.h"
+#include "element.h"
 #include "cncglobals.h"
 #include "msgbox.h"
 #include "preview.h"
@@ -7,7 +8,14 @@
 #include "testing/sizelimit.h"
 #include "unit22.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -46,6 +54,11 @@ class CamWindowTest : public QObject {
   void floatEditorSplitsAndComposes();
   void floatEditorOkStoresOnlyNumbers();
   void fileSizeLimitGivesAMessageNotAKill();
+  void fitsA1024x600ScreenWithEveryTextWhole();
+  void lineEditorFollowsTheCurrentRow();
+  void depthWithoutItsMinusIsRefused();
+  void unsavedWorkIsNeverDroppedWithoutAsking();
+  void openNamesTheLinesTheControllerRefuses();
   void screenshot();
 };
 
@@ -254,7 +267,7 @@ void CamWindowTest::lineEditing() {
   form.eCode->setText("G0 X10 Y5");
   form.eCodeEditingDone();
   QCOMPARE(form.Doc().Program[14], std::string("G0 X10 Y5"));
-  QCOMPARE(form.Doc().ContourFirst, cnc::MakePos(10, 5, 0));
+  QCOMPARE(form.Doc().Derived.ContourFirst, cnc::MakePos(10, 5, 0));
   form.eCode->setText("G1 X20");
   form.mInsertClick();
   QCOMPARE(form.Doc().Program.size(), size_t{16});
@@ -405,6 +418,310 @@ void CamWindowTest::fileSizeLimitGivesAMessageNotAKill() {
   QVERIFY(killed.Started);
   QVERIFY(killed.Crashed);
   QCOMPARE(killed.Messages, QStringList{});
+}
+
+namespace {
+
+// Room a window manager's title bar takes from a 1024 x 600 panel.
+constexpr int kTitleBarPx = 30;
+constexpr QSize kSmallScreen(1024, 600 - kTitleBarPx);
+
+// Every visible control of `top` lies inside it and shows its text whole:
+// a button's or a line edit's text within its width, a label's lines
+// within its rectangle, every row and cell of the coordinate grid inside
+// the grid.
+void ExpectWhole(QWidget* top, const QString& where) {
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(top) || w->window() != top) continue;
+    const QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+    const QString name = where + " " + w->objectName() + " " + w->metaObject()->className();
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      const int extra = qobject_cast<QCheckBox*>(w) ? 20 : 6;
+      QVERIFY2(fm.horizontalAdvance(b->text()) + extra <= b->width(), qPrintable(name + " " + b->text()));
+    } else if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly()) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      QVERIFY2(fm.horizontalAdvance(e->text()) + 6 <= e->width(), qPrintable(name + " " + e->text()));
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      const QRect need = fm.boundingRect(QRect(0, 0, l->width(), 10000),
+                                         int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0),
+                                         l->text());
+      QVERIFY2(need.width() <= l->width() && need.height() <= l->height(),
+               qPrintable(name + " " + l->text()));
+    } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+      QVERIFY2(top->rect().contains(r), qPrintable(name + " outside the window"));
+      QVERIFY2(t->verticalHeader()->length() <= t->viewport()->height(), qPrintable(name + " rows"));
+      QVERIFY2(t->horizontalHeader()->length() <= t->viewport()->width(), qPrintable(name + " columns"));
+      for (int row = 0; row < t->rowCount(); ++row) {
+        QVERIFY2(fm.height() <= t->rowHeight(row), qPrintable(name + " row height"));
+        for (int c = 0; c < t->columnCount(); ++c) {
+          QVERIFY2(fm.horizontalAdvance(t->item(row, c)->text()) + 4 <= t->columnWidth(c),
+                   qPrintable(name + " " + t->item(row, c)->text()));
+        }
+      }
+    }
+  }
+}
+
+void Shoot(QWidget* form, const QString& name) {
+  const QByteArray dir = qgetenv("CAM_FIT_SCREENSHOTS");
+  if (!dir.isEmpty()) form->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+}
+
+}  // namespace
+
+// The window opens at 817 x 600 and keeps that size whatever it comes to
+// show (a long depth, the shape panel, every kind's name); it fits a
+// 1024 x 600 panel under a title bar; everywhere, every control is inside
+// and every text whole. CAM_FIT_SCREENSHOTS names a folder for pictures.
+void CamWindowTest::fitsA1024x600ScreenWithEveryTextWhole() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.size(), QSize(817, 600));
+  QVERIFY(form.minimumSizeHint().width() <= 817);
+  QVERIFY(form.minimumSizeHint().height() <= kSmallScreen.height());
+  ExpectWhole(&form, "start, parameter panel");
+  for (QToolButton* b : {form.sb40, form.sb41, form.sb42}) QVERIFY(b->width() >= 41);
+  Shoot(&form, "817x600-parameters.png");
+  form.LabelClick(6);
+  ExpectWhole(&form, "float editor");
+  form.Edits[cam::kCutDepth]->setText("-0.300000000000001");
+  QTest::mouseClick(form.bParOK, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  QCOMPARE(form.size(), QSize(817, 600));
+  ExpectWhole(&form, "long depth");
+  form.ShowShapeMode();
+  QCoreApplication::processEvents();
+  QCOMPARE(form.size(), QSize(817, 600));
+  ExpectWhole(&form, "shape panel");
+  Shoot(&form, "817x600-shapes.png");
+  form.sbHideClick();
+  for (int32_t kind = 0; kind <= cam::kDrillPoint; ++kind) {
+    form.SetElementKind(kind);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.size(), QSize(817, 600));
+    ExpectWhole(&form, "kind " + QString::number(kind));
+  }
+  for (const QSize size : {kSmallScreen, form.minimumSizeHint()}) {
+    form.resize(size);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.size(), size);
+    form.sbQ3Click();
+    ExpectWhole(&form, QString("at %1x%2, parameters").arg(size.width()).arg(size.height()));
+    Shoot(&form, QString("%1x%2-parameters.png").arg(size.width()).arg(size.height()));
+    form.sbQ3Click();
+    form.ShowShapeMode();
+    QCoreApplication::processEvents();
+    ExpectWhole(&form, QString("at %1x%2, shapes").arg(size.width()).arg(size.height()));
+    form.sbHideClick();
+  }
+  // The coordinate dialog at its size.
+  form.Form23->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.Form23));
+  form.Form23->eR->setVisible(true);
+  form.Form23->bR->setVisible(true);
+  QCoreApplication::processEvents();
+  ExpectWhole(form.Form23, "coordinate dialog");
+  Shoot(form.Form23, "coordinate-dialog.png");
+  form.Form23->hide();
+}
+
+namespace {
+
+// Clicks the button captioned `answer` of the next message box when it
+// shows, however long it takes to come.
+void AnswerNextBox(const QString& answer, bool* asked) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, answer, asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll->stop();
+    poll->deleteLater();
+    *asked = true;
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == answer) QTest::mouseClick(b, Qt::LeftButton);
+    }
+  });
+  poll->start();
+}
+
+void ClickRow(QListView* list, int row) {
+  const QRect r = list->visualRect(list->model()->index(row, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+}  // namespace
+
+// eCode shows the current program line however the row became current:
+// a click, the arrow keys, the program selecting the last line. So Enter
+// replaces the line the operator sees.
+void CamWindowTest::lineEditorFollowsTheCurrentRow() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTest::mouseClick(form.bStartP, Qt::LeftButton);
+  ClickRow(form.lb1, 14);
+  QCOMPARE(form.eCode->text(), QString("G0 X0 Y0"));
+  QTest::keyClick(form.lb1, Qt::Key_Up);
+  QCOMPARE(form.eCode->text(), QString("G40"));
+  QTest::keyClick(form.lb1, Qt::Key_Down);
+  QCOMPARE(form.eCode->text(), QString("G0 X0 Y0"));
+  form.eCode->setFocus();
+  form.eCode->selectAll();
+  QTest::keyClicks(form.eCode, "G0 X5 Y5");
+  QTest::keyClick(form.eCode, Qt::Key_Return);
+  QCOMPARE(form.Doc().Program[13], std::string("G40"));
+  QCOMPARE(form.Doc().Program[14], std::string("G0 X5 Y5"));
+  QCOMPARE(form.Doc().Derived.CamStart.X, 5.0);  // redrawn
+  // The program's own selection: the last line after a contour is written.
+  form.Memo2->setPlainText("G1 X10 Y5");
+  form.sbQ3Click();
+  form.Edits[cam::kCutDepth]->setText("-1");
+  form.Edits[cam::kDepthPerPass]->setText("1");
+  QTest::mouseClick(form.bParOK, Qt::LeftButton);
+  qtc::TMessageCapture messages;
+  form.bContFile1Click();
+  QCOMPARE(messages.Texts(), QStringList{});
+  QCOMPARE(form.eCode->text(), QString::fromStdString(form.Doc().Program.back()));
+}
+
+// A depth typed without its minus (or at the start height) cuts nothing: it
+// is refused with its message, as a depth per pass of 0 is, for a contour
+// and for a drill point, and the program is left as it was.
+void CamWindowTest::depthWithoutItsMinusIsRefused() {
+  QTemporaryDir dir;
+  TForm22 form(dir.path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  for (auto [i, text] : {std::pair{cam::kDiameter, "3"}, {cam::kHorizontalFeed, "300"},
+                         {cam::kVerticalFeed, "60"}, {cam::kDepthPerPass, "1"}, {cam::kCutDepth, "2"}}) {
+    form.Edits[i]->selectAll();
+    QTest::keyClicks(form.Edits[i], text);
+  }
+  QTest::mouseClick(form.bParOK, Qt::LeftButton);
+  const auto before = form.Doc().Program;
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.Memo2->viewport(), Qt::LeftButton);
+  QTest::keyClicks(form.Memo2, "G1 X10 Y0");
+  form.RunPopup = [](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->text() == Text("В файл")) a->trigger();
+    }
+  };
+  QTest::mouseClick(form.bCallMenuContur, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{Text(cam::texts::kMsgDepthNotBelowStart)});
+  QCOMPARE(form.Doc().Program, before);
+  QCOMPARE(form.Doc().Contour, std::vector<std::string>{"G1 X10 Y0"});
+  // A drill point with the same depth.
+  form.Memo2->clear();
+  form.SetElementKind(cam::kDrillPoint);
+  form.Doc().CamTarget = cnc::MakePos(5, 5, 0);
+  form.WriteElement(cam::kDrillPoint, form.Doc().CamStart, form.Doc().CamTarget, {});
+  form.bFileClick();
+  QCOMPARE(messages.Texts().size(), qsizetype(2));
+  QCOMPARE(form.Doc().Program, before);
+}
+
+// A changed program is never dropped without asking (Сохранить / Не
+// сохранять / Отмена) on close, "Новый" and "Открыть"; an unchanged one,
+// just begun, opened or saved, is dropped without a question.
+void CamWindowTest::unsavedWorkIsNeverDroppedWithoutAsking() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath("gcode"));
+  auto form = std::make_unique<TForm22>(dir.path());
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  QTest::mouseClick(form->bParOK, Qt::LeftButton);  // the first header: nothing to lose yet
+  QVERIFY(!form->Modified());
+  const auto edit = [&form](const char* text, int row = 14) {
+    ClickRow(form->lb1, row);
+    form->eCode->setFocus();
+    form->eCode->selectAll();
+    QTest::keyClicks(form->eCode, text);
+    QTest::keyClick(form->eCode, Qt::Key_Return);
+  };
+  edit("G0 X7 Y7");
+  QVERIFY(form->Modified());
+  // Close: Отмена keeps the window and the work.
+  bool asked = false;
+  AnswerNextBox(Text("Отмена"), &asked);
+  QVERIFY(!form->close());
+  QVERIFY(asked);
+  QVERIFY(form->isVisible());
+  QCOMPARE(form->Doc().Program[14], std::string("G0 X7 Y7"));
+  // Новый: Отмена keeps it, Не сохранять drops it.
+  asked = false;
+  AnswerNextBox(Text("Отмена"), &asked);
+  QTest::mouseClick(form->bStartP, Qt::LeftButton);
+  QVERIFY(asked);
+  QCOMPARE(form->Doc().Program[14], std::string("G0 X7 Y7"));
+  asked = false;
+  AnswerNextBox(Text("Не сохранять"), &asked);
+  QTest::mouseClick(form->bStartP, Qt::LeftButton);
+  QVERIFY(asked);
+  QCOMPARE(form->Doc().Program[14], std::string("G0 X0 Y0"));
+  QVERIFY(!form->Modified());
+  // Открыть: Сохранить saves first, then opens.
+  edit("G0 X8 Y8");
+  const QString saved = dir.filePath("gcode/kept.nc");
+  const QString other = dir.filePath("gcode/other.nc");
+  QFile f(other);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("G0 X1 Y1\n");
+  f.close();
+  form->AskSaveName = [&](QWidget*, const QString&) { return saved; };
+  form->AskOpenName = [&](QWidget*, const QString&) { return other; };
+  asked = false;
+  AnswerNextBox(Text("Сохранить"), &asked);
+  QTest::mouseClick(form->bOpen, Qt::LeftButton);
+  QVERIFY(asked);
+  QVERIFY(ReadAll(saved).contains("G0 X8 Y8\n"));
+  QCOMPARE(form->Doc().Program, std::vector<std::string>{"G0 X1 Y1"});
+  QVERIFY(!form->Modified());
+  // A save cancelled in its file dialog keeps the program and the window.
+  edit("G0 X9 Y9", 0);
+  form->AskSaveName = [](QWidget*, const QString&) { return QString(); };
+  asked = false;
+  AnswerNextBox(Text("Сохранить"), &asked);
+  QVERIFY(!form->close());
+  QVERIFY(asked);
+  QVERIFY(form->isVisible());
+  // Unchanged since the save: closes without a question.
+  form->AskSaveName = [&](QWidget*, const QString&) { return saved; };
+  QTest::mouseClick(form->bSave, Qt::LeftButton);
+  int questions = 0;
+  form->AskSaveChanges = [&questions](QWidget*) {
+    ++questions;
+    return QMessageBox::Cancel;
+  };
+  QVERIFY(form->close());
+  QCOMPARE(questions, 0);
+}
+
+// Opening names the lines the controller will refuse: numbers written with
+// an exponent, in either case. The program is opened as it is.
+void CamWindowTest::openNamesTheLinesTheControllerRefuses() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath("gcode"));
+  const QString name = dir.filePath("gcode/e.nc");
+  WriteAll(name, "G90\nG1 X1E1 Y5 F100\n(X1E1 in a comment)\nG0 X2e-1\nG1 X1 Y1\n");
+  TForm22 form(dir.path());
+  form.AskOpenName = [&](QWidget*, const QString&) { return name; };
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.bOpen, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{Text(cam::texts::kMsgExponentLines).arg("2, 4")});
+  QCOMPARE(form.Doc().Program.size(), size_t{5});
+  // A clean program opens without a word.
+  WriteAll(name, "G90\nG1 X10 Y5 F100\n");
+  messages.Clear();
+  QTest::mouseClick(form.bOpen, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
 }
 
 // Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its

@@ -165,4 +165,23 @@ std::string FormatStamp(const TStamp& when) {
   return out;
 }
 
+bool HasExponentNumber(std::string_view line) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  bool inComment = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inComment) {
+      inComment = c != ')' && c != ']';
+    } else if (c == '(' || c == '[') {
+      inComment = true;
+    } else if (c == ';') {
+      return false;
+    } else if ((c == 'E' || c == 'e') && i > 0 && (digit(line[i - 1]) || line[i - 1] == '.') &&
+               i + 1 < line.size() && (digit(line[i + 1]) || line[i + 1] == '-' || line[i + 1] == '+')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace numtext

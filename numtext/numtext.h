@@ -46,6 +46,13 @@ std::optional<double> ParseFloat(std::string_view text);
 // A typed whole number in the 32-bit range, same blanks and sign rules.
 std::optional<int32_t> ParseInt32(std::string_view text);
 
+// True when a number on a G-code line runs straight into an exponent: an E
+// or e right after a digit or point and followed by a digit or sign (X1E1,
+// Y2.5e-3), outside comments in parentheses or brackets and before a ";"
+// comment. The controller's interpreter reads such a number only up to the
+// E, so the controller refuses the line.
+bool HasExponentNumber(std::string_view line);
+
 // The date and time a G-code writer puts into a program's first line.
 struct TStamp {
   int Year = 2000, Month = 1, Day = 1;

@@ -77,4 +77,15 @@ TEST(ParseInt32, WholeNumbersInRangeOnly) {
 }
 
 }  // namespace
+// The lines the controller refuses: an exponent right after a number's
+// digits, in either case; words, comments and spaced letters are no exponent.
+TEST(HasExponentNumber, EitherCaseOutsideComments) {
+  const struct { const char* line; bool refused; } cases[] = {
+      {"G1 X1E1 Y5", true}, {"G1 X1e1", true}, {"G0 Y2.5e-3", true}, {"G0 Z.E+2", true},
+      {"G1 X1 E1", false}, {"(X1E1)", false}, {"G1 X1 ; X1e1", false}, {"G1 X1E", false},
+      {"M5 (Spindle stop)", false}, {"G0 X10 Y5", false}, {"G1 Xe1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numtext::HasExponentNumber(c.line), c.refused) << c.line;
+}
+
 }  // namespace numtext
