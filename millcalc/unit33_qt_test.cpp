@@ -54,6 +54,9 @@ class MillcalcWindowTest : public QObject {
   void fileSizeLimitGivesAMessageNotAKill_data();
   void fileSizeLimitGivesAMessageNotAKill();
   void storedZeroDiameterPutsNoInfinityAnywhere();
+  void foreignCodePageTableKeepsItsText_data();
+  void foreignCodePageTableKeepsItsText();
+  void unwritableCodePageOpensReadOnly();
   void tableGridLayout();
   void screenshot();
 };
@@ -160,6 +163,55 @@ QStringList ShapelibMaterials(const QString& path) {
   DBFClose(h);
   QFile::remove(copy);
   return materials;
+}
+
+// A rira table as another dBase tool writes it, byte by byte: the header
+// declares `languageDriver`, and each record holds the material and the
+// comment as the given bytes (already in that code page), "1" elsewhere.
+QByteArray ForeignRiraFile(uint8_t languageDriver, const QList<QPair<QByteArray, QByteArray>>& rows) {
+  const int fields = int(millcalc::kRiraFields.size());
+  const int headerLen = 32 + 32 * fields + 1;
+  int recordLen = 1;
+  for (const auto& f : millcalc::kRiraFields) recordLen += f.WidthBytes;
+  QByteArray b(32, '\0');
+  b[0] = 0x03;
+  b[1] = char(120), b[2] = char(5), b[3] = char(17);  // 2020-05-17
+  b[4] = char(rows.size());
+  b[8] = char(headerLen & 0xFF), b[9] = char(headerLen >> 8);
+  b[10] = char(recordLen & 0xFF), b[11] = char(recordLen >> 8);
+  b[29] = char(languageDriver);
+  for (const auto& f : millcalc::kRiraFields) {
+    QByteArray d(32, '\0');
+    d.replace(0, int(qstrlen(f.Name)), f.Name);
+    d[11] = 'C';
+    d[16] = char(f.WidthBytes);
+    b += d;
+  }
+  b += '\x0D';
+  for (const auto& [material, comment] : rows) {
+    QByteArray r = " ";
+    for (int i = 0; i < fields; ++i) {
+      const QByteArray text = i == 0 ? material : i == fields - 1 ? comment : QByteArray("1");
+      r += text + QByteArray(millcalc::kRiraFields[i].WidthBytes - text.size(), ' ');
+    }
+    b += r;
+  }
+  b += '\x1A';
+  return b;
+}
+
+// A field's raw bytes as shapelib reads them, trailing blanks trimmed.
+QByteArray ShapelibBytes(const QString& path, int record, int field) {
+  const QString copy = path + ".dbf";
+  QFile::remove(copy);
+  if (!QFile::copy(path, copy)) return "<no copy>";
+  DBFHandle h = DBFOpen(copy.toLocal8Bit().constData(), "rb");
+  if (h == nullptr) return "<refused>";
+  const char* s = record < DBFGetRecordCount(h) ? DBFReadStringAttribute(h, record, field) : nullptr;
+  const QByteArray bytes = s ? QByteArray(s) : QByteArray("<null>");
+  DBFClose(h);
+  QFile::remove(copy);
+  return bytes;
 }
 
 const QStringList kDesignedSg1 = {T("Фторопласт"), "2", "2", "25", "0.03", "1"};
@@ -788,6 +840,109 @@ void MillcalcWindowTest::storedZeroDiameterPutsNoInfinityAnywhere() {
     QVERIFY(!cell.contains("Inf"));
     QVERIFY(!cell.contains("NaN"));
   }
+}
+
+void MillcalcWindowTest::foreignCodePageTableKeepsItsText_data() {
+  QTest::addColumn<int>("languageDriver");
+  QTest::addColumn<QByteArray>("steel");     // "Сталь 45"
+  QTest::addColumn<QByteArray>("finish");    // "Чистовой проход"
+  QTest::addColumn<QByteArray>("copper");    // "Медь"
+  QTest::addColumn<QByteArray>("rough");     // "Черновой"
+  QTest::newRow("Windows-1251") << 0xC9 << QByteArray("\xD1\xF2\xE0\xEB\xFC 45")
+                                << QByteArray("\xD7\xE8\xF1\xF2\xEE\xE2\xEE\xE9 \xEF\xF0\xEE\xF5\xEE\xE4")
+                                << QByteArray("\xCC\xE5\xE4\xFC")
+                                << QByteArray("\xD7\xE5\xF0\xED\xEE\xE2\xEE\xE9");
+  QTest::newRow("DOS 866") << 0x26 << QByteArray("\x91\xE2\xA0\xAB\xEC 45")
+                           << QByteArray("\x97\xA8\xE1\xE2\xAE\xA2\xAE\xA9 \xAF\xE0\xAE\xE5\xAE\xA4")
+                           << QByteArray("\x8C\xA5\xA4\xEC")
+                           << QByteArray("\x97\xA5\xE0\xAD\xAE\xA2\xAE\xA9");
+}
+
+// A table another dBase tool wrote in a Cyrillic code page: its text shows
+// as Russian, an overwrite keeps it in that code page byte for byte, a new
+// row goes in the same code page, and the header stays as it was apart
+// from the date and the count. Our reader and shapelib read the same.
+void MillcalcWindowTest::foreignCodePageTableKeepsItsText() {
+  QFETCH(int, languageDriver);
+  QFETCH(QByteArray, steel);
+  QFETCH(QByteArray, finish);
+  QFETCH(QByteArray, copper);
+  QFETCH(QByteArray, rough);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  const QByteArray original = ForeignRiraFile(uint8_t(languageDriver), {{steel, finish}});
+  WriteBytes(path, original);
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  QCOMPARE(messages.Texts(), QStringList{});
+  QVERIFY(!form.Ds1->ReadOnly());
+  QCOMPARE(Cell(form, form.sg1, 0), T("Сталь 45"));
+  QCOMPARE(form.Edit1->text(), T("Чистовой проход"));
+  QCOMPARE(ShownMaterials(form), QStringList{T("Сталь 45")});
+
+  // Overwrite with a new diameter and comment: the material keeps its bytes.
+  form.sg1->item(1, 1)->setText("6");
+  form.Edit1->setText(T("Черновой"));
+  QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
+  QCOMPARE(ShapelibBytes(path, 0, 0), steel);
+  QCOMPARE(ShapelibBytes(path, 0, 1), QByteArray("6"));
+  QCOMPARE(ShapelibBytes(path, 0, 10), rough);
+
+  // A new row in the same code page.
+  form.sg1->item(0, 1)->setText(T("Медь"));
+  form.Edit1->setText(T("Чистовой проход"));
+  QTest::mouseClick(form.bAdd, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
+  QCOMPARE(ShapelibBytes(path, 1, 0), copper);
+  QCOMPARE(ShapelibBytes(path, 1, 10), finish);
+  const QByteArray file = ReadAll(path);
+  QVERIFY(!file.contains("\xD0"));  // no UTF-8 Cyrillic lead byte anywhere
+  QVERIFY(!file.contains("\xEF\xBF\xBD"));
+  // Header bytes beyond date and count, descriptors included, as written.
+  QCOMPARE(file.mid(8, 32 * 12 + 1 - 8), original.mid(8, 32 * 12 + 1 - 8));
+  QCOMPARE(file.mid(0, 1), original.mid(0, 1));
+  // Our reader agrees, and so does the window at the next start.
+  QCOMPARE(LiveRows(path).size(), 2);
+  QCOMPARE(LiveRows(path)[0][0], T("Сталь 45"));
+  QCOMPARE(LiveRows(path)[1][0], T("Медь"));
+  TForm33 again(dir.path());
+  QCOMPARE(ShownMaterials(again), (QStringList{T("Сталь 45"), T("Медь")}));
+  QCOMPARE(again.Edit1->text(), T("Чистовой проход"));
+
+  // A sign the code page has no byte for is stored as "?" and said so.
+  again.sg1->item(0, 1)->setText(T("Медь ≈ латунь"));
+  again.BitBtn4Click();
+  QCOMPARE(messages.Texts(),
+           QStringList{T("В поле \"Материал\" есть знаки, которых нет в кодировке таблицы %1; они "
+                         "сохранены как \"?\": \"Медь ? латунь\"")
+                           .arg(QTest::currentDataTag())});
+  QCOMPARE(Cell(again, again.sg1, 0), T("Медь ? латунь"));
+}
+
+// A code page we cannot write: shown, never written, and the message names it.
+void MillcalcWindowTest::unwritableCodePageOpensReadOnly() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  const QByteArray original = ForeignRiraFile(0x57, {{"Stahl", "Schlichten \xE4"}});
+  WriteBytes(path, original);
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  QCOMPARE(messages.Texts(),
+           QStringList{T("Файл таблицы %1 записан в кодировке Windows-1252, которую программа не умеет "
+                         "записывать. Таблица открыта только для чтения: записи в неё не сохраняются, "
+                         "файл не изменяется.")
+                           .arg(path)});
+  QVERIFY(form.Ds1->ReadOnly());
+  QCOMPARE(Cell(form, form.sg1, 0), QString("Stahl"));
+  QCOMPARE(form.Edit1->text(), T("Schlichten ä"));
+  messages.Clear();
+  form.sg1->item(0, 1)->setText(T("Медь"));
+  form.bAddClick();
+  form.BitBtn4Click();
+  const QString refused = T("Таблица открыта только для чтения; запись не сохранена.");
+  QCOMPARE(messages.Texts(), (QStringList{refused, refused}));
+  QCOMPARE(ReadAll(path), original);
 }
 
 void MillcalcWindowTest::tableGridLayout() {
