@@ -36,6 +36,9 @@ inline constexpr char kBadRpm[] = "Неверный ввод обор/мин";
 inline constexpr char kBadRevPerSec[] = "Неверный ввод числа частоты";
 inline constexpr char kBadHorizFeed[] = "Неверный ввод горизонтальной подачи";
 inline constexpr char kBadVertFeed[] = "Неверный ввод вертикальной подачи ";
+// A typed speed or feed that even 5 decimals of V or Fz cannot hold.
+inline constexpr char kCutSpeedTooFine[] = "Скорость резания получается меньше 0.00001 м/мин; значения не изменены";
+inline constexpr char kToothFeedTooFine[] = "Подача на зуб получается меньше 0.00001 мм; значения не изменены";
 // A depth per pass that is no number, met only in a stored row.
 inline constexpr char kBadDepth[] = "Неверный ввод глубины прохода";
 

@@ -57,6 +57,8 @@ class MillcalcWindowTest : public QObject {
   void foreignCodePageTableKeepsItsText_data();
   void foreignCodePageTableKeepsItsText();
   void unwritableCodePageOpensReadOnly();
+  void typedSpeedAndFeedComeBackAsTyped();
+  void storedRowWithBadFluteCountKeepsItsResults();
   void tableGridLayout();
   void screenshot();
 };
@@ -943,6 +945,79 @@ void MillcalcWindowTest::unwritableCodePageOpensReadOnly() {
   const QString refused = T("Таблица открыта только для чтения; запись не сохранена.");
   QCOMPARE(messages.Texts(), (QStringList{refused, refused}));
   QCOMPARE(ReadAll(path), original);
+}
+
+// A small cutter at a high speed: the feed per tooth is a few ten-thousandths
+// of a millimetre, and the results recomputed from its text must show the
+// feed and the speed that were typed, not one 60% off or 0.
+void MillcalcWindowTest::typedSpeedAndFeedComeBackAsTyped() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  FakeDialog dialog;
+  dialog.Install(form);
+  SetInputs(form, {T("Сталь"), "0.5", "2", "25", "0.03", "0.1"}, kDesignedSg2, "");
+  dialog.answers = {0.5};
+  form.sg1SelectEditor(1, 1);
+  form.sg2SelectEditor(0, 1);  // entering the grid arms it
+  dialog.answers = {24000.0};
+  form.sg2SelectEditor(0, 1);
+  QCOMPARE(Cell(form, form.sg2, 0), QString("24000"));
+  QCOMPARE(Cell(form, form.sg1, 3), QString("37.699"));
+
+  struct Case {
+    double typedFeed;
+    const char* toothFeed;
+    const char* feed;
+  };
+  const Case cases[] = {
+      {30, "0.00063", "30"},  // was 0.001 and 48
+      {15, "0.00031", "15"},  // was 0.000 and 0
+      {48, "0.001", "48"},    // the reference picture's 0.5 mm column, both ends
+      {816, "0.017", "816"},
+      {301, "0.00627", "301"},  // 0.0063 would give 302
+  };
+  for (const auto& c : cases) {
+    dialog.answers = {c.typedFeed};
+    form.sg2SelectEditor(2, 1);
+    QCOMPARE(Cell(form, form.sg1, 4), QString(c.toothFeed));
+    QCOMPARE(Cell(form, form.sg2, 2), QString(c.feed));
+    QCOMPARE(Cell(form, form.sg2, 0), QString("24000"));
+    QCOMPARE(form.L1->text(), T("<-Ввод данных"));
+  }
+  // Finer than 5 decimals can hold: said, and the inputs stay.
+  dialog.answers = {0.1};
+  form.sg2SelectEditor(2, 1);
+  QCOMPARE(form.L1->text(), T("Подача на зуб получается меньше 0.00001 мм; значения не изменены"));
+  QCOMPARE(Cell(form, form.sg1, 4), QString("0.00627"));
+}
+
+// A stored row whose flute count is no number: the message, and the
+// results stay as stored whatever is entered, never zeros computed from
+// values that were never read.
+void MillcalcWindowTest::storedRowWithBadFluteCountKeepsItsResults() {
+  QTemporaryDir dir;
+  const QStringList stored = {"3979", "66.3", "239", "80"};
+  {
+    TForm33 form(dir.path());
+    SetInputs(form, {"A", "2", T("два"), "25", "0.03", "1"}, stored, "");
+    form.bAddClick();
+  }
+  TForm33 form(dir.path());
+  FakeDialog dialog;
+  dialog.Install(form);
+  QCOMPARE(form.L1->text(), T("Неверный ввод числа заходов"));
+  QCOMPARE(Column(form.sg2), stored);
+  form.L1->clear();
+  dialog.answers = {3.0};
+  form.sg1SelectEditor(1, 1);
+  QCOMPARE(form.L1->text(), T("Неверный ввод числа заходов"));
+  QCOMPARE(Column(form.sg2), stored);
+  // Backwards too: the inputs keep their texts.
+  form.sg2SelectEditor(0, 1);
+  dialog.answers = {5000.0};
+  form.sg2SelectEditor(0, 1);
+  QCOMPARE(Column(form.sg1), (QStringList{"A", "3", T("два"), "25", "0.03", "1"}));
+  QCOMPARE(Column(form.sg2), (QStringList{"5000", "66.3", "239", "80"}));
 }
 
 void MillcalcWindowTest::tableGridLayout() {
