@@ -33,8 +33,7 @@ constexpr int kSketchMarginPx = 14;
 
 using qtc::Text;
 
-// A number field with its calculator; the window speaks English, and so do
-// the field's messages.
+// A number field with its calculator, titled with the field's label.
 qtc::TCalcEdit* AddField(QFormLayout* form, const char* label, const char* value) {
   auto* edit = new qtc::TCalcEdit(Text(value));
   edit->SetTitle(Text(label));

@@ -90,7 +90,7 @@ class TForm11Test : public QObject {
     TStand stand(false);
     TForm11& form = stand.Open();
     QCOMPARE(form.windowTitle(), QString("Form11"));
-    QCOMPARE(stand.messages.Texts(), QStringList{"Not connected"});
+    QCOMPARE(stand.messages.Texts(), QStringList{QString::fromUtf8("Плата не подключена")});
     QCOMPARE(Cell(form, 1, 2), QString("3A"));
     QCOMPARE(Cell(form, 0, 17), QString("(hex) Байт 16"));
     // The name is shown whether or not the file was there.
@@ -319,7 +319,7 @@ class TForm11Test : public QObject {
     QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
     QStringList saves;
     for (const QString& m : run.Messages)
-      if (m != "Not connected") saves << m;
+      if (m != QString::fromUtf8("Плата не подключена")) saves << m;
     QCOMPARE(saves.size(), qsizetype(2));
     QVERIFY2(saves[0].startsWith("Рабочая копия " + root + "/modbus/mySpindel.sp не сохранена:|"),
              qPrintable(saves[0]));
