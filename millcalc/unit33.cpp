@@ -163,7 +163,9 @@ TForm33::TForm33(const QString& programDir, QWidget* parent) : QWidget(parent) {
   Panel1->setAutoFillBackground(true);
   Panel1->raise();
   layout->addWidget(lower, 1);
-  resize(900, 620);
+  // Opens whole on a 1024 x 600 panel with a title bar, the reference
+  // picture's last row and note included.
+  resize(900, 570);
   focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &TForm33::FocusChanged);
   FormCreate(programDir);
 }

@@ -3,6 +3,7 @@
 #include "dbf.h"
 #include "msgbox.h"
 #include "testing/sizelimit.h"
+#include "testing/smallscreen.h"
 #include "unit33.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ class MillcalcWindowTest : public QObject {
   void typedSpeedAndFeedComeBackAsTyped();
   void storedRowWithBadFluteCountKeepsItsResults();
   void tableGridLayout();
+  void fitsASmallScreen();
   void screenshot();
 };
 
@@ -1041,6 +1043,30 @@ void MillcalcWindowTest::tableGridLayout() {
   QVERIFY(!form.Panel1->isHidden());
   form.BitBtn5->click();
   QVERIFY(form.Panel1->isHidden());
+}
+
+// A 1024 x 600 panel with a title bar: the window and its calculator
+// dialog, with the table hidden (the reference picture) and shown, every
+// control reachable and every text whole.
+void MillcalcWindowTest::fitsASmallScreen() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  SetInputs(form, {T("Фторопласт"), "2", "2", "25", "0.03", "1"}, {"3979", "66.3", "239", "80"},
+            T("проба"));
+  form.bAddClick();
+  form.Panel1->hide();
+  QStringList problems = qtc::testing::SmallScreenProblems(&form, "millcalc");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  // The reference picture's texts, its last row and note included.
+  for (const auto& cell : form.imCutData->Cells())
+    QVERIFY2(form.imCutData->rect().contains(cell.Rect), qPrintable(cell.Text));
+  // The reference picture's last row and note are in view or scroll there.
+  form.BitBtn3Click();
+  problems = qtc::testing::SmallScreenProblems(&form, "millcalc-table");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  qtc::TCalcDialog dialog(T("Горизонтальная подача,мм/мин"), 239, &form);
+  problems = qtc::testing::SmallScreenProblems(&dialog, "millcalc-calculator");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 // A look at the window with the table shown, when asked for a file.

@@ -93,10 +93,16 @@ QPixmap PatternSketch(TPattern pattern) {
   return pixmap;
 }
 
+// The sketch gives way first when the screen is low (a 1024 x 600 panel
+// with a title bar): down to half its height, drawn squeezed, so that the
+// fields and Generate stay on the screen.
 QLabel* SketchLabel(TPattern pattern) {
   auto* label = new QLabel;
   label->setPixmap(PatternSketch(pattern));
   label->setAlignment(Qt::AlignCenter);
+  label->setScaledContents(true);
+  label->setMinimumSize(kSketchSize.width(), kSketchSize.height() / 2);
+  label->setMaximumSize(kSketchSize);
   return label;
 }
 

@@ -1,7 +1,9 @@
+#include "calcdialog.h"
 #include "calcedit.h"
 #include "msgbox.h"
 #include "snaketexts.h"
 #include "testing/sizelimit.h"
+#include "testing/smallscreen.h"
 #include "unit22.h"
 
 #include <QDir>
@@ -32,6 +34,7 @@ class SnakeWindowTest : public QObject {
   void unwritableFileIsReportedAndMemoKeepsTheProgram();
   void fieldsAreCalculatorEdits();
   void fileSizeLimitGivesAMessageNotAKill();
+  void fitsASmallScreen();
   void screenshot();
 };
 
@@ -249,6 +252,25 @@ void SnakeWindowTest::fileSizeLimitGivesAMessageNotAKill() {
   QVERIFY(killed.Started);
   QVERIFY(killed.Crashed);
   QCOMPARE(killed.Messages, QStringList{});
+}
+
+// A 1024 x 600 panel with a title bar: Generate and every field reachable
+// with each sketch, and the calculator dialog too.
+void SnakeWindowTest::fitsASmallScreen() {
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  qtc::TMessageCapture messages;
+  for (const char* stepX : {"0", "10"}) {
+    Type(form, "cStepX", stepX);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    const QStringList problems =
+        qtc::testing::SmallScreenProblems(&form, QString("snakegen-stepx-%1").arg(stepX));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  }
+  QCOMPARE(messages.Texts(), QStringList{});
+  qtc::TCalcDialog dialog("Step Z", -1, &form);
+  const QStringList problems = qtc::testing::SmallScreenProblems(&dialog, "snakegen-calculator");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 // Saves a picture of the window after a crossed generation when

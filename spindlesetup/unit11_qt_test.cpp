@@ -6,6 +6,7 @@
 #include "boardsim.h"
 #include "msgbox.h"
 #include "testing/sizelimit.h"
+#include "testing/smallscreen.h"
 #include "usblink.h"
 
 #include <QCheckBox>
@@ -376,6 +377,20 @@ class TForm11Test : public QObject {
     QCOMPARE(form.Label7->text(), QString("Mножитель. Если 100 то 50,00Гц передается как 5000"));
     form.sg1->setCurrentCell(12, 3);
     QCOMPARE(form.Label7->text(), QString("Не посылается"));
+  }
+
+  // A 1024 x 600 panel with a title bar: the grid, every button, the poll
+  // and hand-over boxes reachable, every text whole; with a model loaded
+  // and the longest hint shown.
+  void fitsASmallScreen() {
+    TStand stand;
+    QVERIFY(QFile::copy(kModelFixture, stand.Path("modbus/mySpindel.sp")));
+    TForm11& form = stand.Open();
+    QStringList problems = qtc::testing::SmallScreenProblems(&form, "spindlesetup");
+    form.sg1BeforeSelection(4, 1);
+    QCOMPARE(form.Label7->text(), QString("Mножитель. Если 100 то 50,00Гц передается как 5000"));
+    problems += qtc::testing::SmallScreenProblems(&form, "spindlesetup-hint");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
   }
 };
 
