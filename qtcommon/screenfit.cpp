@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace qtc {
 
 void FitOnScreen(QWidget* window, const QRect& available) {
