@@ -6,6 +6,7 @@
 
 #include "ctltexts.h"
 #include "filesizesignal.h"
+#include "screenfit.h"
 #include "translations.h"
 #include "unit1.h"
 #include "unit3.h"
@@ -24,8 +25,7 @@ int main(int argc, char* argv[]) {
   cncctl::Form4 = new cncctl::TForm4(form1);
   cncctl::Form5 = new cncctl::TForm5(form1);
   cncctl::Form6 = new cncctl::TForm6(form1);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    form1->move(screen->availableGeometry().center() - form1->rect().center());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) qtc::FitOnScreen(form1, screen->availableGeometry());
   form1->show();
   const int rc = app.exec();
   // The shutdown saves and leaves the board; the dialogs go with the window.

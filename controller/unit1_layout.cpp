@@ -115,7 +115,10 @@ void TForm1::CreateControls() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(texts::kAppTitle));
   resize(1000, 600);
-  setMinimumSize(1000, 600);
+  // Not lower: on a 1024 x 600 panel the title bar takes part of the
+  // designed height, and the start fits the window to the screen (the
+  // preview and the lists give the difference).
+  setMinimumWidth(1000);
 
   pc1 = Make<QTabWidget>(this, "pc1");
   tsPrev = Make<QWidget>(pc1, "tsPrev");

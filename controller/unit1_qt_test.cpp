@@ -143,7 +143,8 @@ void Unit1Test::layoutHasEveryControlByName() {
   qtc::TMessageCapture messages;
   TForm1 form(scratch.Path());
 
-  QCOMPARE(form.minimumSize(), QSize(1000, 600));
+  // Designed 1000 x 600; the start may make it lower to fit a small screen.
+  QCOMPARE(form.minimumWidth(), 1000);
   QCOMPARE(form.size(), QSize(1000, 600));
   const QList<QWidget*> pages = {form.tsPrev, form.tsWork, form.tsJoy, form.tsSetup, form.tHelp, form.TabSheet1};
   for (int i = 0; i < pages.size(); ++i) QCOMPARE(form.pc1->indexOf(pages[i]), i);

@@ -36,6 +36,9 @@ inline constexpr char kBadRpm[] = "Неверный ввод обор/мин";
 inline constexpr char kBadRevPerSec[] = "Неверный ввод числа частоты";
 inline constexpr char kBadHorizFeed[] = "Неверный ввод горизонтальной подачи";
 inline constexpr char kBadVertFeed[] = "Неверный ввод вертикальной подачи ";
+// A typed speed or feed that even 5 decimals of V or Fz cannot hold.
+inline constexpr char kCutSpeedTooFine[] = "Скорость резания получается меньше 0.00001 м/мин; значения не изменены";
+inline constexpr char kToothFeedTooFine[] = "Подача на зуб получается меньше 0.00001 мм; значения не изменены";
 // A depth per pass that is no number, met only in a stored row.
 inline constexpr char kBadDepth[] = "Неверный ввод глубины прохода";
 
@@ -50,6 +53,10 @@ inline constexpr char kTableNotOpen[] = "Таблица не открыта; з�
 inline constexpr char kTableReadOnly[] =
     "Файл таблицы %1 повреждён (%2). Таблица открыта только для чтения: записи в неё не "
     "сохраняются, файл не изменяется.";
+// %1 the file, %2 the code page's name.
+inline constexpr char kTableForeignCodePage[] =
+    "Файл таблицы %1 записан в кодировке %2, которую программа не умеет записывать. Таблица "
+    "открыта только для чтения: записи в неё не сохраняются, файл не изменяется.";
 inline constexpr char kTableReadOnlyNotSaved[] = "Таблица открыта только для чтения; запись не сохранена.";
 inline constexpr char kTableNotLocked[] =
     "Таблицу %1 не удалось заблокировать для записи (%2); запись не сохранена.";
@@ -57,6 +64,9 @@ inline constexpr char kRowGone[] = "Запись удалена в другом 
 // %1 the field's label, %2 how many characters it kept, %3 the stored text.
 inline constexpr char kFieldShortened[] =
     "Поле \"%1\" не помещается в таблицу и сохранено сокращённым до %2 знаков: \"%3\"";
+// %1 the field's label, %2 the table's code page, %3 the stored text.
+inline constexpr char kFieldReplaced[] =
+    "В поле \"%1\" есть знаки, которых нет в кодировке таблицы %2; они сохранены как \"?\": \"%3\"";
 inline constexpr char kTableSaveFailed[] = "Не удалось записать таблицу %1: %2. Таблица не изменена.";
 inline constexpr char kTableMissingField[] = "В таблице нет поля %1; запись не сохранена.";
 inline constexpr char kFilterBad[] = "Неверное выражение фильтра: %1";

@@ -21,6 +21,7 @@ constexpr size_t kDateAt = 1;
 constexpr size_t kCountAt = 4;
 constexpr size_t kHeaderLenAt = 8;
 constexpr size_t kRecordLenAt = 10;
+constexpr size_t kLanguageDriverAt = 29;
 // Offsets within a field descriptor.
 constexpr size_t kTypeAt = 11;
 constexpr size_t kWidthAt = 16;
@@ -169,7 +170,7 @@ std::string TTable::Value(size_t record, size_t field) const {
   while (!v.empty() && isPad(v.back())) v.remove_suffix(1);
   if (f.Type != 'C')
     while (!v.empty() && isPad(v.front())) v.remove_prefix(1);
-  return std::string(v);
+  return ToUtf8(v, CodePage());
 }
 
 size_t TTable::RecordBytes() const { return Le16(header_, kRecordLenAt); }
@@ -181,10 +182,10 @@ size_t TTable::AppendBlank() {
   return records_.size() - 1;
 }
 
-void TTable::SetValue(size_t record, size_t field, std::string_view text) {
+void TTable::SetValue(size_t record, size_t field, std::string_view text, size_t* replaced) {
   const TField& f = fields_.at(field);
   std::string& r = records_.at(record);
-  const std::string_view fit = CutUtf8(text, f.WidthBytes);
+  const std::string fit = FromUtf8(text, CodePage(), f.WidthBytes, replaced);
   const size_t pad = f.WidthBytes - fit.size();
   // Numbers stand right-aligned in their field, text left-aligned.
   const size_t start = offsets_[field] + (IsNumeric(f.Type) ? pad : 0);
@@ -207,6 +208,8 @@ std::string TTable::Encode(const TDate& today) const {
   out += kFileEnd;
   return out;
 }
+
+uint8_t TTable::LanguageDriver() const { return static_cast<uint8_t>(header_[kLanguageDriverAt]); }
 
 TDate TTable::HeaderDate() const {
   return {1900 + static_cast<uint8_t>(header_[kDateAt]), static_cast<uint8_t>(header_[kDateAt + 1]),

@@ -14,10 +14,13 @@
 //
 // A table read from a file keeps its header and descriptors byte for byte;
 // writing it back changes only the date, the record count and the records,
-// so a table made elsewhere keeps whatever else its header says. Text is
-// stored as UTF-8 and cut only between whole characters when it is longer
-// than its field.
+// so a table made elsewhere keeps whatever else its header says. Text goes
+// in and out as UTF-8 and is stored in the code page the header declares
+// (codepage.h), cut only between whole characters when it is longer than
+// its field.
 #pragma once
+
+#include "codepage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,20 +76,25 @@ class TTable {
   // Every record, deleted ones included.
   size_t RecordCount() const { return records_.size(); }
   bool IsDeleted(size_t record) const { return records_.at(record).front() == '*'; }
-  // The field's text without its padding (trailing blanks and NULs; for
-  // numeric fields leading blanks too).
+  // The field's text as UTF-8, without its padding (trailing blanks and
+  // NULs; for numeric fields leading blanks too).
   std::string Value(size_t record, size_t field) const;
 
   // Appends a live record of blank fields; returns its index.
   size_t AppendBlank();
-  // Stores `text` in the field, cut to whole UTF-8 characters that fit.
-  void SetValue(size_t record, size_t field, std::string_view text);
+  // Stores the UTF-8 `text` in the field in the table's code page, cut to
+  // whole characters that fit; `replaced` counts the characters the code
+  // page has no byte for, stored as '?'.
+  void SetValue(size_t record, size_t field, std::string_view text, size_t* replaced = nullptr);
   void SetDeleted(size_t record, bool deleted);
 
   // The whole file, with `today` as the date of the last change.
   std::string Encode(const TDate& today) const;
 
   uint8_t Version() const { return static_cast<uint8_t>(header_.front()); }
+  // The header's language driver byte, which names the text's code page.
+  uint8_t LanguageDriver() const;
+  TCodePage CodePage() const { return CodePageOf(LanguageDriver()); }
   // The date stored in the header (of the last write, for a table read back).
   TDate HeaderDate() const;
 

@@ -4,6 +4,7 @@
 #include "dbf.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <shapefil.h>
 
 #include <clocale>
@@ -242,6 +243,64 @@ TEST(DbfText, LongTextIsCutAtWholeCharacters) {
   DbfPtr h = ShapelibOpen(dir / "cut.dbf");
   ASSERT_TRUE(h);
   EXPECT_EQ(ShapelibText(h.get(), 0, 0), "a" + cyr30.substr(0, 48));
+}
+
+// The C library's converter, an independent reading of the same code page.
+std::string Iconv(const char* to, const char* from, const std::string& in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "<no iconv>";
+  std::string src = in;
+  std::string out(in.size() * 4 + 4, '\0');
+  char* inp = src.data();
+  size_t inLeft = src.size();
+  char* outp = out.data();
+  size_t outLeft = out.size();
+  const size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return "<undefined>";
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// Every byte of both Cyrillic code pages reads as the C library reads it,
+// and every letter written goes back to its byte; a byte the code page
+// leaves undefined reads as the replacement sign.
+TEST(DbfCodePage, CyrillicCodePagesAgreeWithTheCLibrary) {
+  struct Case {
+    uint8_t languageDriver;
+    const char* iconvName;
+    TCodePage cp;
+  };
+  const Case cases[] = {{0xC9, "CP1251", TCodePage::Cp1251},
+                        {0x26, "CP866", TCodePage::Cp866},
+                        {0x65, "CP866", TCodePage::Cp866}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.iconvName);
+    ASSERT_EQ(CodePageOf(c.languageDriver), c.cp);
+    for (int b = 1; b < 256; ++b) {
+      const std::string byte(1, static_cast<char>(b));
+      std::string expected = Iconv("UTF-8", c.iconvName, byte);
+      if (expected == "<undefined>") expected = "\xEF\xBF\xBD";
+      EXPECT_EQ(ToUtf8(byte, c.cp), expected) << "byte " << b;
+      if (expected != "\xEF\xBF\xBD") {
+        EXPECT_EQ(FromUtf8(expected, c.cp, 1), byte) << "byte " << b;
+      }
+    }
+  }
+  // What a code page cannot hold is stored as '?', counted, and the cut
+  // stays within the field.
+  size_t replaced = 0;
+  EXPECT_EQ(FromUtf8("Ж€😀abc", TCodePage::Cp866, 4, &replaced), "\x86??a");
+  EXPECT_EQ(replaced, 2u);
+  EXPECT_EQ(FromUtf8("Ж€😀abc", TCodePage::Cp1251, 10, &replaced), "\xC6\x88?abc");
+  EXPECT_EQ(replaced, 1u);
+  // Our own tables declare no code page and hold UTF-8; the others are
+  // named for the operator.
+  EXPECT_EQ(CodePageOf(0x00), TCodePage::Utf8);
+  EXPECT_EQ(CodePageOf(0x57), TCodePage::Other);
+  EXPECT_EQ(CodePageName(0x57), "Windows-1252");
+  EXPECT_EQ(CodePageName(0xC9), "Windows-1251");
+  EXPECT_EQ(CodePageName(0x9A), "0x9A");
 }
 
 TEST(DbfRead, EmptyTableHasItsFieldsAndNoRecords) {

@@ -32,6 +32,9 @@ struct TWork {
   double Rpm = 0;        // n
   double HorizFeed = 0;  // F, mm/min
   double VertFeed = 0;   // Fv, mm/min
+  // Whether D, Nz, V and Fz were ever read from a cell: until then their
+  // zeros stand for nothing, and no result may be computed from them.
+  std::array<bool, 4> CutterRead{};
 };
 
 // The one-line label's text: each failure replaces it, success leaves it.
@@ -45,10 +48,11 @@ bool ReadCutterInputs(const TCutterCells& sg1, TWork& w, TLine& l1);
 bool ReadFeedInputs(const TFeedCells& sg2, TWork& w, TLine& l1);
 
 // Reads the inputs, then computes n, ns, F, Fv and shows them: n, F and Fv
-// rounded to whole numbers (halves to even), ns with one decimal. Inputs
-// the formulas cannot use (a diameter of 0, values so large that a result
-// is not finite) get their value's message, and the results stay as they
-// were.
+// rounded to whole numbers (halves to even), ns with one decimal. A text
+// that is no number leaves the value read before it; when there was none,
+// the results stay as they were. Inputs the formulas cannot use (a
+// diameter of 0, values so large that a result is not finite) get their
+// value's message, and the results stay as they were.
 void RiraFeeds(const TCutterCells& sg1, TFeedCells& sg2, TWork& w, TLine& l1);
 
 // Writes D and Nz in general form, V with 2 decimals and Fz with 3.

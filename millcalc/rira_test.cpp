@@ -182,9 +182,10 @@ TEST(ReverseFromFeeds, SpeedOrFeedAdjustsTheInputsThenRecomputes) {
       // 100 rev/s: V 37.699 shown as 37.70, recomputed n 6000.14
       {rowRevPerSec, {"3979", "100", "239", "80"}, 100, Cutter("2", "2", "37.70", "0.030"),
        {"6000", "100.0", "360", "120"}},
-      // F 300 with ns as shown (66.3): Fz 0.0377 shown as 0.038, F 302.4
-      {rowHorizFeed, {"3979", "66.3", "300", "80"}, 300, Cutter("2", "2", "25.00", "0.038"),
-       {"3979", "66.3", "302", "101"}},
+      // F 300 with ns as shown (66.3): Fz 0.0377; as 0.038 it would give
+      // F 302.4, so it keeps a fourth decimal and F comes back as typed
+      {rowHorizFeed, {"3979", "66.3", "300", "80"}, 300, Cutter("2", "2", "25.00", "0.0377"),
+       {"3979", "66.3", "300", "100"}},
       // the vertical feed only stands in its cell
       {rowVertFeed, {"3979", "66.3", "239", "55"}, 55, Cutter("2", "2", "25", "0.03"),
        {"3979", "66.3", "239", "55"}},

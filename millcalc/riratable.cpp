@@ -88,6 +88,13 @@ std::optional<QString> TRiraTable::TakeFile(const QByteArray& bytes) {
     readOnly_ = true;
     return Text(texts::kTableReadOnly).arg(path_, MismatchReason(*read.Mismatch));
   }
+  // Rows added in another encoding than the table's would read as garbage
+  // in every other program that opens it.
+  if (table_->CodePage() == dbf::TCodePage::Other) {
+    readOnly_ = true;
+    return Text(texts::kTableForeignCodePage)
+        .arg(path_, QString::fromStdString(dbf::CodePageName(table_->LanguageDriver())));
+  }
   return std::nullopt;
 }
 
@@ -268,14 +275,33 @@ std::optional<QString> TRiraTable::SetFilter(const QString& text, bool on) {
   return std::nullopt;
 }
 
+namespace {
+
+QString WithoutTrailingBlanks(QString text) {
+  while (text.endsWith(' ')) text.chop(1);
+  return text;
+}
+
+}  // namespace
+
 std::vector<size_t> ShortenedFields(const TRiraRow& typed, const TRiraRow& stored) {
   std::vector<size_t> shortened;
-  for (size_t i = 0; i < typed.size(); ++i) {
-    QString text = typed[i];
-    while (text.endsWith(' ')) text.chop(1);
-    if (stored[i].size() < text.size()) shortened.push_back(i);
-  }
+  for (size_t i = 0; i < typed.size(); ++i)
+    if (stored[i].size() < WithoutTrailingBlanks(typed[i]).size()) shortened.push_back(i);
   return shortened;
+}
+
+std::vector<size_t> ReplacedFields(const TRiraRow& typed, const TRiraRow& stored) {
+  std::vector<size_t> replaced;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const QString text = WithoutTrailingBlanks(typed[i]);
+    if (stored[i].size() >= text.size() && stored[i] != text) replaced.push_back(i);
+  }
+  return replaced;
+}
+
+QString TRiraTable::CodePageName() const {
+  return table_ ? QString::fromStdString(dbf::CodePageName(table_->LanguageDriver())) : QString();
 }
 
 }  // namespace millcalc

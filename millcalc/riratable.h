@@ -10,6 +10,8 @@
 // window takes it as it is now (with the other window's rows) and applies
 // its one change to that before writing. A file whose records disagree with
 // its header is opened read-only, since writing it back would lose rows.
+// Text is read and written in the code page the file's header declares; a
+// table in one we cannot write is opened read-only too.
 //
 // Contract: GUI thread only.
 #pragma once
@@ -63,6 +65,8 @@ class TRiraTable : public QAbstractTableModel {
   bool IsOpen() const { return table_.has_value(); }
   bool ReadOnly() const { return readOnly_; }
   QString Path() const { return path_; }
+  // The code page the table's text is stored in, by name.
+  QString CodePageName() const;
   // The date written into the header; today by default.
   void SetClock(TClock clock) { clock_ = std::move(clock); }
 
@@ -137,5 +141,8 @@ class TRiraTable : public QAbstractTableModel {
 // bytes, and a Cyrillic letter takes two): indices into TRiraRow. Blanks at
 // the end of a typed text do not count; the format never keeps them.
 std::vector<size_t> ShortenedFields(const TRiraRow& typed, const TRiraRow& stored);
+// The fields stored whole but changed: letters the table's code page has
+// no byte for are stored as '?'.
+std::vector<size_t> ReplacedFields(const TRiraRow& typed, const TRiraRow& stored);
 
 }  // namespace millcalc

@@ -163,7 +163,9 @@ TForm33::TForm33(const QString& programDir, QWidget* parent) : QWidget(parent) {
   Panel1->setAutoFillBackground(true);
   Panel1->raise();
   layout->addWidget(lower, 1);
-  resize(900, 620);
+  // Opens whole on a 1024 x 600 panel with a title bar, the reference
+  // picture's last row and note included.
+  resize(900, 570);
   focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &TForm33::FocusChanged);
   FormCreate(programDir);
 }
@@ -475,19 +477,23 @@ TRiraRow TForm33::RowFromCells() const {
 void TForm33::ShowShortened(const TRiraRow& typed) {
   const TRiraRow stored = Ds1->CurrentValues();
   QStringList notes;
-  for (const size_t i : ShortenedFields(typed, stored)) {
-    QString label = Label1->text();
+  // Shows the stored text in its cell and returns the cell's label.
+  const auto showStored = [&](size_t i) {
     if (i < 6) {
-      label = sg1->item(static_cast<int>(i), 0)->text();
       sg1->item(static_cast<int>(i), 1)->setText(stored[i]);
-    } else if (i < 10) {
-      label = sg2->item(static_cast<int>(i - 6), 0)->text();
-      sg2->item(static_cast<int>(i - 6), 1)->setText(stored[i]);
-    } else {
-      Edit1->setText(stored[i]);
+      return sg1->item(static_cast<int>(i), 0)->text();
     }
-    notes << Text(texts::kFieldShortened).arg(label, QString::number(stored[i].size()), stored[i]);
-  }
+    if (i < 10) {
+      sg2->item(static_cast<int>(i - 6), 1)->setText(stored[i]);
+      return sg2->item(static_cast<int>(i - 6), 0)->text();
+    }
+    Edit1->setText(stored[i]);
+    return Label1->text();
+  };
+  for (const size_t i : ShortenedFields(typed, stored))
+    notes << Text(texts::kFieldShortened).arg(showStored(i), QString::number(stored[i].size()), stored[i]);
+  for (const size_t i : ReplacedFields(typed, stored))
+    notes << Text(texts::kFieldReplaced).arg(showStored(i), Ds1->CodePageName(), stored[i]);
   if (!notes.isEmpty()) qtc::ShowMessage(this, notes.join('\n'), qtc::TMsgKind::Warning);
 }
 

@@ -3,6 +3,7 @@
 #include "dbf.h"
 #include "msgbox.h"
 #include "testing/sizelimit.h"
+#include "testing/smallscreen.h"
 #include "unit33.h"
 
 #include <QApplication>
@@ -54,7 +55,13 @@ class MillcalcWindowTest : public QObject {
   void fileSizeLimitGivesAMessageNotAKill_data();
   void fileSizeLimitGivesAMessageNotAKill();
   void storedZeroDiameterPutsNoInfinityAnywhere();
+  void foreignCodePageTableKeepsItsText_data();
+  void foreignCodePageTableKeepsItsText();
+  void unwritableCodePageOpensReadOnly();
+  void typedSpeedAndFeedComeBackAsTyped();
+  void storedRowWithBadFluteCountKeepsItsResults();
   void tableGridLayout();
+  void fitsASmallScreen();
   void screenshot();
 };
 
@@ -160,6 +167,55 @@ QStringList ShapelibMaterials(const QString& path) {
   DBFClose(h);
   QFile::remove(copy);
   return materials;
+}
+
+// A rira table as another dBase tool writes it, byte by byte: the header
+// declares `languageDriver`, and each record holds the material and the
+// comment as the given bytes (already in that code page), "1" elsewhere.
+QByteArray ForeignRiraFile(uint8_t languageDriver, const QList<QPair<QByteArray, QByteArray>>& rows) {
+  const int fields = int(millcalc::kRiraFields.size());
+  const int headerLen = 32 + 32 * fields + 1;
+  int recordLen = 1;
+  for (const auto& f : millcalc::kRiraFields) recordLen += f.WidthBytes;
+  QByteArray b(32, '\0');
+  b[0] = 0x03;
+  b[1] = char(120), b[2] = char(5), b[3] = char(17);  // 2020-05-17
+  b[4] = char(rows.size());
+  b[8] = char(headerLen & 0xFF), b[9] = char(headerLen >> 8);
+  b[10] = char(recordLen & 0xFF), b[11] = char(recordLen >> 8);
+  b[29] = char(languageDriver);
+  for (const auto& f : millcalc::kRiraFields) {
+    QByteArray d(32, '\0');
+    d.replace(0, int(qstrlen(f.Name)), f.Name);
+    d[11] = 'C';
+    d[16] = char(f.WidthBytes);
+    b += d;
+  }
+  b += '\x0D';
+  for (const auto& [material, comment] : rows) {
+    QByteArray r = " ";
+    for (int i = 0; i < fields; ++i) {
+      const QByteArray text = i == 0 ? material : i == fields - 1 ? comment : QByteArray("1");
+      r += text + QByteArray(millcalc::kRiraFields[i].WidthBytes - text.size(), ' ');
+    }
+    b += r;
+  }
+  b += '\x1A';
+  return b;
+}
+
+// A field's raw bytes as shapelib reads them, trailing blanks trimmed.
+QByteArray ShapelibBytes(const QString& path, int record, int field) {
+  const QString copy = path + ".dbf";
+  QFile::remove(copy);
+  if (!QFile::copy(path, copy)) return "<no copy>";
+  DBFHandle h = DBFOpen(copy.toLocal8Bit().constData(), "rb");
+  if (h == nullptr) return "<refused>";
+  const char* s = record < DBFGetRecordCount(h) ? DBFReadStringAttribute(h, record, field) : nullptr;
+  const QByteArray bytes = s ? QByteArray(s) : QByteArray("<null>");
+  DBFClose(h);
+  QFile::remove(copy);
+  return bytes;
 }
 
 const QStringList kDesignedSg1 = {T("Фторопласт"), "2", "2", "25", "0.03", "1"};
@@ -790,6 +846,182 @@ void MillcalcWindowTest::storedZeroDiameterPutsNoInfinityAnywhere() {
   }
 }
 
+void MillcalcWindowTest::foreignCodePageTableKeepsItsText_data() {
+  QTest::addColumn<int>("languageDriver");
+  QTest::addColumn<QByteArray>("steel");     // "Сталь 45"
+  QTest::addColumn<QByteArray>("finish");    // "Чистовой проход"
+  QTest::addColumn<QByteArray>("copper");    // "Медь"
+  QTest::addColumn<QByteArray>("rough");     // "Черновой"
+  QTest::newRow("Windows-1251") << 0xC9 << QByteArray("\xD1\xF2\xE0\xEB\xFC 45")
+                                << QByteArray("\xD7\xE8\xF1\xF2\xEE\xE2\xEE\xE9 \xEF\xF0\xEE\xF5\xEE\xE4")
+                                << QByteArray("\xCC\xE5\xE4\xFC")
+                                << QByteArray("\xD7\xE5\xF0\xED\xEE\xE2\xEE\xE9");
+  QTest::newRow("DOS 866") << 0x26 << QByteArray("\x91\xE2\xA0\xAB\xEC 45")
+                           << QByteArray("\x97\xA8\xE1\xE2\xAE\xA2\xAE\xA9 \xAF\xE0\xAE\xE5\xAE\xA4")
+                           << QByteArray("\x8C\xA5\xA4\xEC")
+                           << QByteArray("\x97\xA5\xE0\xAD\xAE\xA2\xAE\xA9");
+}
+
+// A table another dBase tool wrote in a Cyrillic code page: its text shows
+// as Russian, an overwrite keeps it in that code page byte for byte, a new
+// row goes in the same code page, and the header stays as it was apart
+// from the date and the count. Our reader and shapelib read the same.
+void MillcalcWindowTest::foreignCodePageTableKeepsItsText() {
+  QFETCH(int, languageDriver);
+  QFETCH(QByteArray, steel);
+  QFETCH(QByteArray, finish);
+  QFETCH(QByteArray, copper);
+  QFETCH(QByteArray, rough);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  const QByteArray original = ForeignRiraFile(uint8_t(languageDriver), {{steel, finish}});
+  WriteBytes(path, original);
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  QCOMPARE(messages.Texts(), QStringList{});
+  QVERIFY(!form.Ds1->ReadOnly());
+  QCOMPARE(Cell(form, form.sg1, 0), T("Сталь 45"));
+  QCOMPARE(form.Edit1->text(), T("Чистовой проход"));
+  QCOMPARE(ShownMaterials(form), QStringList{T("Сталь 45")});
+
+  // Overwrite with a new diameter and comment: the material keeps its bytes.
+  form.sg1->item(1, 1)->setText("6");
+  form.Edit1->setText(T("Черновой"));
+  QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
+  QCOMPARE(ShapelibBytes(path, 0, 0), steel);
+  QCOMPARE(ShapelibBytes(path, 0, 1), QByteArray("6"));
+  QCOMPARE(ShapelibBytes(path, 0, 10), rough);
+
+  // A new row in the same code page.
+  form.sg1->item(0, 1)->setText(T("Медь"));
+  form.Edit1->setText(T("Чистовой проход"));
+  QTest::mouseClick(form.bAdd, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
+  QCOMPARE(ShapelibBytes(path, 1, 0), copper);
+  QCOMPARE(ShapelibBytes(path, 1, 10), finish);
+  const QByteArray file = ReadAll(path);
+  QVERIFY(!file.contains("\xD0"));  // no UTF-8 Cyrillic lead byte anywhere
+  QVERIFY(!file.contains("\xEF\xBF\xBD"));
+  // Header bytes beyond date and count, descriptors included, as written.
+  QCOMPARE(file.mid(8, 32 * 12 + 1 - 8), original.mid(8, 32 * 12 + 1 - 8));
+  QCOMPARE(file.mid(0, 1), original.mid(0, 1));
+  // Our reader agrees, and so does the window at the next start.
+  QCOMPARE(LiveRows(path).size(), 2);
+  QCOMPARE(LiveRows(path)[0][0], T("Сталь 45"));
+  QCOMPARE(LiveRows(path)[1][0], T("Медь"));
+  TForm33 again(dir.path());
+  QCOMPARE(ShownMaterials(again), (QStringList{T("Сталь 45"), T("Медь")}));
+  QCOMPARE(again.Edit1->text(), T("Чистовой проход"));
+
+  // A sign the code page has no byte for is stored as "?" and said so.
+  again.sg1->item(0, 1)->setText(T("Медь ≈ латунь"));
+  again.BitBtn4Click();
+  QCOMPARE(messages.Texts(),
+           QStringList{T("В поле \"Материал\" есть знаки, которых нет в кодировке таблицы %1; они "
+                         "сохранены как \"?\": \"Медь ? латунь\"")
+                           .arg(QTest::currentDataTag())});
+  QCOMPARE(Cell(again, again.sg1, 0), T("Медь ? латунь"));
+}
+
+// A code page we cannot write: shown, never written, and the message names it.
+void MillcalcWindowTest::unwritableCodePageOpensReadOnly() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rira.db");
+  const QByteArray original = ForeignRiraFile(0x57, {{"Stahl", "Schlichten \xE4"}});
+  WriteBytes(path, original);
+  qtc::TMessageCapture messages;
+  TForm33 form(dir.path());
+  QCOMPARE(messages.Texts(),
+           QStringList{T("Файл таблицы %1 записан в кодировке Windows-1252, которую программа не умеет "
+                         "записывать. Таблица открыта только для чтения: записи в неё не сохраняются, "
+                         "файл не изменяется.")
+                           .arg(path)});
+  QVERIFY(form.Ds1->ReadOnly());
+  QCOMPARE(Cell(form, form.sg1, 0), QString("Stahl"));
+  QCOMPARE(form.Edit1->text(), T("Schlichten ä"));
+  messages.Clear();
+  form.sg1->item(0, 1)->setText(T("Медь"));
+  form.bAddClick();
+  form.BitBtn4Click();
+  const QString refused = T("Таблица открыта только для чтения; запись не сохранена.");
+  QCOMPARE(messages.Texts(), (QStringList{refused, refused}));
+  QCOMPARE(ReadAll(path), original);
+}
+
+// A small cutter at a high speed: the feed per tooth is a few ten-thousandths
+// of a millimetre, and the results recomputed from its text must show the
+// feed and the speed that were typed, not one 60% off or 0.
+void MillcalcWindowTest::typedSpeedAndFeedComeBackAsTyped() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  FakeDialog dialog;
+  dialog.Install(form);
+  SetInputs(form, {T("Сталь"), "0.5", "2", "25", "0.03", "0.1"}, kDesignedSg2, "");
+  dialog.answers = {0.5};
+  form.sg1SelectEditor(1, 1);
+  form.sg2SelectEditor(0, 1);  // entering the grid arms it
+  dialog.answers = {24000.0};
+  form.sg2SelectEditor(0, 1);
+  QCOMPARE(Cell(form, form.sg2, 0), QString("24000"));
+  QCOMPARE(Cell(form, form.sg1, 3), QString("37.699"));
+
+  struct Case {
+    double typedFeed;
+    const char* toothFeed;
+    const char* feed;
+  };
+  const Case cases[] = {
+      {30, "0.00063", "30"},  // was 0.001 and 48
+      {15, "0.00031", "15"},  // was 0.000 and 0
+      {48, "0.001", "48"},    // the reference picture's 0.5 mm column, both ends
+      {816, "0.017", "816"},
+      {301, "0.00627", "301"},  // 0.0063 would give 302
+  };
+  for (const auto& c : cases) {
+    dialog.answers = {c.typedFeed};
+    form.sg2SelectEditor(2, 1);
+    QCOMPARE(Cell(form, form.sg1, 4), QString(c.toothFeed));
+    QCOMPARE(Cell(form, form.sg2, 2), QString(c.feed));
+    QCOMPARE(Cell(form, form.sg2, 0), QString("24000"));
+    QCOMPARE(form.L1->text(), T("<-Ввод данных"));
+  }
+  // Finer than 5 decimals can hold: said, and the inputs stay.
+  dialog.answers = {0.1};
+  form.sg2SelectEditor(2, 1);
+  QCOMPARE(form.L1->text(), T("Подача на зуб получается меньше 0.00001 мм; значения не изменены"));
+  QCOMPARE(Cell(form, form.sg1, 4), QString("0.00627"));
+}
+
+// A stored row whose flute count is no number: the message, and the
+// results stay as stored whatever is entered, never zeros computed from
+// values that were never read.
+void MillcalcWindowTest::storedRowWithBadFluteCountKeepsItsResults() {
+  QTemporaryDir dir;
+  const QStringList stored = {"3979", "66.3", "239", "80"};
+  {
+    TForm33 form(dir.path());
+    SetInputs(form, {"A", "2", T("два"), "25", "0.03", "1"}, stored, "");
+    form.bAddClick();
+  }
+  TForm33 form(dir.path());
+  FakeDialog dialog;
+  dialog.Install(form);
+  QCOMPARE(form.L1->text(), T("Неверный ввод числа заходов"));
+  QCOMPARE(Column(form.sg2), stored);
+  form.L1->clear();
+  dialog.answers = {3.0};
+  form.sg1SelectEditor(1, 1);
+  QCOMPARE(form.L1->text(), T("Неверный ввод числа заходов"));
+  QCOMPARE(Column(form.sg2), stored);
+  // Backwards too: the inputs keep their texts.
+  form.sg2SelectEditor(0, 1);
+  dialog.answers = {5000.0};
+  form.sg2SelectEditor(0, 1);
+  QCOMPARE(Column(form.sg1), (QStringList{"A", "3", T("два"), "25", "0.03", "1"}));
+  QCOMPARE(Column(form.sg2), (QStringList{"5000", "66.3", "239", "80"}));
+}
+
 void MillcalcWindowTest::tableGridLayout() {
   QTemporaryDir dir;
   TForm33 form(dir.path());
@@ -811,6 +1043,30 @@ void MillcalcWindowTest::tableGridLayout() {
   QVERIFY(!form.Panel1->isHidden());
   form.BitBtn5->click();
   QVERIFY(form.Panel1->isHidden());
+}
+
+// A 1024 x 600 panel with a title bar: the window and its calculator
+// dialog, with the table hidden (the reference picture) and shown, every
+// control reachable and every text whole.
+void MillcalcWindowTest::fitsASmallScreen() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  SetInputs(form, {T("Фторопласт"), "2", "2", "25", "0.03", "1"}, {"3979", "66.3", "239", "80"},
+            T("проба"));
+  form.bAddClick();
+  form.Panel1->hide();
+  QStringList problems = qtc::testing::SmallScreenProblems(&form, "millcalc");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  // The reference picture's texts, its last row and note included.
+  for (const auto& cell : form.imCutData->Cells())
+    QVERIFY2(form.imCutData->rect().contains(cell.Rect), qPrintable(cell.Text));
+  // The reference picture's last row and note are in view or scroll there.
+  form.BitBtn3Click();
+  problems = qtc::testing::SmallScreenProblems(&form, "millcalc-table");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  qtc::TCalcDialog dialog(T("Горизонтальная подача,мм/мин"), 239, &form);
+  problems = qtc::testing::SmallScreenProblems(&dialog, "millcalc-calculator");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 // A look at the window with the table shown, when asked for a file.

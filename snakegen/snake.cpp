@@ -116,7 +116,8 @@ void ZigzagXBackward(std::string& out, const TSnakePlan& p) {
 // so a pass ends where the next level's pass begins), and the depth into the
 // fewest equal levels not deeper than requested. Crossed ranges collapse to
 // a line without a message; only what would make the program meaningless or
-// dangerous is refused.
+// dangerous is refused (no step at all, a zero depth step, a surface at the
+// rapid height, a program too long to show).
 TPlanResult PlanSnake(const TSnakeInput& in) {
   TSnakePlan p;
   p.Feed = in.Feed < kMinFeedMmMin ? kMinFeedMmMin : in.Feed;
@@ -136,6 +137,9 @@ TPlanResult PlanSnake(const TSnakeInput& in) {
 
   // The rapids of the header and footer would cut through such a surface.
   if (p.Top >= kSafeZMm) return {std::nullopt, texts::kMsgTopAboveSafeZ};
+  // With no stepping the levels write nothing: the program would only go
+  // down to the surface and up again, and replace the last one that cut.
+  if (!(p.StepX > 0) && !(p.StepY > 0)) return {std::nullopt, texts::kMsgNoStep};
 
   if (p.StepY > 0) {
     const auto n = EvenStepCount(p.Far - p.Near, p.StepY);

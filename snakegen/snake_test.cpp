@@ -109,8 +109,6 @@ TEST(SnakePlan, StepsShortenedToAnEvenCountAndLevelsNeverDeeperThanAsked) {
       {"crossed ranges collapse: Right to Left, Far to Near, Top to Bottom",
        with([](TSnakeInput& i) { i.Left = 50, i.Right = 10, i.Near = 30, i.Far = 20, i.Top = -3, i.StepX = 5; }),
        2, 2, 0, 0.0, 0.0, 1.0},
-      {"negative steps mean no stepping",
-       with([](TSnakeInput& i) { i.StepX = -4, i.StepY = -3; }), 0, 0, 1, -4.0, -3.0, 1.0},
   };
   for (const auto& c : cases) {
     const TPlanResult r = PlanSnake(c.in);
@@ -161,6 +159,12 @@ TEST(SnakePlan, RefusesWhatWouldBeMeaninglessOrDangerous) {
   };
   const Case cases[] = {
       {"zero depth step", with([](TSnakeInput& i) { i.StepZ = 0; }), texts::kMsgStepZZero},
+      // Negative steps mean no stepping; with neither step the program
+      // would only go down and up.
+      {"negative steps", with([](TSnakeInput& i) { i.StepX = -4, i.StepY = -3; }), texts::kMsgNoStep},
+      {"both steps 0", with([](TSnakeInput& i) { i.StepX = 0, i.StepY = 0; }), texts::kMsgNoStep},
+      {"StepY -3 alone", with([](TSnakeInput& i) { i.StepY = -3; }), texts::kMsgNoStep},
+      {"no step and no depth", with([](TSnakeInput& i) { i.StepY = 0, i.Bottom = 0; }), texts::kMsgNoStep},
       {"surface at the rapid height", with([](TSnakeInput& i) { i.Top = 10; }), texts::kMsgTopAboveSafeZ},
       {"surface raised there by a higher Bottom", with([](TSnakeInput& i) { i.Bottom = 12; }),
        texts::kMsgTopAboveSafeZ},
@@ -202,12 +206,12 @@ TEST(SnakeFields, ReadsDotNumbersAndNamesTheFirstBadField) {
 
   struct Case { std::string TSnakeFields::*field; const char* text; const char* message; };
   const Case cases[] = {
-      {&TSnakeFields::Left, "abc", "Left: \"abc\" is not a number."},
-      {&TSnakeFields::Far, "1,5", "Far: \"1,5\" is not a number."},
-      {&TSnakeFields::Bottom, "", "Botton: \"\" is not a number."},
-      {&TSnakeFields::StepZ, "inf", "Step Z: \"inf\" is not a number."},
-      {&TSnakeFields::F1000, "12.5", "F1000: \"12.5\" is not a whole number."},
-      {&TSnakeFields::F1000, "99999999999", "F1000: \"99999999999\" is not a whole number."},
+      {&TSnakeFields::Left, "abc", "Left: \"abc\" — не число."},
+      {&TSnakeFields::Far, "1,5", "Far: \"1,5\" — не число."},
+      {&TSnakeFields::Bottom, "", "Botton: \"\" — не число."},
+      {&TSnakeFields::StepZ, "inf", "Step Z: \"inf\" — не число."},
+      {&TSnakeFields::F1000, "12.5", "F1000: \"12.5\" — не целое число."},
+      {&TSnakeFields::F1000, "99999999999", "F1000: \"99999999999\" — не целое число."},
   };
   for (const auto& c : cases) {
     TSnakeFields f = good;
@@ -277,7 +281,11 @@ TEST(SnakeProgram, PatternFollowsThePasses) {
   for (const auto& c : cases) {
     TSnakeInput in;
     in.StepX = c.stepX, in.StepY = c.stepY;
-    EXPECT_EQ(PatternOf(*PlanSnake(in).Plan), c.pattern) << c.stepX << " " << c.stepY;
+    // Without a step there is no plan; the pattern of such a plan is none.
+    TSnakePlan noStep;
+    noStep.StepX = c.stepX, noStep.StepY = c.stepY;
+    const TPlanResult planned = PlanSnake(in);
+    EXPECT_EQ(PatternOf(planned.Plan ? *planned.Plan : noStep), c.pattern) << c.stepX << " " << c.stepY;
   }
   // A Y span of zero leaves no Y step to make.
   TSnakeInput line;

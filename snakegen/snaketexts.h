@@ -46,17 +46,22 @@ inline constexpr char kHeaderFeed[] = "F100";
 inline constexpr char kHeaderSurfaceZero[] = "G1 Z0";
 inline constexpr const char* kFooter[] = {"G0 Z10", "M5 M9", "G0 X0 Y0", "M2"};
 
-// Messages; %1 is the field's label, %2 what was typed.
-inline constexpr char kMsgNotANumber[] = "%1: \"%2\" is not a number.";
+// Messages. The window's labels are English, as its operators know them;
+// what it tells them is Russian, like the rest of the suite and the
+// buttons of the message boxes. %1 is the field's label, %2 what was typed.
+inline constexpr char kMsgNotANumber[] = "%1: \"%2\" — не число.";
 // The calculator's display after a division by zero or an overflow.
-inline constexpr char kCalcError[] = "Error";
-inline constexpr char kMsgNotAWholeNumber[] = "%1: \"%2\" is not a whole number.";
-inline constexpr char kMsgStepZZero[] = "Step Z must not be 0.";
+inline constexpr char kCalcError[] = "Ошибка";
+inline constexpr char kMsgNotAWholeNumber[] = "%1: \"%2\" — не целое число.";
+inline constexpr char kMsgStepZZero[] = "Step Z не может быть равен 0.";
+inline constexpr char kMsgNoStep[] =
+    "StepX и StepY не больше 0: программа не сняла бы ни одного прохода. Задайте шаг больше 0 в поле "
+    "StepX или StepY.";
 inline constexpr char kMsgTopAboveSafeZ[] =
-    "Top must be below Z10, the height of the rapid moves.";
+    "Top должен быть ниже Z10 — высоты, на которой идут холостые перемещения.";
 inline constexpr char kMsgTooLong[] =
-    "The program would have more than 1000000 lines; make the steps larger.";
+    "В программе было бы больше 1000000 строк; увеличьте шаги.";
 // %1 the file, %2 the reason.
-inline constexpr char kMsgCannotSave[] = "Cannot write %1: %2";
+inline constexpr char kMsgCannotSave[] = "Не удалось записать %1: %2";
 
 }  // namespace snakegen::texts

@@ -33,8 +33,7 @@ constexpr int kSketchMarginPx = 14;
 
 using qtc::Text;
 
-// A number field with its calculator; the window speaks English, and so do
-// the field's messages.
+// A number field with its calculator, titled with the field's label.
 qtc::TCalcEdit* AddField(QFormLayout* form, const char* label, const char* value) {
   auto* edit = new qtc::TCalcEdit(Text(value));
   edit->SetTitle(Text(label));
@@ -94,10 +93,16 @@ QPixmap PatternSketch(TPattern pattern) {
   return pixmap;
 }
 
+// The sketch gives way first when the screen is low (a 1024 x 600 panel
+// with a title bar): down to half its height, drawn squeezed, so that the
+// fields and Generate stay on the screen.
 QLabel* SketchLabel(TPattern pattern) {
   auto* label = new QLabel;
   label->setPixmap(PatternSketch(pattern));
   label->setAlignment(Qt::AlignCenter);
+  label->setScaledContents(true);
+  label->setMinimumSize(kSketchSize.width(), kSketchSize.height() / 2);
+  label->setMaximumSize(kSketchSize);
   return label;
 }
 

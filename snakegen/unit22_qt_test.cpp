@@ -1,7 +1,9 @@
+#include "calcdialog.h"
 #include "calcedit.h"
 #include "msgbox.h"
 #include "snaketexts.h"
 #include "testing/sizelimit.h"
+#include "testing/smallscreen.h"
 #include "unit22.h"
 
 #include <QDir>
@@ -32,6 +34,7 @@ class SnakeWindowTest : public QObject {
   void unwritableFileIsReportedAndMemoKeepsTheProgram();
   void fieldsAreCalculatorEdits();
   void fileSizeLimitGivesAMessageNotAKill();
+  void fitsASmallScreen();
   void screenshot();
 };
 
@@ -133,13 +136,19 @@ void SnakeWindowTest::badInputIsReportedAndWritesNothing_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("message");
-  QTest::newRow("letters") << "cLeft" << "abc" << "Left: \"abc\" is not a number.";
-  QTest::newRow("comma and point") << "cStepY" << "1,002.5" << "StepY: \"1,002.5\" is not a number.";
-  QTest::newRow("empty") << "cBottom" << "" << "Botton: \"\" is not a number.";
-  QTest::newRow("fractional feed") << "cF1000" << "800.5" << "F1000: \"800.5\" is not a whole number.";
+  QTest::newRow("letters") << "cLeft" << "abc" << QString::fromUtf8("Left: \"abc\" — не число.");
+  QTest::newRow("comma and point") << "cStepY" << "1,002.5" << QString::fromUtf8("StepY: \"1,002.5\" — не число.");
+  QTest::newRow("empty") << "cBottom" << "" << QString::fromUtf8("Botton: \"\" — не число.");
+  QTest::newRow("fractional feed") << "cF1000" << "800.5" << QString::fromUtf8("F1000: \"800.5\" — не целое число.");
   QTest::newRow("zero depth step") << "cStepZ" << "0" << QString(snakegen::texts::kMsgStepZZero);
   QTest::newRow("surface at rapid height") << "cTop" << "15" << QString(snakegen::texts::kMsgTopAboveSafeZ);
   QTest::newRow("far too many strokes") << "cStepY" << "0.00001" << QString(snakegen::texts::kMsgTooLong);
+  // StepX stands at 0: with no stepping the program would only go down and up.
+  const QString noStep = QString::fromUtf8(
+      "StepX и StepY не больше 0: программа не сняла бы ни одного прохода. Задайте шаг больше 0 в поле "
+      "StepX или StepY.");
+  QTest::newRow("negative StepY") << "cStepY" << "-3" << noStep;
+  QTest::newRow("both steps 0") << "cStepY" << "0" << noStep;
 }
 
 void SnakeWindowTest::badInputIsReportedAndWritesNothing() {
@@ -174,7 +183,8 @@ void SnakeWindowTest::unwritableFileIsReportedAndMemoKeepsTheProgram() {
   qtc::TMessageCapture messages;
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
   QCOMPARE(messages.Messages().size(), size_t{1});
-  QVERIFY2(messages.Texts().front().startsWith("Cannot write " + QDir::toNativeSeparators(form.OutFile()) + ": "),
+  QVERIFY2(messages.Texts().front().startsWith(QString::fromUtf8("Не удалось записать ") +
+                                               QDir::toNativeSeparators(form.OutFile()) + ": "),
            qPrintable(messages.Texts().front()));
   QCOMPARE(messages.Messages().front().Kind, qtc::TMsgKind::Critical);
   QVERIFY(form.Memo1->toPlainText().endsWith("G0 X0 Y0\nM2\n"));
@@ -216,10 +226,10 @@ void SnakeWindowTest::fieldsAreCalculatorEdits() {
   QCOMPARE(messages.Texts(), QStringList{});
   QCOMPARE(AfterStamp(ReadAll(form.OutFile())), AfterStamp(Golden("x_passes.nc")));
 
-  // Letters in a field: the calculator says so in the window's language.
+  // Letters in a field: the calculator says so, in Russian like every message.
   Type(form, "cLeft", "abc");
   QTest::mouseClick(form.cLeft->Button(), Qt::LeftButton);
-  QCOMPARE(messages.Texts(), QStringList{"Left: \"abc\" is not a number."});
+  QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8("Left: \"abc\" — не число.")});
 }
 
 // The program itself, started under a file-size limit lower than the
@@ -233,7 +243,8 @@ void SnakeWindowTest::fileSizeLimitGivesAMessageNotAKill() {
   QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
   const QString outFile = QDir(dir.path()).canonicalPath() + "/gcode/snake.nc";
   QCOMPARE(run.Messages.size(), qsizetype(1));
-  QVERIFY2(run.Messages[0].startsWith("Cannot write " + outFile + ": "), qPrintable(run.Messages[0]));
+  QVERIFY2(run.Messages[0].startsWith(QString::fromUtf8("Не удалось записать ") + outFile + ": "),
+           qPrintable(run.Messages[0]));
   QCOMPARE(qtc::testing::StrayFiles(dir.path(), {}), QStringList{});
 
   QTemporaryDir control;
@@ -241,6 +252,25 @@ void SnakeWindowTest::fileSizeLimitGivesAMessageNotAKill() {
   QVERIFY(killed.Started);
   QVERIFY(killed.Crashed);
   QCOMPARE(killed.Messages, QStringList{});
+}
+
+// A 1024 x 600 panel with a title bar: Generate and every field reachable
+// with each sketch, and the calculator dialog too.
+void SnakeWindowTest::fitsASmallScreen() {
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  qtc::TMessageCapture messages;
+  for (const char* stepX : {"0", "10"}) {
+    Type(form, "cStepX", stepX);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    const QStringList problems =
+        qtc::testing::SmallScreenProblems(&form, QString("snakegen-stepx-%1").arg(stepX));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  }
+  QCOMPARE(messages.Texts(), QStringList{});
+  qtc::TCalcDialog dialog("Step Z", -1, &form);
+  const QStringList problems = qtc::testing::SmallScreenProblems(&dialog, "snakegen-calculator");
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 // Saves a picture of the window after a crossed generation when

@@ -55,7 +55,7 @@ inline constexpr char kHintDataByte[] = "Байт данных";
 inline constexpr char kHintDataByteBits[] = "Байт данных bin= ";
 
 // Messages.
-inline constexpr char kMsgNotConnected[] = "Not connected";
+inline constexpr char kMsgNotConnected[] = "Плата не подключена";
 inline constexpr char kMsgHandedOver[] = "Файл mySpindel.sp сохранен в /ust";
 // Followed by the reason the file could not be written.
 inline constexpr char kMsgNotSaved[] = "Файл не сохранен:\r\n";

@@ -6,6 +6,7 @@
 #include "boardsim.h"
 #include "msgbox.h"
 #include "testing/sizelimit.h"
+#include "testing/smallscreen.h"
 #include "usblink.h"
 
 #include <QCheckBox>
@@ -90,7 +91,7 @@ class TForm11Test : public QObject {
     TStand stand(false);
     TForm11& form = stand.Open();
     QCOMPARE(form.windowTitle(), QString("Form11"));
-    QCOMPARE(stand.messages.Texts(), QStringList{"Not connected"});
+    QCOMPARE(stand.messages.Texts(), QStringList{QString::fromUtf8("Плата не подключена")});
     QCOMPARE(Cell(form, 1, 2), QString("3A"));
     QCOMPARE(Cell(form, 0, 17), QString("(hex) Байт 16"));
     // The name is shown whether or not the file was there.
@@ -319,7 +320,7 @@ class TForm11Test : public QObject {
     QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
     QStringList saves;
     for (const QString& m : run.Messages)
-      if (m != "Not connected") saves << m;
+      if (m != QString::fromUtf8("Плата не подключена")) saves << m;
     QCOMPARE(saves.size(), qsizetype(2));
     QVERIFY2(saves[0].startsWith("Рабочая копия " + root + "/modbus/mySpindel.sp не сохранена:|"),
              qPrintable(saves[0]));
@@ -376,6 +377,20 @@ class TForm11Test : public QObject {
     QCOMPARE(form.Label7->text(), QString("Mножитель. Если 100 то 50,00Гц передается как 5000"));
     form.sg1->setCurrentCell(12, 3);
     QCOMPARE(form.Label7->text(), QString("Не посылается"));
+  }
+
+  // A 1024 x 600 panel with a title bar: the grid, every button, the poll
+  // and hand-over boxes reachable, every text whole; with a model loaded
+  // and the longest hint shown.
+  void fitsASmallScreen() {
+    TStand stand;
+    QVERIFY(QFile::copy(kModelFixture, stand.Path("modbus/mySpindel.sp")));
+    TForm11& form = stand.Open();
+    QStringList problems = qtc::testing::SmallScreenProblems(&form, "spindlesetup");
+    form.sg1BeforeSelection(4, 1);
+    QCOMPARE(form.Label7->text(), QString("Mножитель. Если 100 то 50,00Гц передается как 5000"));
+    problems += qtc::testing::SmallScreenProblems(&form, "spindlesetup-hint");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
   }
 };
 

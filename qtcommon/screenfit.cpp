@@ -1,0 +1,17 @@
+#include "screenfit.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace qtc {
+
+void FitOnScreen(QWidget* window, const QRect& available) {
+  const QSize room(available.width(), available.height() - kTitleBarPx);
+  window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+  const QPoint topLeft(available.x() + (available.width() - window->width()) / 2,
+                       available.y() + kTitleBarPx + (room.height() - window->height()) / 2);
+  window->move(topLeft.x(), std::max(available.y(), topLeft.y() - kTitleBarPx));
+}
+
+}  // namespace qtc
