@@ -731,6 +731,11 @@ void TForm22::SelectLine(int32_t index) {
 // The one place where a change of the document becomes refreshes. Every
 // change redraws, so the view and the derived state never lag the texts.
 void TForm22::Apply(const TChanges& changes) {
+  ShowChanges(changes);
+  if (changes.Any()) RedrawView();
+}
+
+void TForm22::ShowChanges(const TChanges& changes) {
   const uint32_t what = changes.What;
   if (what & kProgramReset) {
     model_->Reset();
@@ -741,7 +746,6 @@ void TForm22::Apply(const TChanges& changes) {
   if (what & (kContourChanged | kElementChanged)) ShowContourAndElement();
   // The shape table holds line numbers: any change of the program moves them.
   if ((what & (kProgramChanges | kShapesChanged)) && !pShapes->isHidden()) RebuildShapeRows();
-  if (changes.Any()) RedrawView();
 }
 
 void TForm22::RedrawView() { DrawView(false); }
@@ -785,15 +789,13 @@ bool TForm22::SameAsDrawn() const {
          drawn_.CutterDiameter == doc_.Params.CutterDiameter && cnc::CoreProfile == cnc::cpCamEditor;
 }
 
+// A full redraw keeps the derived state at the revision it drew, so a
+// drawing of the current revision also means current derived state.
 void TForm22::RedrawIfStale() {
-  if (!drawn_.Valid || drawn_.Revision != doc_.Revision || doc_.DerivedRevision != doc_.Revision) {
-    RedrawView();
-  }
-}
-
-void TForm22::Timer1Timer() {
   if (!drawn_.Valid || drawn_.Revision != doc_.Revision) RedrawView();
 }
+
+void TForm22::Timer1Timer() { RedrawIfStale(); }
 
 void TForm22::Memo2Change() {
   if (syncingMemos_) return;
@@ -1029,15 +1031,14 @@ void TForm22::lbShapesClick() {
 void TForm22::sbUpClick() {
   const int32_t i = SelectedShape();
   if (i <= 1) return;
-  Apply(MoveShapeLater(doc_, i));
+  ShowChanges(MoveShapeLater(doc_, i));
   SelectShape(i - 1);
   lbShapesClick();
 }
 
 void TForm22::sbDownClick() {
   const int32_t i = SelectedShape();
-  Apply(MoveShapeEarlier(doc_, i));
-  RebuildShapeRows();
+  ShowChanges(MoveShapeEarlier(doc_, i));
   const bool moves = i > 0 && i < lbShapes->count() - 1;
   SelectShape(i < 0 ? 0 : moves ? i + 1 : i);
   lbShapesClick();
@@ -1054,7 +1055,7 @@ void TForm22::sbDelClick() {
 void TForm22::ShapeCompensationClick(int32_t code) {
   const int32_t i = SelectedShape();
   if (i < 0) return;
-  Apply(SetShapeCompensation(doc_, i, code));
+  ShowChanges(SetShapeCompensation(doc_, i, code));
   SelectShape(i);
   lbShapesClick();
 }
@@ -1064,7 +1065,7 @@ void TForm22::sbRefreshClick() {
   if (doc_.Element.empty() || k < 0) return;
   const TEdit edit = RecutShape(doc_, k, doc_.Element);
   if (Refused(edit.Refused)) return;
-  Apply(edit.Changed);
+  ShowChanges(edit.Changed);
   SelectShape(k);
   lbShapesClick();
 }
