@@ -1383,7 +1383,6 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
       doc_.CamIJK.X = doc_.Params.CutterDiameter / 2;
     }
     WriteElement(kind, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
-    RedrawView();
   }
   if (kind == kArcCw || kind == kArcCcw) {
     if (pCenter->isHidden()) {
@@ -1392,7 +1391,6 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
       ArcEndY = y;
       ArcCentreChosen = false;
       WriteElement(kRapid, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
-      RedrawView();
     } else if (!ArcCentreChosen || !IsArc(ArcPreview)) {
       // No centre chosen for this arc yet, or one that makes no arc: the
       // click places nothing and the centre stage waits for a move.
@@ -1420,6 +1418,7 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
     pCenter->setVisible(false);
   }
   mDial->setVisible(kind != kArcCw && kind != kArcCcw);
+  // One redraw for whatever the click wrote: the program may be long.
   RedrawView();
   if (pCenter->isHidden() && pRad->isHidden()) PopupKuda();
 }
