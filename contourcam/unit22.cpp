@@ -79,7 +79,7 @@ QString JoinLines(const std::vector<std::string>& lines) {
   return list.join('\n');
 }
 
-// Below a thousandth of a micron of centre offset there is no arc to cut:
+// Below a millionth of a micron of centre offset there is no arc to cut:
 // the centre stands on the start point.
 constexpr double kMinArcRadiusMm = 1e-9;
 
@@ -171,14 +171,14 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
   AskSaveChanges = [](QWidget* parent) {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
                     Text(texts::kAskSaveChanges), QMessageBox::NoButton, parent);
-    box.addButton(Text(texts::kAnswerSave), QMessageBox::AcceptRole)->setObjectName("save");
-    box.addButton(Text(texts::kAnswerDiscard), QMessageBox::DestructiveRole)->setObjectName("discard");
-    QAbstractButton* cancel = box.addButton(Text(texts::kAnswerCancel), QMessageBox::RejectRole);
-    cancel->setObjectName("cancel");
-    box.setEscapeButton(cancel);
+    const QAbstractButton* save = box.addButton(Text(texts::kAnswerSave), QMessageBox::AcceptRole);
+    const QAbstractButton* discard = box.addButton(Text(texts::kAnswerDiscard), QMessageBox::DestructiveRole);
+    box.setEscapeButton(box.addButton(Text(texts::kAnswerCancel), QMessageBox::RejectRole));
     box.exec();
-    const QString chosen = box.clickedButton() ? box.clickedButton()->objectName() : QString();
-    return chosen == "save" ? QMessageBox::Save : chosen == "discard" ? QMessageBox::Discard : QMessageBox::Cancel;
+    // Escape and the close box answer Отмена.
+    return box.clickedButton() == save      ? QMessageBox::Save
+           : box.clickedButton() == discard ? QMessageBox::Discard
+                                            : QMessageBox::Cancel;
   };
   AskSaveName = [](QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent, QString(), folder);
