@@ -728,8 +728,9 @@ void TForm22::SelectLine(int32_t index) {
   lb1->setCurrentIndex(model_->index(index));
 }
 
-// The one place where a change of the document becomes refreshes. Every
-// change redraws, so the view and the derived state never lag the texts.
+// The one place where a change of the document becomes refreshes (with
+// ShowChanges, its part without the redraw). Every change redraws, so the
+// view and the derived state never lag the texts.
 void TForm22::Apply(const TChanges& changes) {
   ShowChanges(changes);
   if (changes.Any()) RedrawView();
