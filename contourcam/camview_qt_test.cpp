@@ -53,6 +53,7 @@ class CamViewTest : public QObject {
   void arcCentreNeedsAMoveOffTheEndPoint();
   void typedContourIsJudgedByItsTextNow();
   void placedDrillPointIsDrawn();
+  void drillDepthWithoutItsMinusIsRefused();
   void enterInTheDialogsXAppliesXAlone();
   void dialogRefusesACoordinateNoCounterHolds();
   void screenshot();
@@ -618,6 +619,24 @@ void CamViewTest::placedDrillPointIsDrawn() {
   w.Move(210, 200, Qt::LeftButton);
   w.Release(210, 200);
   QCOMPARE(w.Pixel(310 + 8, 250), QRgb(0xFFFF00));
+}
+
+// A drill point placed with the mouse under a depth typed without its
+// minus is refused with its message and writes nothing.
+void CamViewTest::drillDepthWithoutItsMinusIsRefused() {
+  TWindow w;
+  w.UseParams();
+  w.form->sbQ3Click();
+  w.form->Edits[cam::kCutDepth]->selectAll();
+  QTest::keyClicks(w.form->Edits[cam::kCutDepth], "2");
+  QTest::mouseClick(w.form->bParOK, Qt::LeftButton);
+  const std::vector<std::string> before = w.form->Doc().Program;
+  w.ChooseKind("Цикл сверления");
+  w.choice = Text("В Файл");
+  qtc::TMessageCapture messages;
+  w.Click(300, 250);
+  QCOMPARE(messages.Texts(), QStringList{Text(cam::texts::kMsgDepthNotBelowStart)});
+  QCOMPARE(w.form->Doc().Program, before);
 }
 
 // Enter in the dialog's X field applies X alone: the dialog stays open, Y

@@ -79,7 +79,7 @@ QString JoinLines(const std::vector<std::string>& lines) {
   return list.join('\n');
 }
 
-// Below a thousandth of a micron of centre offset there is no arc to cut:
+// Below a millionth of a micron of centre offset there is no arc to cut:
 // the centre stands on the start point.
 constexpr double kMinArcRadiusMm = 1e-9;
 
@@ -171,14 +171,14 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
   AskSaveChanges = [](QWidget* parent) {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
                     Text(texts::kAskSaveChanges), QMessageBox::NoButton, parent);
-    box.addButton(Text(texts::kAnswerSave), QMessageBox::AcceptRole)->setObjectName("save");
-    box.addButton(Text(texts::kAnswerDiscard), QMessageBox::DestructiveRole)->setObjectName("discard");
-    QAbstractButton* cancel = box.addButton(Text(texts::kAnswerCancel), QMessageBox::RejectRole);
-    cancel->setObjectName("cancel");
-    box.setEscapeButton(cancel);
+    const QAbstractButton* save = box.addButton(Text(texts::kAnswerSave), QMessageBox::AcceptRole);
+    const QAbstractButton* discard = box.addButton(Text(texts::kAnswerDiscard), QMessageBox::DestructiveRole);
+    box.setEscapeButton(box.addButton(Text(texts::kAnswerCancel), QMessageBox::RejectRole));
     box.exec();
-    const QString chosen = box.clickedButton() ? box.clickedButton()->objectName() : QString();
-    return chosen == "save" ? QMessageBox::Save : chosen == "discard" ? QMessageBox::Discard : QMessageBox::Cancel;
+    // Escape and the close box answer Отмена.
+    return box.clickedButton() == save      ? QMessageBox::Save
+           : box.clickedButton() == discard ? QMessageBox::Discard
+                                            : QMessageBox::Cancel;
   };
   AskSaveName = [](QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent, QString(), folder);
@@ -728,9 +728,15 @@ void TForm22::SelectLine(int32_t index) {
   lb1->setCurrentIndex(model_->index(index));
 }
 
-// The one place where a change of the document becomes refreshes. Every
-// change redraws, so the view and the derived state never lag the texts.
+// The one place where a change of the document becomes refreshes (with
+// ShowChanges, its part without the redraw). Every change redraws, so the
+// view and the derived state never lag the texts.
 void TForm22::Apply(const TChanges& changes) {
+  ShowChanges(changes);
+  if (changes.Any()) RedrawView();
+}
+
+void TForm22::ShowChanges(const TChanges& changes) {
   const uint32_t what = changes.What;
   if (what & kProgramReset) {
     model_->Reset();
@@ -741,7 +747,6 @@ void TForm22::Apply(const TChanges& changes) {
   if (what & (kContourChanged | kElementChanged)) ShowContourAndElement();
   // The shape table holds line numbers: any change of the program moves them.
   if ((what & (kProgramChanges | kShapesChanged)) && !pShapes->isHidden()) RebuildShapeRows();
-  if (changes.Any()) RedrawView();
 }
 
 void TForm22::RedrawView() { DrawView(false); }
@@ -785,15 +790,13 @@ bool TForm22::SameAsDrawn() const {
          drawn_.CutterDiameter == doc_.Params.CutterDiameter && cnc::CoreProfile == cnc::cpCamEditor;
 }
 
+// A full redraw keeps the derived state at the revision it drew, so a
+// drawing of the current revision also means current derived state.
 void TForm22::RedrawIfStale() {
-  if (!drawn_.Valid || drawn_.Revision != doc_.Revision || doc_.DerivedRevision != doc_.Revision) {
-    RedrawView();
-  }
-}
-
-void TForm22::Timer1Timer() {
   if (!drawn_.Valid || drawn_.Revision != doc_.Revision) RedrawView();
 }
+
+void TForm22::Timer1Timer() { RedrawIfStale(); }
 
 void TForm22::Memo2Change() {
   if (syncingMemos_) return;
@@ -1029,15 +1032,14 @@ void TForm22::lbShapesClick() {
 void TForm22::sbUpClick() {
   const int32_t i = SelectedShape();
   if (i <= 1) return;
-  Apply(MoveShapeLater(doc_, i));
+  ShowChanges(MoveShapeLater(doc_, i));
   SelectShape(i - 1);
   lbShapesClick();
 }
 
 void TForm22::sbDownClick() {
   const int32_t i = SelectedShape();
-  Apply(MoveShapeEarlier(doc_, i));
-  RebuildShapeRows();
+  ShowChanges(MoveShapeEarlier(doc_, i));
   const bool moves = i > 0 && i < lbShapes->count() - 1;
   SelectShape(i < 0 ? 0 : moves ? i + 1 : i);
   lbShapesClick();
@@ -1054,7 +1056,7 @@ void TForm22::sbDelClick() {
 void TForm22::ShapeCompensationClick(int32_t code) {
   const int32_t i = SelectedShape();
   if (i < 0) return;
-  Apply(SetShapeCompensation(doc_, i, code));
+  ShowChanges(SetShapeCompensation(doc_, i, code));
   SelectShape(i);
   lbShapesClick();
 }
@@ -1064,7 +1066,7 @@ void TForm22::sbRefreshClick() {
   if (doc_.Element.empty() || k < 0) return;
   const TEdit edit = RecutShape(doc_, k, doc_.Element);
   if (Refused(edit.Refused)) return;
-  Apply(edit.Changed);
+  ShowChanges(edit.Changed);
   SelectShape(k);
   lbShapesClick();
 }
@@ -1382,7 +1384,6 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
       doc_.CamIJK.X = doc_.Params.CutterDiameter / 2;
     }
     WriteElement(kind, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
-    RedrawView();
   }
   if (kind == kArcCw || kind == kArcCcw) {
     if (pCenter->isHidden()) {
@@ -1391,7 +1392,6 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
       ArcEndY = y;
       ArcCentreChosen = false;
       WriteElement(kRapid, doc_.CamStart, doc_.CamTarget, doc_.CamIJK);
-      RedrawView();
     } else if (!ArcCentreChosen || !IsArc(ArcPreview)) {
       // No centre chosen for this arc yet, or one that makes no arc: the
       // click places nothing and the centre stage waits for a move.
@@ -1419,6 +1419,7 @@ void TForm22::p1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, in
     pCenter->setVisible(false);
   }
   mDial->setVisible(kind != kArcCw && kind != kArcCcw);
+  // One redraw for whatever the click wrote: the program may be long.
   RedrawView();
   if (pCenter->isHidden() && pRad->isHidden()) PopupKuda();
 }

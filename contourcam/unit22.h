@@ -258,6 +258,9 @@ class TForm22 : public QWidget {
   // Turns what a document routine changed into the window's refreshes: the
   // program list, the memos, the shape list and the view.
   void Apply(const TChanges& changes);
+  // The same without the redraw, for an action that shows a shape next:
+  // showing it redraws once for both.
+  void ShowChanges(const TChanges& changes);
   void ZoomAboutPoint(double scale, int32_t px, int32_t py);
   void p1MouseWheel(int delta, int x, int y);
   void sbMinusClick();

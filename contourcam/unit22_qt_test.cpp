@@ -49,6 +49,7 @@ class CamWindowTest : public QObject {
   void cancelledSaveWritesNoRelativeCopy();
   void lineEditing();
   void shapePanelMovesAndDeletes();
+  void shapeButtonsShowTheShapeTheyChanged();
   void refusedPassesAreReported();
   void floatEditorSplitsAndComposes_data();
   void floatEditorSplitsAndComposes();
@@ -314,6 +315,45 @@ void CamWindowTest::shapePanelMovesAndDeletes() {
   form.Doc().Program[0] = "(other)";
   form.ShowShapeMode();
   QVERIFY(form.pShapes->isHidden());
+}
+
+// Each shape button changes the program as its routine does, keeps the
+// changed shape's row current and shows that shape's lines, drawn at once.
+void CamWindowTest::shapeButtonsShowTheShapeTheyChanged() {
+  using Change = void (*)(cam::TCamDoc&, int32_t);
+  struct Case { const char* name; int32_t row, rowAfter; Change change; };
+  const Case cases[] = {
+      {"sbDown", 2, 3, [](cam::TCamDoc& d, int32_t k) { cam::MoveShapeEarlier(d, k); }},
+      {"sbUp", 2, 1, [](cam::TCamDoc& d, int32_t k) { cam::MoveShapeLater(d, k); }},
+      {"sbDown2", 2, 2, [](cam::TCamDoc& d, int32_t k) { cam::SetShapeCompensation(d, k, 41); }},
+      {"sbRefresh", 2, 2,
+       [](cam::TCamDoc& d, int32_t k) { QVERIFY(!cam::RecutShape(d, k, cam::ExtractShapeContour(d, k))); }},
+  };
+  const QString golden = QString(CNC_SOURCE_DIR) + "/contourcam/testdata/shapes.nc";
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    TForm22 form(dir.path());
+    form.Timer1->stop();  // the buttons redraw by themselves
+    form.Edits[cam::kDepthPerPass]->setText("1");
+    form.Edits[cam::kCutDepth]->setText("-2.5");
+    form.bParOKClick();
+    form.AskOpenName = [&](QWidget*, const QString&) { return golden; };
+    form.bOpenClick();
+    form.ShowShapeMode();
+    form.lbShapes->setCurrentRow(c.row);
+    form.lbShapesClick();
+    cam::TCamDoc expected = form.Doc();
+    c.change(expected, c.row);
+    cam::RebuildShapeList(expected);
+    QVERIFY2(expected.Program != form.Doc().Program, c.name);  // the button has work to do
+    QTest::mouseClick(form.findChild<QToolButton*>(c.name), Qt::LeftButton);
+    QVERIFY2(form.Doc().Program == expected.Program, c.name);
+    QCOMPARE(form.lbShapes->currentRow(), c.rowAfter);
+    QCOMPARE(form.Doc().Contour, cam::ShapeLines(expected, c.rowAfter));
+    QCOMPARE(form.Memo2->toPlainText().split('\n').front(),
+             QString::fromStdString(cam::ShapeLines(expected, c.rowAfter).front()));
+    QCOMPARE(form.Doc().DerivedRevision, form.Doc().Revision);
+  }
 }
 
 void CamWindowTest::refusedPassesAreReported() {

@@ -76,7 +76,6 @@ TEST(ParseInt32, WholeNumbersInRangeOnly) {
   for (const auto& c : cases::Int32In()) EXPECT_EQ(ParseInt32(std::string_view(c.in)), c.out) << '"' << c.in << '"';
 }
 
-}  // namespace
 // The lines the controller refuses: an exponent right after a number's
 // digits, in either case; words, comments and spaced letters are no exponent.
 TEST(HasExponentNumber, EitherCaseOutsideComments) {
@@ -85,7 +84,8 @@ TEST(HasExponentNumber, EitherCaseOutsideComments) {
       {"G1 X1 E1", false}, {"(X1E1)", false}, {"G1 X1 ; X1e1", false}, {"G1 X1E", false},
       {"M5 (Spindle stop)", false}, {"G0 X10 Y5", false}, {"G1 Xe1", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(numtext::HasExponentNumber(c.line), c.refused) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(HasExponentNumber(c.line), c.refused) << c.line;
 }
 
+}  // namespace
 }  // namespace numtext
