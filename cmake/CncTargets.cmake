@@ -48,38 +48,59 @@ function(cnc_glob_tests var dir suffix)
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [RUSSIAN_TOO])
+# cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [RUSSIAN_TOO] [BATCH_SIZE <n>])
 # A GoogleTest executable in tests/, registered with ctest as shards of its
 # cases, one shard per source file (GoogleTest deals the cases out, so each
 # runs in exactly one shard). A process per case spent more time starting
 # and, under the sanitizers, checking for leaks than the cases took; shards
 # keep the runs parallel. Test data paths reach the tests through
-# CNC_SOURCE_DIR. With RUSSIAN_TOO every shard runs a second time (suffix
-# .ru) under a Russian locale, whose decimal separator is a comma: for code
-# that writes numbers.
+# CNC_SOURCE_DIR. The shared main (core/testing/gtestmain.cpp) takes the
+# locale from the environment as a program does, and every shard runs under
+# the C locale. With RUSSIAN_TOO every shard runs a second time (suffix .ru)
+# under a Russian locale, whose decimal separator is a comma, and the
+# executable gets a test that fails when a run's separator is not the one
+# its locale claims: for code that writes or reads numbers as text.
+#
+# The files are compiled as a unity build, as the Qt tests are: the
+# GoogleTest headers are most of the cost of a test file, and a batch of
+# files parses them once. A test file is unity-safe when what it defines
+# outside a function cannot meet another file's: helpers, fixtures and
+# constants go in a namespace named after the file (its anonymous namespace
+# inside that), and it defines no macros it does not #undef.
 function(cnc_add_gtest name)
-  cmake_parse_arguments(T "RUSSIAN_TOO" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUSSIAN_TOO" "BATCH_SIZE" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
+  if(NOT T_BATCH_SIZE)
+    set(T_BATCH_SIZE 8)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${CNC_TEST_CODE_OPTIONS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} cnc_gtest_main GTest::gtest GTest::gmock)
+  if(T_RUSSIAN_TOO)
+    target_link_libraries(${name} PRIVATE cnc_runlocale_check)
+  endif()
   target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
   list(LENGTH T_SOURCES shards)
   math(EXPR last "${shards} - 1")
+  set(locales C.UTF-8)
+  if(T_RUSSIAN_TOO)
+    list(APPEND locales ru_RU.UTF-8)
+  endif()
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
-    set(shard ${name}_${number}of${shards})
-    add_test(NAME ${shard} COMMAND ${name})
-    set_tests_properties(${shard} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen")
-    if(T_RUSSIAN_TOO)
-      add_test(NAME ${shard}.ru COMMAND ${name})
-      set_tests_properties(${shard}.ru PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8")
-    endif()
+    foreach(locale IN LISTS locales)
+      set(shard ${name}_${number}of${shards})
+      if(locale MATCHES "^ru_")
+        string(APPEND shard .ru)
+      endif()
+      add_test(NAME ${shard} COMMAND ${name})
+      set_tests_properties(${shard} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LC_ALL=${locale};LANG=${locale}")
+    endforeach()
   endforeach()
 endfunction()
 
@@ -119,6 +140,58 @@ function(cnc_add_qtest target)
     set_tests_properties(${name}_ru PROPERTIES TIMEOUT 300 LABELS gui
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8;LANG=ru_RU.UTF-8")
   endforeach()
+endfunction()
+
+# cnc_add_program(<name> LOGIC <src...> LOGIC_LIBS <link items...>
+#                 WINDOW <src...> WINDOW_LIBS <libs...>
+#                 [TESTS <src...> [TEST_LIBS <libs...>] [RUSSIAN_TOO]]
+#                 [QT_TESTS <src...> [QT_TEST_LIBS <libs...>] [QT_TEST_NAMES <stem>=<name>...]])
+# A window program from its folder, called there. <name>_logic holds the
+# units that tests drive without a window (LOGIC_LIBS are link items with
+# their scope, e.g. PUBLIC core PRIVATE numtext); <name>_window the forms,
+# which link it; the program <name> lands in bin/. The folder's main.cpp is
+# compiled once, into <name>_main, for the program and for
+# tests/<name>_sizelimit_child, which adds testing/sizelimit_driver.cpp.
+# With the tests: <name>_tests (cnc_add_gtest over <name>_logic, label
+# <name>) and <name>_qt_tests (cnc_add_qtest over <name>_window, named
+# <name>_<stem> unless QT_TEST_NAMES says otherwise), which finds the child
+# through SIZELIMIT_CHILD.
+function(cnc_add_program name)
+  cmake_parse_arguments(T "RUSSIAN_TOO" ""
+    "LOGIC;LOGIC_LIBS;WINDOW;WINDOW_LIBS;TESTS;TEST_LIBS;QT_TESTS;QT_TEST_LIBS;QT_TEST_NAMES" ${ARGN})
+  add_library(${name}_logic STATIC ${T_LOGIC})
+  target_include_directories(${name}_logic PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_logic ${T_LOGIC_LIBS})
+
+  add_library(${name}_window STATIC ${T_WINDOW})
+  target_link_libraries(${name}_window PUBLIC ${name}_logic ${T_WINDOW_LIBS})
+
+  add_library(${name}_main OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(${name}_main PUBLIC ${name}_window)
+  add_executable(${name} $<TARGET_OBJECTS:${name}_main>)
+  target_link_libraries(${name} PRIVATE ${name}_window)
+
+  if(NOT CNC_BUILD_TESTS)
+    return()
+  endif()
+  # The program's own main under a file-size limit, driven from inside.
+  add_executable(${name}_sizelimit_child $<TARGET_OBJECTS:${name}_main>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/testing/sizelimit_driver.cpp)
+  target_link_libraries(${name}_sizelimit_child PRIVATE ${name}_window qtcommon_testing)
+  set_target_properties(${name}_sizelimit_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+  set(russian)
+  if(T_RUSSIAN_TOO)
+    set(russian RUSSIAN_TOO)
+  endif()
+  cnc_add_gtest(${name}_tests SOURCES ${T_TESTS} LIBS ${name}_logic ${T_TEST_LIBS} LABELS ${name} ${russian})
+
+  if(T_QT_TESTS)
+    cnc_add_qtest(${name}_qt_tests PREFIX ${name} SOURCES ${T_QT_TESTS} TEST_NAMES ${T_QT_TEST_NAMES}
+                  LIBS ${name}_window ${T_QT_TEST_LIBS} qtcommon_testing)
+    target_compile_definitions(${name}_qt_tests PRIVATE SIZELIMIT_CHILD="$<TARGET_FILE:${name}_sizelimit_child>")
+    add_dependencies(${name}_qt_tests ${name}_sizelimit_child)
+  endif()
 endfunction()
 
 # cnc_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark executable in bench/.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,11 +13,6 @@
 
 namespace cam {
 namespace {
-
-const bool kLocaleFromEnvironment = [] {
-  std::setlocale(LC_ALL, "");
-  return true;
-}();
 
 namespace fs = std::filesystem;
 
@@ -50,7 +44,6 @@ class ScratchDir : public ::testing::Test {
 };
 
 TEST(ReadCamParams, FormTextsGiveZerosAndTheHiddenRange) {
-  ASSERT_TRUE(kLocaleFromEnvironment);
   const TCamParams p = ReadCamParams(InitialParamTexts());
   TCamParams want;
   want.CoordRange = 100;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,11 +18,11 @@ namespace cam::testing {
 inline constexpr numtext::TStamp kStamp{2026, 12, 13, 21, 5, 9};
 
 // The interpreter in the editor's profile from a fresh state, in the
-// locale the environment gives (the Russian run has a decimal comma).
+// locale the test main took from the environment (the Russian run has a
+// decimal comma).
 class TCamFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::setlocale(LC_ALL, "");
     cnc::ResetCoreGlobals();
     cnc::CoreProfile = cnc::cpCamEditor;
   }

@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
 namespace cam {
 namespace {
-
-const bool kLocaleFromEnvironment = [] {
-  std::setlocale(LC_ALL, "");
-  return true;
-}();
 
 using Lines = std::vector<std::string>;
 using cnc::MakePos;
@@ -26,7 +20,6 @@ struct Case {
 };
 
 TEST(ElementToGcode, EveryKindAndSign) {
-  ASSERT_TRUE(kLocaleFromEnvironment);
   const cnc::TPosition o{};
   const Case cases[] = {
       {"rapid", 0, o, MakePos(10, 5, 0), o, 40, {"G0 X10 Y5"}},

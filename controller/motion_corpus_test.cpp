@@ -22,7 +22,7 @@
 #include "portring.h"
 #include "step_stream.h"
 
-namespace cnc {
+namespace cnc::motion_corpus_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -145,4 +145,4 @@ TEST(MotionCorpus, RealProgramsRunWithoutALostStep) {
 }
 
 }  // namespace
-}  // namespace cnc
+}  // namespace cnc::motion_corpus_test

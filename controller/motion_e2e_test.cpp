@@ -18,7 +18,7 @@
 #include "pulses.h"
 #include "step_stream.h"
 
-namespace cnc {
+namespace cnc::motion_e2e_test {
 namespace {
 
 using testing::TAxisStream;
@@ -276,4 +276,4 @@ TEST_F(MotionEndToEnd, PlanningAnArcEmitsNothing) {
 }
 
 }  // namespace
-}  // namespace cnc
+}  // namespace cnc::motion_e2e_test

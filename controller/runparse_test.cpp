@@ -12,7 +12,7 @@
 
 #include "run_test_support.h"
 
-namespace cncctl {
+namespace cncctl::runparse_test {
 namespace {
 
 using testing::TRunFixture;
@@ -93,4 +93,4 @@ TEST_F(RunParseTest, AStopDuringThePreparationEndsTheRunBeforeAnyMove) {
 }
 
 }  // namespace
-}  // namespace cncctl
+}  // namespace cncctl::runparse_test

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace cnc {
+namespace cnc::garray_test {
 namespace {
 
 using testing::RecordingCanvas;
@@ -279,4 +279,4 @@ TEST_F(ParseAndDrawTest, AFailedLineIsDrawnAsTheInterpreterLeftIt) {
 }
 
 }  // namespace
-}  // namespace cnc
+}  // namespace cnc::garray_test

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace cnc {
+namespace cnc::gcode_corpus_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ TEST(GcodeCorpus, SharedCollectionInterpretsSanely) {
 }
 
 }  // namespace
-}  // namespace cnc
+}  // namespace cnc::gcode_corpus_test

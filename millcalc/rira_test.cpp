@@ -4,18 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 
 namespace millcalc {
 namespace {
-
-// As a Qt program does at start, so the Russian run really has a comma
-// as the C library's decimal separator.
-const bool kLocaleFromEnvironment = [] {
-  std::setlocale(LC_ALL, "");
-  return true;
-}();
 
 TCutterCells Cutter(const char* d, const char* nz, const char* v, const char* fz) {
   return {"Фторопласт", d, nz, v, fz, "1"};
@@ -24,7 +16,6 @@ TCutterCells Cutter(const char* d, const char* nz, const char* v, const char* fz
 const TFeedCells kDesigned = {"3", "4", "300", "0.15"};
 
 TEST(RiraFeeds, WorkedExamplesRoundToWholeAndOneDecimal) {
-  ASSERT_TRUE(kLocaleFromEnvironment);
   struct Case {
     TCutterCells in;
     TFeedCells out;

@@ -14,15 +14,7 @@
 namespace numtext {
 namespace {
 
-// Take the locale from the environment before any test runs, as a Qt
-// program does at start, so the Russian run really has a comma separator.
-const bool kLocaleFromEnvironment = [] {
-  std::setlocale(LC_ALL, "");
-  return true;
-}();
-
 TEST(NumberLocale, RussianRunReallyUsesAComma) {
-  ASSERT_TRUE(kLocaleFromEnvironment);
   const char* lcAll = std::getenv("LC_ALL");
   if (lcAll == nullptr || std::strncmp(lcAll, "ru_RU", 5) != 0) GTEST_SKIP() << "not the Russian run";
   EXPECT_STREQ(std::localeconv()->decimal_point, ",");

@@ -14,13 +14,6 @@
 namespace snakegen {
 namespace {
 
-// Take the locale from the environment before any test runs, as a Qt
-// program does at start, so the Russian run really has a comma separator.
-const bool kLocaleFromEnvironment = [] {
-  std::setlocale(LC_ALL, "");
-  return true;
-}();
-
 const TStamp kStamp{2026, 12, 13, 21, 5, 9};
 
 std::string ReadFile(const std::string& path) {
@@ -44,7 +37,6 @@ std::string Generate(const TSnakeInput& in) {
 }
 
 TEST(SnakeLocale, RussianRunReallyUsesAComma) {
-  ASSERT_TRUE(kLocaleFromEnvironment);
   const char* lcAll = std::getenv("LC_ALL");
   if (lcAll == nullptr || std::strncmp(lcAll, "ru_RU", 5) != 0) GTEST_SKIP() << "not the Russian run";
   EXPECT_STREQ(std::localeconv()->decimal_point, ",");
