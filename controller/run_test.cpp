@@ -413,18 +413,23 @@ TEST_F(RunTest, AResumedRunKeepsItsResumeLineUntilALaterBlockReplacesIt) {
   StopLine = 3;
   StopPoint = {10, 0, 0};
   StartPoint = {0, 0, 0};
-  // A postpone while the first executed block is pending.
+  // A postpone while the first executed block is pending: the machine
+  // stopped and the program on its way out.
   int blocksShown = 0;
   TRunView v = View(program);
   v.ShowBlock = [&](const cnc::TGCommand&) {
-    if (++blocksShown == 1) cnc::StopFlag = true;
+    if (++blocksShown == 1) {
+      cnc::StopFlag = true;
+      ProgramEnding = true;
+    }
   };
   RunProgram(v);
   Drain();
   EXPECT_EQ(StopLine, 3);
   EXPECT_EQ(StopPoint, (cnc::TPosition{10, 0, 0}));
-  EXPECT_EQ(ended_, 0);  // a stopped run has no end processing
+  EXPECT_EQ(ended_, 0);  // a run stopped on the way out has no end processing
   EXPECT_FALSE(cnc::CmdArray.empty());
+  ProgramEnding = false;  // the next start
 
   // Resumed again, it moves only from line 3 on, and the stop line follows
   // the executed blocks.
