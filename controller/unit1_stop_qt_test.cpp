@@ -29,6 +29,7 @@
 #include "run.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
+#include "unit1_test_support.h"
 #include "unit4.h"
 #include "unit6.h"
 #include "usbforward.h"
@@ -152,12 +153,7 @@ class TBench {
   }
 
   // Enters a tab as the operator does and waits for its deferred redraws.
-  void Enter(QWidget* page) {
-    form->pc1->setCurrentWidget(page);
-    QTRY_VERIFY(form->TimerUSB->isActive() && !form->TimerDelay->isActive());
-    QTest::qWait(3 * form->TimerDelay->interval() / 2);
-    QTRY_VERIFY(!form->TimerDelay->isActive());
-  }
+  void Enter(QWidget* page) { cncctl::testing::EnterTab(*form, page); }
 
   void Load(const QByteArray& program) { QVERIFY(form->LoadChosenFile(scratch.Program("job.nc", program))); }
 
