@@ -29,6 +29,12 @@ void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
   const int32_t m = block.SpindleM;
   view.ShowSpinPanel(true, m == 5 ? Text(texts::kRunDown) : Text(texts::kSpinUp));
   cnc::Hooks.ProcessMessages();
+  // Stopped meanwhile (the window closed, "Останов", the alarm): the run
+  // has ended, and a spindle started now would turn with no one's leave.
+  if (m != 5 && (cnc::StopFlag || ProgramEnding)) {
+    view.ShowSpinPanel(false, QString());
+    return;
+  }
   if (Rs485Spindle) {
     if (m != 5) {
       cnc::SleepMs(kBeforeSpeedFrameMs);

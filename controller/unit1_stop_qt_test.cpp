@@ -26,6 +26,7 @@
 #include "msgbox.h"
 #include "notices.h"
 #include "pause.h"
+#include "portring.h"
 #include "run.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
@@ -82,6 +83,14 @@ class TBoardLog final : public cnc::testing::TSimulatorForward {
     Codes codes;
     for (const TArrival& a : Since(from)) codes.push_back(a.Code);
     return codes;
+  }
+  // From the first block that is not a motion packet on: a packet the
+  // worker had already taken when the stop came still goes out before it.
+  Codes CodesFromCommandSince(size_t from) const {
+    Codes codes = CodesSince(from);
+    size_t first = 0;
+    while (first < codes.size() && codes[first] == cnc::kCmdMotion) ++first;
+    return {codes.begin() + static_cast<std::ptrdiff_t>(first), codes.end()};
   }
 
   int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
@@ -205,6 +214,15 @@ Codes StopOffAndReset() {
   return codes;
 }
 
+// A job that switches spindle and coolant on and cuts rows at Z-1, then
+// changes the tool: a run that went on unattended would come back to the
+// spindle and to the prompt.
+QByteArray SpindleJob() {
+  QByteArray text = "G21 G90 F600\nM3 S3000 M8\nG1 Z-1\n";
+  for (int i = 1; i <= 10; ++i) text += "X" + QByteArray::number(i % 2 ? 20 : 0) + " Y" + QByteArray::number(i) + "\n";
+  return text + "G0 Z5\nM6 T2\nM30\n";
+}
+
 int32_t StepsZ(double mm) { return cnc::Round(mm * cnc::Ust.StepsPerMm.Z); }
 
 // A program whose job is left half done in the session: run, and the window
@@ -218,28 +236,32 @@ void InterruptJob(TBench& b, const QByteArray& program) {
   QVERIFY(IsShown(b.form->pSession));
 }
 
-// Runs the long program and pauses it at its fifth line; `paused` runs
-// inside the run's wait once the board stands, the run is ended after it.
+// Runs a job and pauses it where the machine stands: at the spindle's
+// start in its middle, the moves before it done. (A board paused with
+// packets still queued reports busy until it goes on.) `paused` runs inside
+// the run's wait; the run is ended after it.
 void PausedRun(TBench& b, const std::function<void()>& paused) {
-  b.Load(LongProgram());
+  QByteArray job = "G21 G90 F600\nG1 Z-1\n";
+  for (int i = 1; i <= 12; ++i) {
+    job += "X" + QByteArray::number(i % 2 ? 20 : 0) + " Y" + QByteArray::number(i) + "\n";
+    if (i == 6) job += "M3 S3000\n";
+  }
+  b.Load(job + "G0 Z5\nM30\n");
   b.Enter(b.form->tsWork);
-  int state = 0;
+  bool done = false;
   QTimer driver;
   driver.setInterval(0);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    if (state == 0 && StopLine >= 5) {
-      state = 1;
-      b.form->bPause->click();
-    } else if (state == 1 && b.Standing()) {
-      state = 2;
-      driver.stop();
-      paused();
-      cnc::StopFlag = true;  // whatever `paused` left, the run ends
-    }
+    if (StopLine < 5 || !cnc::RingIsEmpty() || !b.Standing()) return;
+    driver.stop();
+    b.form->bPause->click();
+    done = true;
+    paused();
+    cnc::StopFlag = true;  // whatever `paused` left, the run ends
   });
   driver.start();
   b.form->bGoClick();
-  QCOMPARE(state, 2);
+  QVERIFY(done);
 }
 
 }  // namespace
@@ -275,10 +297,7 @@ void Unit1StopTest::closingStopsWhateverMoves() {
   TBench b;
   TForm1& form = *b.form;
   size_t mark = std::numeric_limits<size_t>::max();
-  // A program that switches the spindle on: the run of an unattended
-  // window would come back to it.
-  QByteArray program = "G21 G90 F600\nM3 S3000 M8\n" + LongProgram().mid(QByteArray("G21 G90 F600\n").size());
-  program.replace("M30", "M6 T2\nM30");
+  const QByteArray program = SpindleJob();
 
   if (state == "run") {
     b.Load(program);
@@ -348,9 +367,9 @@ void Unit1StopTest::closingStopsWhateverMoves() {
   QVERIFY(!b.form->isVisible());
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   b.Close();
-  QCOMPARE(b.log.CodesSince(mark), StopOffAndReset());
+  QCOMPARE(b.log.CodesFromCommandSince(mark), StopOffAndReset());
   const auto after = b.log.Since(mark);
-  QCOMPARE(int(after[1].M), 9);
+  QCOMPARE(int(after[after.size() - OffAndReset().size()].M), 9);
   if (cnc::Ust.SpinUpTime.Max > 0) QCOMPARE(int(after[after.size() - 2].M), 5);
   QCOMPARE(b.prompts, b.promptsAtClose);
 }
@@ -365,7 +384,7 @@ void Unit1StopTest::quickExitSwitchesSpindleAndCoolantOff() {
     b.form->bSession1->click();
   });
   b.Close();
-  QCOMPARE(b.log.CodesSince(mark), StopOffAndReset());
+  QCOMPARE(b.log.CodesFromCommandSince(mark), StopOffAndReset());
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
@@ -373,8 +392,7 @@ void Unit1StopTest::quickExitSwitchesSpindleAndCoolantOff() {
 // clear of the work first, and only there do coolant and spindle start.
 void Unit1StopTest::aResumedJobLiftsTheToolBeforeTheSpindleStarts() {
   TBench b;
-  const QByteArray program = "G21 G90 F600\nM3 S3000 M8\n" + LongProgram().mid(QByteArray("G21 G90 F600\n").size());
-  InterruptJob(b, program);
+  InterruptJob(b, SpindleJob());
   const int32_t topZ = StepsZ(cnc::ProgramBox.MaxZ);
   const int32_t stoppedZ = b.sim.Counters().Z;
   QVERIFY(stoppedZ < topZ);
