@@ -7,6 +7,7 @@
 #include "notices.h"
 #include "qnumtext.h"
 #include "settings.h"
+#include "run.h"
 #include "spindle.h"
 
 namespace cncctl {
@@ -74,7 +75,7 @@ TDescent DescendOneMm(const TZSearchView& view) {
     cnc::SendSingleStep(kAxisZ, kDown);
     view.ShowZ(ZText(2));
     DoEvents();
-    if (!view.Open()) return TDescent::Closed;
+    if (!view.Open() || ProgramEnding) return TDescent::Closed;
     cnc::SleepMs(kDescentStepMs);
     if (ZSensorContact()) {
       view.ShowContact(true);

@@ -7,6 +7,7 @@
 #include "pause.h"
 #include "portring.h"
 #include "pulses.h"
+#include "run.h"
 
 namespace cncctl {
 
@@ -127,6 +128,9 @@ uint8_t SlowdownFactor(Qt::KeyboardModifiers modifiers) {
 }
 
 void JogKeyDown(const TJogKeysView& view, int32_t virtualKey, uint8_t factor) {
+  // Keys that reach a window closing down start and stop nothing: the
+  // machine has had its stop.
+  if (ProgramEnding) return;
   if (view.WorkTabActive() && !view.PausePanelShown() && view.PauseButtonShown()) view.Pause();
   if (virtualKey < 0 || virtualKey > 0xFF) return;
   const auto key = static_cast<uint8_t>(virtualKey);
@@ -138,6 +142,10 @@ void JogKeyDown(const TJogKeysView& view, int32_t virtualKey, uint8_t factor) {
 }
 
 void JogKeyUp(const TJogKeysView& view, int32_t virtualKey) {
+  if (ProgramEnding) {
+    g_keyJogRunning = false;
+    return;
+  }
   if (g_keyJogRunning && virtualKey == g_keyJogKey) {
     StopRunningKeyJog();
     return;
@@ -160,6 +168,9 @@ bool KeyJogRunning() { return g_keyJogRunning; }
 void StopRunningKeyJog() {
   if (!g_keyJogRunning) return;
   g_keyJogRunning = false;
+  // The exit's stop has ended the jog; the key's own stop would come after
+  // it, and off the Work tab it clears the stop.
+  if (ProgramEnding) return;
   cnc::StopKeyJog();
 }
 
@@ -205,10 +216,12 @@ void SendCorrection(const cnc::TPosition& mm) {
 }
 
 bool LiftOneMm() {
-  if (g_lifting || cnc::StatusBlock.Load().Busy()) return false;
   // A stop pending would end the lift unsent, and the resume would still
   // lower the tool by the millimetre counted.
-  if (cnc::StopFlag) return false;
+  if (g_lifting || cnc::StopFlag || ProgramEnding) return false;
+  // The board's own answer: a copy read before the last lift went out
+  // would call it standing while it still rises.
+  if (cnc::BoardBusyNow()) return false;
   g_lifting = true;
   // In pieces the board layer never shortens while the pause panel shows:
   // the resume lowers whole millimetres, so each lift must be one.

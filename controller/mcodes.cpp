@@ -29,6 +29,12 @@ void SpindleAutomatic(const cnc::TGCommand& block, const TMCodeView& view) {
   const int32_t m = block.SpindleM;
   view.ShowSpinPanel(true, m == 5 ? Text(texts::kRunDown) : Text(texts::kSpinUp));
   cnc::Hooks.ProcessMessages();
+  // Stopped meanwhile (the window closed, "Останов", the alarm): the run
+  // has ended, and a spindle started now would turn with no one's leave.
+  if (m != 5 && (cnc::StopFlag || ProgramEnding)) {
+    view.ShowSpinPanel(false, QString());
+    return;
+  }
   if (Rs485Spindle) {
     if (m != 5) {
       cnc::SleepMs(kBeforeSpeedFrameMs);
@@ -65,6 +71,8 @@ void SpindleReminder(const cnc::TGCommand& block, const TMCodeView& view) {
 // else happens (the operator's hands are at the spindle), then coolant,
 // spindle and program stop, and the collected messages at the end.
 void DoMCodes(cnc::TGCommand block, const TMCodeView& view, const cnc::TGCommand& before) {
+  // A program on its way out switches nothing on and asks nothing.
+  if (ProgramEnding) return;
   if (block.LineNo < StopLine || block.WordFlags == 0) return;
 
   if (cnc::BitTest(block.WordFlags, cnc::kWordToolChange)) {
@@ -113,6 +121,24 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view, const cnc::TGCommand
 
   ShowSpindle(block.SpindleM, block.S, block.F, view);
   ShowCoolant(block.CoolantM, view);
+}
+
+void SwitchSpindleAndCoolantOff() {
+  if (!cnc::Connected) return;
+  cnc::TGCommand off;
+  off.SpindleM = 5;
+  off.CoolantM = 9;
+  off.S = 0;
+  off.Motion = cnc::kNoMotion;
+  off.WordFlags = 1u << cnc::kWordCoolant;
+  cnc::SendMCode(off);
+  if (!Automatic()) return;
+  if (Rs485Spindle) {
+    cnc::SleepMs(kBeforeRunFrameMs);
+    cnc::SendSpindleCommand(cnc::CmdM5);
+  }
+  off.WordFlags = 0;
+  cnc::SendMCode(off);
 }
 
 void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view) {

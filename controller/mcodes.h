@@ -44,6 +44,13 @@ extern bool Rs485Spindle;
 // force when this block starts).
 void DoMCodes(cnc::TGCommand block, const TMCodeView& view, const cnc::TGCommand& before = {});
 
+// Spindle and coolant off after a stop, as M9 and M5 do: the coolant
+// command, and with automatic switching the RS-485 stop frame (a drive on
+// RS-485 does not hear the board's reset) and the spindle command. No
+// prompt and no display: the operator may be gone and the window with him.
+// Sends nothing without a board.
+void SwitchSpindleAndCoolantOff();
+
 // The labels and icons of the spindle state (Work tab only) and of the coolant.
 void ShowSpindle(int32_t spindleM, int32_t speedRpm, int32_t feedMmMin, const TMCodeView& view);
 void ShowCoolant(int32_t coolantM, const TMCodeView& view);

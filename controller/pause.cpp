@@ -46,7 +46,10 @@ class TOnce {
   bool entered_;
 };
 
-bool BoardBusy() { return cnc::Connected && cnc::StatusBlock.Load().Busy(); }
+
+// The resume's moves end on a stop, and on the program's end whatever
+// cleared the stop since.
+bool Stopped() { return cnc::StopFlag || ProgramEnding; }
 
 const std::vector<std::string>& LinesOf(const TPauseView& view) {
   return view.Lines != nullptr ? *view.Lines : cnc::ProgramLines;
@@ -72,13 +75,16 @@ void PauseRun(const TPauseView& view) {
 
 bool ResumeRun(const TPauseView& view) {
   TOnce once(g_resuming);
-  if (!once.Entered() || BoardBusy()) return false;
+  if (!once.Entered() || ProgramEnding || cnc::BoardBusyNow()) return false;
   if (LiftCount > 0) {
     // Sent while the pause panel shows: in pieces that the board layer
     // sends whole, so the tool comes back all the way it was lifted.
     SendWholeZMove(-cnc::Round(LiftCount * cnc::Ust.StepsPerMm.Z), 8 * cnc::Ust.MinStepPeriod.Z,
                    cnc::Ust.RampTicks.Z);
     cnc::WaitIdle();
+    // Stopped on the way down (the window closed): the continue would let
+    // the job go on from a height no one chose, with no one there.
+    if (ProgramEnding) return false;
     LiftCount = 0;
   }
   cnc::SendContinue();
@@ -88,10 +94,11 @@ bool ResumeRun(const TPauseView& view) {
   return true;
 }
 
+// Spindle and coolant go off, and the board is reset, in the shutdown that
+// the end of the program runs.
 void QuickExit(const TPauseView& view) {
   cnc::WaitIdle();
-  cnc::SendStop();
-  cnc::SendReset();
+  StopForExit();
   view.Terminate();
 }
 
@@ -128,6 +135,7 @@ bool PostponeRun(const TPauseView& view) {
   // The counters as the machine stands, before the reset may clear them.
   view.TakeIdlePosition();
   cnc::SendReset();
+  ProgramEnding = true;
   view.Terminate();
   cnc::SendStop();
   cnc::SleepMs(kCommandGapMs);
@@ -190,16 +198,19 @@ void ResumeFromStop(const TPauseView& view) {
   view.SelectLine(StopLine);
   cnc::Hooks.ProcessMessages();
 
+  // The state at the stop line, kept for the spindle's start below.
   cnc::CurrentCmd.AxisFlags = 0;
   cnc::CurrentCmd.LineNo = StopLine + 1;
   cnc::CurrentCmd.WordFlags = kWordsSpindleCoolantFS;
-  DoMCodes(cnc::CurrentCmd, view.MCodes);
+  const cnc::TGCommand spindle = cnc::CurrentCmd;
 
   cnc::SleepMs(kCommandGapMs);
   view.ShowPauseButton();
   view.ReadPosition();
   const int32_t fors = view.MCodes.FeedOverridePercent.Bound() ? view.MCodes.FeedOverridePercent() : 100;
 
+  // Up first: the stop that ended the job stopped the spindle, and a
+  // cutter started buried in the material may break.
   cnc::TGCommand& cmd = cnc::CurrentCmd;
   cmd.Start = cnc::CurPos;
   cmd.Target = cnc::CurPos;
@@ -207,22 +218,26 @@ void ResumeFromStop(const TPauseView& view) {
   cmd.F = kResumeFeed;
   cmd.Motion = 1;
   cmd.AxisFlags = 1;
-  if (cnc::StopFlag) return;
+  if (Stopped()) return;
   MoveToBlock(cmd, fors);
+  if (Stopped()) return;
+  // Spindle and coolant back on as the program had them at its stop line,
+  // clear of the work.
+  DoMCodes(spindle, view.MCodes);
   cmd.Start = cmd.Target;
   cmd.Target.X = StopPoint.X;
   cmd.Target.Y = StopPoint.Y;
   cmd.Motion = 0;
-  if (cnc::StopFlag) return;
+  if (Stopped()) return;
   MoveToBlock(cmd, fors);
   cmd.Start = cmd.Target;
   cmd.Target.Z = StopPoint.Z;
   cmd.Motion = 1;
   cmd.F = kResumeFeed;
-  if (cnc::StopFlag) return;
+  if (Stopped()) return;
   MoveToBlock(cmd, fors);
   cnc::WaitIdle();
-  if (cnc::StopFlag) return;
+  if (Stopped()) return;
   cmd.Start = StartPoint;
   view.StartRun();
 }

@@ -25,6 +25,7 @@ cnc::TPosition StartPoint;
 cnc::TGCommand LastBlock;
 double ElapsedMin = 0.0;
 double TotalMin = 0.0;
+bool ProgramEnding = false;
 
 namespace {
 
@@ -101,17 +102,34 @@ void ShowTime(const TRunView& view, int64_t startMs, int64_t& shownSecond) {
   view.ShowTimes(t.Remaining, t.Estimate, t.Elapsed);
 }
 
+// The idle controls back and the work view's pan as before the run.
+void GiveWindowBack(const TRunView& view) {
+  view.EndRun();
+  view.ShowBlock(cnc::CurrentCmd);
+  cnc::PanY -= kRunPanYPx;
+}
+
 // A completed run, or one ended by a refused move: the last move is run,
-// the machine waited for and the idle controls come back.
+// the machine waited for and the idle controls come back. A job left
+// unfinished stops its spindle and coolant: no one would otherwise.
 void FinishRun(const TRunView& view, bool completed) {
   DrainPending();
   if (completed) {
     cnc::CmdArray.clear();
     StopLine = -1;
+  } else {
+    SwitchSpindleAndCoolantOff();
   }
-  view.EndRun();
-  view.ShowBlock(cnc::CurrentCmd);
-  cnc::PanY -= kRunPanYPx;
+  GiveWindowBack(view);
+}
+
+// A run stopped from outside (the alarm's stop and roll-back): the machine
+// is stopped already. Unless the program is ending, or a resumed run took
+// this one's place and owns the window now, the operator gets the window
+// back to go on from here.
+void StoppedRun(const TRunView& view, uint64_t generation) {
+  if (ProgramEnding || generation != g_runGeneration) return;
+  GiveWindowBack(view);
 }
 
 // The moves of one line: a Z-only block as it stands, an XY block on the
@@ -163,6 +181,11 @@ bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, i
 }
 
 }  // namespace
+
+void StopForExit() {
+  ProgramEnding = true;
+  cnc::SendStop();
+}
 
 void ReadIdlePosition() {
   if (cnc::Connected) {
@@ -281,7 +304,7 @@ void RunProgram(const TRunView& view) {
       cnc::Hooks.ProcessMessages();
       pacer.Done();
       cnc::CurrentCmd = interpreted;
-      if (cnc::StopFlag || generation != g_runGeneration) return;
+      if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) return StoppedRun(view, generation);
     }
     cnc::ParseGcodeLine(lines[i]);
     cnc::SegmentAngles(cnc::CurrentCmd);
@@ -297,7 +320,7 @@ void RunProgram(const TRunView& view) {
 
   int64_t shownSecond = -1;
   for (size_t i = 0;; ++i) {
-    if (cnc::StopFlag || generation != g_runGeneration) return;
+    if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) return StoppedRun(view, generation);
     if (i >= cnc::CmdArray.size()) break;
     const auto line = static_cast<int32_t>(i);
     cnc::TGCommand block = cnc::CmdArray[i];
@@ -307,6 +330,9 @@ void RunProgram(const TRunView& view) {
       view.SelectLine(line - 1, false);
       DrainPending();
       view.SelectLine(line, false);
+      // A stop during the wait: this block's spindle, coolant and prompts
+      // belong to a run that has ended.
+      if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) return StoppedRun(view, generation);
     }
 
     DoMCodes(seg, view.MCodes, i > 0 ? cnc::CmdArray[i - 1] : cnc::TGCommand{});

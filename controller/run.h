@@ -45,6 +45,11 @@ extern cnc::TGCommand LastBlock;
 extern double ElapsedMin;
 // The load-time estimate plus 1 (minutes), written by the loader.
 extern double TotalMin;
+// Set once the program is ending (the window closed, a quick exit, a
+// postpone on its way out): from then on nothing moves, switches on or asks
+// the operator, whatever clears StopFlag meanwhile (a continue, a key jog's
+// end). A new start clears it.
+extern bool ProgramEnding;
 
 // What a run shows and reads in the main window. Unbound members do nothing.
 struct TRunView {
@@ -86,6 +91,12 @@ struct TRunView {
 // reading may be old or taken while an axis still moved), into PosSteps and
 // CurPos; without a board, the counters kept here stand for the board's.
 void ReadIdlePosition();
+
+// The machine stopped for good, in whatever moves or is about to (a run, a
+// resume's moves, a lift or descent, a jog, a roll-back): ProgramEnding set
+// and the board's stop sent. Spindle and coolant go off in the shutdown
+// that follows.
+void StopForExit();
 
 // The Go button: runs the program from the start, or from StopLine when it
 // is positive (a resumed run). Returns when the run has ended or stopped.

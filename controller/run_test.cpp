@@ -413,18 +413,23 @@ TEST_F(RunTest, AResumedRunKeepsItsResumeLineUntilALaterBlockReplacesIt) {
   StopLine = 3;
   StopPoint = {10, 0, 0};
   StartPoint = {0, 0, 0};
-  // A postpone while the first executed block is pending.
+  // A postpone while the first executed block is pending: the machine
+  // stopped and the program on its way out.
   int blocksShown = 0;
   TRunView v = View(program);
   v.ShowBlock = [&](const cnc::TGCommand&) {
-    if (++blocksShown == 1) cnc::StopFlag = true;
+    if (++blocksShown == 1) {
+      cnc::StopFlag = true;
+      ProgramEnding = true;
+    }
   };
   RunProgram(v);
   Drain();
   EXPECT_EQ(StopLine, 3);
   EXPECT_EQ(StopPoint, (cnc::TPosition{10, 0, 0}));
-  EXPECT_EQ(ended_, 0);  // a stopped run has no end processing
+  EXPECT_EQ(ended_, 0);  // a run stopped on the way out has no end processing
   EXPECT_FALSE(cnc::CmdArray.empty());
+  ProgramEnding = false;  // the next start
 
   // Resumed again, it moves only from line 3 on, and the stop line follows
   // the executed blocks.
@@ -471,12 +476,18 @@ TEST_F(RunTest, ElapsedAndRemainingTime) {
   EXPECT_EQ(shown, (QStringList{"3 min|3 min|0:40", "2 min|3 min|1:20", "1 min|3 min|2:00"}));
 }
 
+// The job is left unfinished: spindle and coolant go off once the machine
+// stands, as M9 and M5 would switch them.
 TEST_F(RunTest, ARefusedMoveEndsTheRunWhereTheMachineStands) {
-  Run({"G21 G90 F600", "G1 X5", "G0 X6", "G1 F0 X10", "X20"});
-  EXPECT_EQ(refusedLine_, 3);
+  Run({"G21 G90 F600", "M3 S3000 M8", "G1 X5", "G0 X6", "G1 F0 X10", "X20"});
+  EXPECT_EQ(refusedLine_, 4);
   EXPECT_EQ(ended_, 1);
   EXPECT_EQ(sim_.Counters(), StepsAt({6, 0, 0}));
   EXPECT_NE(StopLine, -1);
+  std::vector<uint8_t> switched;
+  for (const auto& m : sim_.MCodes()) switched.push_back(m.M);
+  EXPECT_EQ(switched, (std::vector<uint8_t>{8, 3, 9, 5}));
+  EXPECT_EQ(sim_.CommandCodes().back(), cnc::kCmdMCode);
 }
 
 // ---- Real programs ---------------------------------------------------------------

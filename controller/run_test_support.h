@@ -121,6 +121,7 @@ class TRunFixture : public ::testing::Test {
     TotalMin = 0;
     ElapsedMin = 0;
     Rs485Spindle = false;
+    ProgramEnding = false;
     ClearMessages();
   }
 

@@ -79,15 +79,18 @@ TEST_F(RunParseTest, AStopDuringThePreparationEndsTheRunBeforeAnyMove) {
   v.ShowProgress = [&](int32_t) { ++shown; };
   int ended = 0;
   v.EndRun = [&] { ++ended; };
-  // The operator presses Stop once the progress shows.
+  // The operator closes the window once the progress shows.
   cnc::Hooks.ProcessMessages = [&] {
-    if (shown > 0) cnc::StopFlag = true;
+    if (shown > 0) {
+      cnc::StopFlag = true;
+      ProgramEnding = true;
+    }
     cnc::WorkerPass();
   };
   RunProgram(v);
   Drain();
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(ended, 0);  // a stopped run has no end processing
+  EXPECT_EQ(ended, 0);  // a run stopped on the way out has no end processing
   EXPECT_EQ(sim_.Counters(), (cnc::TPositionI{0, 0, 0}));
   EXPECT_EQ(sim_.MotionPackets(), 0);
 }

@@ -80,6 +80,7 @@ inline void ClearRunState() {
   LiftCount = 0;
   WheelCount = 0;
   Rs485Spindle = false;
+  ProgramEnding = false;
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
 }

@@ -6,6 +6,7 @@
 #include "jog.h"
 #include "notices.h"
 #include "portring.h"
+#include "run.h"
 
 namespace cncctl {
 
@@ -86,6 +87,8 @@ bool WaitMoveDone(int32_t boundMs) {
     if (cnc::ReadStatus() > 0 && !cnc::StatusBlock.Load().Busy()) return true;
     if (!cnc::Connected || waited >= boundMs) return false;
     DoEvents();
+    // The window closed meanwhile: no further roll-back move.
+    if (ProgramEnding) return false;
   }
 }
 

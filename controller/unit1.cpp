@@ -121,6 +121,7 @@ void TForm1::showEvent(QShowEvent* event) {
 // still opens, with no board probe and no timers, and the exit then writes
 // back only what had been read.
 void TForm1::FormCreate() {
+  ProgramEnding = false;
   BindHooks();
   // The panels get their designed sizes now, as the start-up fits the
   // preview to the preview panel before the window is shown.
@@ -330,6 +331,9 @@ void TForm1::FormDestroy() {
     WorkerThread->Terminate();
     WorkerThread.reset();
   }
+  // A drive on RS-485 does not hear the board's reset, and a job ended by
+  // a stop left spindle and coolant as the program had them.
+  SwitchSpindleAndCoolantOff();
   {
     cnc::TLinkGuard guard;
     cnc::Link.OutBuf[0] = cnc::kCmdReset;

@@ -606,8 +606,14 @@ void Unit1Test::exitResetsTheBoardOnlyWhenItWasOpenedAgain() {
   QVERIFY(cnc::StopFlag);
   QCOMPARE(board.InitCount(), visitWork ? 2 : 1);
   if (visitWork) {
-    QCOMPARE(board.Commands().size(), sent + 1);
-    QCOMPARE(board.CommandCodes().back(), cnc::kCmdReset);
+    // Spindle and coolant off as M9 and M5 switch them (a drive on RS-485
+    // does not hear the reset), then the reset.
+    std::vector<uint8_t> exit = {cnc::kCmdMCode};
+    if (cnc::Ust.SpinUpTime.Max > 0) exit.push_back(cnc::kCmdMCode);
+    exit.push_back(cnc::kCmdReset);
+    const std::vector<uint8_t> codes = board.CommandCodes();
+    QCOMPARE(std::vector<uint8_t>(codes.begin() + static_cast<std::ptrdiff_t>(sent), codes.end()), exit);
+    QCOMPARE(int(board.MCodes().front().M), 9);
   } else {
     QCOMPARE(board.Commands().size(), sent);
   }

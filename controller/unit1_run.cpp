@@ -24,11 +24,13 @@
 #include "ctltexts.h"
 #include "gridadapter.h"
 #include "gridcells.h"
+#include "handjog.h"
 #include "jog.h"
 #include "notices.h"
 #include "qnumtext.h"
 #include "preview.h"
 #include "qpainter_canvas.h"
+#include "unit6.h"
 
 namespace cncctl {
 
@@ -93,6 +95,8 @@ TRunView TForm1::RunView() {
     TimerSP->start();
   };
   v.EndRun = [this] {
+    // A run stopped while paused leaves the pause panel up.
+    GbCorrZ->hide();
     bPause->hide();
     bGo->show();
     bOption->show();
@@ -148,13 +152,15 @@ void TForm1::bGoClick() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Hidden, the window would leave the machine cutting to the program's
-  // end with no one to see it or stop it.
-  if (runDepth_ > 0) {
-    // The delayed redraw clears the stop when it comes: it must not.
-    TimerDelay->stop();
-    cnc::SendStop();
-  }
+  // Hidden, the window would leave the machine moving with no one to see
+  // it or stop it: a run, a resume's moves, a lift or descent, a jog, a
+  // roll-back. Whatever moves is stopped, and nothing that would start
+  // again gets its chance: the timers (the delayed redraw clears the stop,
+  // the status timer opens the alarm) and the Z-zero dialog's probing end.
+  for (QTimer* t : {Timer1, TimerDelay, TimerUSB, TimerSP, TimerAnime, TimerJoy}) t->stop();
+  StopForExit();
+  StopRunningKeyJog();
+  if (Form6 && Form6->isVisible()) Form6->reject();
   QWidget::closeEvent(event);
 }
 

@@ -29,6 +29,7 @@
 #include "scratch_test_support.h"
 #include "status.h"
 #include "unit1.h"
+#include "unit1_test_support.h"
 #include "unit4.h"
 #include "unit6.h"
 #include "usbforward.h"
@@ -105,16 +106,8 @@ class TBench {
     cnc::SetUsbApi(&sim);
   }
 
-  // Enters a tab as the operator does and waits for its deferred redraw,
-  // which starts the status timer. The tab's first layout resizes its
-  // panels, which asks for the redraw once more: wait for that one too, as
-  // it clears the run's flags.
-  void Enter(QWidget* page) {
-    form->pc1->setCurrentWidget(page);
-    QTRY_VERIFY(form->TimerUSB->isActive() && !form->TimerDelay->isActive());
-    QTest::qWait(3 * form->TimerDelay->interval() / 2);
-    QTRY_VERIFY(!form->TimerDelay->isActive());
-  }
+  // Enters a tab as the operator does and waits for its deferred redraws.
+  void Enter(QWidget* page) { cncctl::testing::EnterTab(*form, page); }
 
   // Puts the board's counters somewhere and lets the worker's next poll
   // carry them into the status block.

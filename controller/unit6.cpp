@@ -17,6 +17,7 @@
 #include "msgbox.h"
 #include "qnumtext.h"
 #include "qtext.h"
+#include "run.h"
 #include "unit1.h"
 
 namespace cncctl {
@@ -143,7 +144,8 @@ void TForm6::FormShow() { Timer1->start(); }
 
 void TForm6::FormHide() {
   Timer1->stop();
-  cnc::SendContinue();
+  // Closed with the main window: the board keeps its stop.
+  if (!ProgramEnding) cnc::SendContinue();
 }
 
 TZSearchView TForm6::View() {

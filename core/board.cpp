@@ -49,16 +49,15 @@ void SendTickBlock(uint8_t code) {
 }
 
 // Waits in slices that process messages until the board reports it is not
-// busy, the link closes or StopFlag is set. With readStatus the wait reads
-// the status itself (between the parts of a long axis move the worker may
-// not run); otherwise it looks at the status the worker keeps current, and a
-// failed read keeps it waiting.
-void WaitNotBusy(bool readStatus) {
+// busy, the link closes or StopFlag is set. The wait reads the status
+// itself: the worker's last copy may have been read before the block waited
+// for went out (a slow or late refresh), and would call a board idle that
+// has only just begun to move. A failed read keeps it waiting.
+void WaitNotBusy() {
   SleepMs(kWaitSliceMs);
   for (;;) {
     if (StopFlag || !Connected) return;
-    const bool fresh = !readStatus || ReadStatus() > 0;
-    if (fresh && !StatusBlock.Load().Busy()) return;
+    if (ReadStatus() > 0 && !StatusBlock.Load().Busy()) return;
     Hooks.ProcessMessages();
     SleepMs(kWaitSliceMs);
   }
@@ -141,7 +140,9 @@ int32_t Rs485ReplyCount() {
   return std::min<int32_t>(StatusBlock.Load().RawReplyLen(), kMaxRs485Reply);
 }
 
-void WaitIdle() { WaitNotBusy(false); }
+void WaitIdle() { WaitNotBusy(); }
+
+bool BoardBusyNow() { return Connected && (ReadStatus() <= 0 || StatusBlock.Load().Busy()); }
 
 // ---- Pieces ----------------------------------------------------------------------
 
@@ -312,7 +313,7 @@ void SendAxisMove(int axis, int32_t steps, int32_t period, int32_t ramp) {
       SendBlock(b);
     }
     if (remaining == 0 || !Connected) break;
-    WaitNotBusy(true);
+    WaitNotBusy();
   } while (Connected && !StopFlag);
 }
 

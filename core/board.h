@@ -105,9 +105,14 @@ int32_t ReadStatus();
 // hold; a negative ReadStatus result is returned as it is.
 int32_t Rs485ReplyCount();
 // Sleeps 10 ms, then, while connected and the board reports busy, processes
-// messages and sleeps 10 ms. Ends at once when StopFlag is set. Reads no
-// status itself: the worker keeps StatusBlock fresh. GUI thread.
+// messages and sleeps 10 ms. Ends at once when StopFlag is set. Reads the
+// status itself, so the answer always comes from after the blocks sent
+// before the call. GUI thread.
 void WaitIdle();
+// Whether the board is busy now, from a status read of its own: a command
+// sent before the call shows. A failed read counts as busy (nothing is known
+// to stand); false without a board. GUI thread.
+bool BoardBusyNow();
 
 // ---- Senders (GUI thread) ----------------------------------------------------
 

@@ -274,6 +274,31 @@ TEST_F(BoardTest, WaitIdleEndsWhenTheBoardIsIdleOrOnStop) {
   EXPECT_EQ(testing::SleptMs(), 10);
 }
 
+// The worker's copy of the status was read before the move went out: it
+// says idle. The wait and the busy test read the board themselves and see
+// the move, so the next move is never sent over a running one.
+TEST_F(BoardTest, WaitIdleAndTheBusyTestSeeAMoveSentAfterTheLastStatus) {
+  SendSettings();
+  ReadStatus();
+  ASSERT_FALSE(StatusBlock.Load().Busy());
+  SendAxisMove(3, 400, 2000, 0);  // 31 ticks a step: 49 status reads
+  EXPECT_TRUE(BoardBusyNow());
+  WaitIdle();
+  EXPECT_EQ(sim_.Counters().Z, 400);
+  EXPECT_FALSE(BoardBusyNow());
+  SendAxisMove(3, -400, 2000, 0);
+  WaitIdle();
+  EXPECT_EQ(sim_.Counters().Z, 0);
+  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+
+  // A read that fails tells nothing: the board may be moving.
+  sim_.RefuseTransfers(1, testing::kUsbErrorIo, TBoardSimulator::TDirection::In);
+  EXPECT_TRUE(BoardBusyNow());
+  EXPECT_FALSE(BoardBusyNow());
+  USBClose();
+  EXPECT_FALSE(BoardBusyNow());
+}
+
 TEST_F(BoardTest, FineModeTurnsAKeyJogIntoAShortSlowMove) {
   SendSettings();
   Hooks.FineModeDown = [] { return true; };
