@@ -105,9 +105,52 @@ bool JoyTick() {
   return true;
 }
 
+namespace {
+
+int32_t ReadIdx() {
+  cnc::TRingGuard guard;
+  return cnc::Ring.ReadIdx;
+}
+
+// Busy by a status read made now; a read that fails keeps the wait going
+// rather than trust a copy from before the move. Without a board, the
+// simulation's own flag.
+bool BoardReportsBusy() {
+  if (cnc::Connected && cnc::ReadStatus() <= 0) return true;
+  return cnc::StatusBlock.Load().Busy();
+}
+
+}  // namespace
+
+TRingProgress::TRingProgress() : readIdx_(ReadIdx()) {}
+
+bool TRingProgress::Stalled(int32_t elapsedMs) {
+  const int32_t idx = ReadIdx();
+  if (cnc::RingIsEmpty() || idx != readIdx_) {
+    readIdx_ = idx;
+    stillMs_ = 0;
+    return false;
+  }
+  stillMs_ += elapsedMs;
+  return stillMs_ >= kRingStallMs;
+}
+
+bool WaitJogHandedOver() {
+  TRingProgress progress;
+  while (!cnc::RingIsEmpty() && !cnc::StopFlag) {
+    if (progress.Stalled(kMapWaitSliceMs)) {
+      cnc::SendJogStop();
+      return false;
+    }
+    cnc::Hooks.ProcessMessages();
+    cnc::SleepMs(kMapWaitSliceMs);
+  }
+  return true;
+}
+
 int32_t WaitAfterMapMove() {
   int32_t waitedMs = 0;
-  while (waitedMs < kMapWaitLimitMs && !cnc::StopFlag && cnc::StatusBlock.Load().Busy()) {
+  while (waitedMs < kMapWaitLimitMs && !cnc::StopFlag && BoardReportsBusy()) {
     cnc::Hooks.ProcessMessages();
     cnc::SleepMs(kMapWaitSliceMs);
     waitedMs += kMapWaitSliceMs;

@@ -85,7 +85,9 @@ struct TRunView {
 // The board's step counters, read once the board has stopped (a status
 // reading may be old or taken while an axis still moved), into PosSteps and
 // CurPos; without a board, the counters kept here stand for the board's.
-void ReadIdlePosition();
+// False when the board still reported a move at the end of the wait (the
+// counters read then are where it was passing).
+bool ReadIdlePosition();
 
 // The Go button: runs the program from the start, or from StopLine when it
 // is positive (a resumed run). Returns when the run has ended or stopped.

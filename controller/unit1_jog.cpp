@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -25,7 +27,9 @@
 #include "gridcells.h"
 #include "handjog.h"
 #include "jog.h"
+#include "mousejog.h"
 #include "msgbox.h"
+#include "portring.h"
 #include "qnumtext.h"
 
 namespace cncctl {
@@ -58,8 +62,10 @@ class TJogEvents final : public QObject {
         if (IsArrow(watched)) form_->bYUpMouseLeave();
         break;
       case QEvent::WindowDeactivate:
-        // The key-up of a held jog key now goes to another window.
-        if (watched == form_) StopRunningKeyJog();
+      case QEvent::WindowBlocked:
+        // The release of a held jog key or joystick button now goes to
+        // another window (or to the dialog that has just opened).
+        if (watched == form_) form_->EndHeldJogs();
         break;
       default:
         break;
@@ -70,14 +76,31 @@ class TJogEvents final : public QObject {
  private:
   // True when the key stays with the jog.
   bool Key(const QKeyEvent* e) {
-    const bool taken = JogKeyTaken(form_->JogKeysView(), VirtualKeyOf(e->key(), e->modifiers()));
+    const TJogKeysView view = form_->JogKeysView();
+    const int32_t key = VirtualKeyOf(e->key(), e->modifiers());
+    const bool taken = JogKeyTaken(view, key) || TabChangeInDigitalMode(view, e, key);
+    // A held key repeats as release and press pairs: the key is still down,
+    // and the key jog it started runs on (a repeated start would renew the
+    // board's step count and land on a running move).
+    if (e->isAutoRepeat() && (e->type() == QEvent::KeyRelease || KeyJogsAct(view))) return taken;
     if (e->type() == QEvent::KeyPress) {
       form_->FormKeyDown(e->key(), e->modifiers());
-    } else if (!e->isAutoRepeat()) {
-      // A held key repeats as release and press pairs: the key is still down.
+    } else {
       form_->FormKeyUp(e->key(), e->modifiers());
     }
     return taken;
+  }
+
+  // The Digital mode leaves the keyboard idle, but the tab bar takes the
+  // arrow keys, and the page control Ctrl with a page key, as tab changes:
+  // leaving the tab that way would stop nothing yet rewrite the board's
+  // counters. Those keys go nowhere.
+  bool TabChangeInDigitalMode(const TJogKeysView& view, const QKeyEvent* e, int32_t key) const {
+    if (!view.JoyTabActive() || !view.DigitalModeDown() || key < 0 || key > 0xFF) return false;
+    const cnc::TJogKey k = cnc::JogKeyOf(static_cast<uint8_t>(key));
+    if (k.Axis == 0) return false;
+    const bool pageKey = k.Axis == 3;
+    return QApplication::focusWidget() == form_->pc1->tabBar() || (pageKey && (e->modifiers() & Qt::ControlModifier));
   }
 
   bool IsArrow(const QObject* o) const {
@@ -179,6 +202,22 @@ TJogKeysView TForm1::JogKeysView() {
   v.Pause = [this] { bPauseClick(); };
   v.JogRefused = [this] { Edit4->setText(QString::fromUtf8(texts::kWaitForMove)); };
   return v;
+}
+
+void TForm1::EndHeldJogs() {
+  if (JoyActive || TimerJoy->isActive()) {
+    JoyRelease();
+    TimerJoy->stop();
+  }
+  StopRunningKeyJog();
+}
+
+void TForm1::StopJogs() {
+  // A key jog's stop also ends the board's move and empties the ring.
+  const bool keyJog = KeyJogRunning();
+  EndHeldJogs();
+  if (keyJog) return;
+  if (cnc::JogEmitting() || !cnc::RingIsEmpty() || cnc::StatusBlock.Load().Busy()) cnc::SendJogStop();
 }
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {

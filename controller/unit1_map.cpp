@@ -16,6 +16,7 @@
 #include <functional>
 #include <utility>
 
+#include "board.h"
 #include "canvaspanel.h"
 #include "captions.h"
 #include "ctltexts.h"
@@ -214,7 +215,10 @@ void TForm1::Image2MouseMove(Qt::MouseButtons buttons, int x, int y) {
 
 // A click moves in X and Y to the point, even past a limit the hover warns
 // of; a drag never moves. The wait for the board keeps the window alive, so
-// STOP stays usable while the machine moves.
+// STOP stays usable while the machine moves. A jog longer than the ring
+// waits inside JogMove for the board to take packets: a board that stops
+// taking them would hold the click there, so a watch on the ring's
+// progress runs in the events that wait processes and stops the jog.
 void TForm1::Image2MouseUp(int x, int y) {
   if (DragFlag) {
     DragFlag = false;
@@ -222,7 +226,23 @@ void TForm1::Image2MouseUp(int x, int y) {
   }
   if (!cnc::RingIsEmpty()) return;
   const cnc::TPosition p = MapPoint(x, y, P1->height());
+  TRingProgress progress;
+  bool stalled = false;
+  QTimer watch;
+  watch.setInterval(kMapWaitSliceMs);
+  connect(&watch, &QTimer::timeout, this, [&] {
+    if (stalled || !progress.Stalled(watch.interval())) return;
+    stalled = true;
+    cnc::SendJogStop();
+  });
+  watch.start();
   cnc::JogMove(p.X - cnc::CurPos.X, p.Y - cnc::CurPos.Y, 0.0);
+  watch.stop();
+  if (!stalled) stalled = !WaitJogHandedOver();
+  if (stalled) {
+    Edit4->setText(Text(texts::kBoardNotTaking));
+    return;
+  }
   WaitAfterMapMove();
 }
 
@@ -350,11 +370,24 @@ void TForm1::WireMap() {
   move(imTargetXY, [this](int x, int y) { imTargetXYMouseMove(x, y); });
   down(imTargetZ, [this](int, int y) { imTargetZMouseDown(y); });
   move(imTargetZ, [this](int, int y) { imTargetZMouseMove(y); });
+  // A move with no button held is a joystick whose release went elsewhere
+  // (to a dialog that opened, another window): it ends there, so the
+  // machine never follows a mouse that is merely passing over.
+  const auto joyMove = [this](TCanvasPanel* panel, auto handler, void (TForm1::*release)()) {
+    connect(panel, &TCanvasPanel::MouseMove, this,
+            [this, handler, release](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) {
+              if (b == Qt::NoButton) {
+                if (JoyActive) (this->*release)();
+                return;
+              }
+              handler(x, y);
+            });
+  };
   down(imAxisXY, [this](int x, int y) { imAxisXYMouseDown(x, y); });
-  move(imAxisXY, [this](int x, int y) { imAxisXYMouseMove(x, y); });
+  joyMove(imAxisXY, [this](int x, int y) { imAxisXYMouseMove(x, y); }, &TForm1::imAxisXYMouseUp);
   up(imAxisXY, &TForm1::imAxisXYMouseUp);
   down(imAxisZ, [this](int, int y) { imAxisZMouseDown(y); });
-  move(imAxisZ, [this](int, int y) { imAxisZMouseMove(y); });
+  joyMove(imAxisZ, [this](int, int y) { imAxisZMouseMove(y); }, &TForm1::imAxisZMouseUp);
   up(imAxisZ, &TForm1::imAxisZMouseUp);
   connect(TimerJoy, &QTimer::timeout, this, &TForm1::TimerJoyTimer);
 
