@@ -122,23 +122,23 @@ bool BoardReportsBusy() {
 
 }  // namespace
 
-TRingProgress::TRingProgress() : readIdx_(ReadIdx()) {}
+TRingProgress::TRingProgress() : readIdx_(ReadIdx()), since_(std::chrono::steady_clock::now()) {}
 
-bool TRingProgress::Stalled(int32_t elapsedMs) {
+bool TRingProgress::Stalled() {
   const int32_t idx = ReadIdx();
+  const auto now = std::chrono::steady_clock::now();
   if (cnc::RingIsEmpty() || idx != readIdx_) {
     readIdx_ = idx;
-    stillMs_ = 0;
+    since_ = now;
     return false;
   }
-  stillMs_ += elapsedMs;
-  return stillMs_ >= kRingStallMs;
+  return now - since_ >= std::chrono::milliseconds(kRingStallMs);
 }
 
 bool WaitJogHandedOver() {
   TRingProgress progress;
   while (!cnc::RingIsEmpty() && !cnc::StopFlag) {
-    if (progress.Stalled(kMapWaitSliceMs)) {
+    if (progress.Stalled()) {
       cnc::SendJogStop();
       return false;
     }

@@ -13,6 +13,7 @@
 // PanX and PanY; the joystick routines write the Joy* state below.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -55,17 +56,18 @@ inline constexpr int32_t kMapSettleMs = 100;
 // answering, and the jog that waits on it is stopped.
 inline constexpr int32_t kRingStallMs = 1000;
 
-// Watches the ring's progress for a jog that waits on it.
+// Watches the ring's progress for a jog that waits on it, by the clock:
+// the waits' own sleeps may be cut short.
 class TRingProgress {
  public:
   TRingProgress();
-  // Called every `elapsedMs`: true once the ring has held packets without
-  // handing one to the board for kRingStallMs.
-  bool Stalled(int32_t elapsedMs);
+  // True once the ring has held packets without handing one to the board
+  // for kRingStallMs; to be asked more often than a packet lasts.
+  bool Stalled();
 
  private:
   int32_t readIdx_ = 0;
-  int32_t stillMs_ = 0;
+  std::chrono::steady_clock::time_point since_;
 };
 
 // Millimetres rounded to 0.1 mm, halves to even.

@@ -217,6 +217,8 @@ void TForm1::StopJogs() {
   const bool keyJog = KeyJogRunning();
   EndHeldJogs();
   if (keyJog) return;
+  // A status of our own: the worker's copy may predate the jog's packets.
+  if (cnc::Connected) cnc::ReadStatus();
   if (cnc::JogEmitting() || !cnc::RingIsEmpty() || cnc::StatusBlock.Load().Busy()) cnc::SendJogStop();
 }
 

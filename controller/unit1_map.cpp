@@ -231,7 +231,7 @@ void TForm1::Image2MouseUp(int x, int y) {
   QTimer watch;
   watch.setInterval(kMapWaitSliceMs);
   connect(&watch, &QTimer::timeout, this, [&] {
-    if (stalled || !progress.Stalled(watch.interval())) return;
+    if (stalled || !progress.Stalled()) return;
     stalled = true;
     cnc::SendJogStop();
   });

@@ -132,6 +132,8 @@ void Unit1MapTest::init() {
 }
 
 void Unit1MapTest::cleanup() {
+  // The alarm dialog of a test went with its window.
+  Form4 = nullptr;
   scope_->Board().SetStalled(false);
   SetModalHandler({});
   messages_.reset();
@@ -473,7 +475,6 @@ void Unit1MapTest::anAlarmDuringAJoystickPressEndsTheJog() {
   QCOMPARE(board.Counters(), atContinue);
   QCOMPARE(board.MotionPackets(), packets);
   QVERIFY(board.ProtocolErrors().empty());
-  Form4 = nullptr;
 }
 
 // A 10 mm map jog is longer than the ring; the board takes its first
@@ -511,7 +512,7 @@ void Unit1MapTest::aShortMapClickReturnsWithTheMoveDone() {
   auto form = Open();
   QVERIFY(form);
   auto& board = scope_->Board();
-  board.SetTicksPerStatusRead(16);
+  board.SetTicksPerStatusRead(64);  // a board a little slow to report
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
   QTRY_COMPARE(cnc::PosSteps, board.Counters());
   const cnc::TPositionI now = cnc::WorldToScreen(cnc::CurPos);

@@ -533,7 +533,13 @@ void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
   size_t atStop = 0;
   int64_t packetsAtStop = -1;
   bool ringEmptyAtStop = false;
-  TWhen raise([&] { return StopLine >= 4; }, [&] { b.sim.SetInputTriggered(2, true); });  // the stop button
+  // The stop button; the status display sees it at once.
+  TWhen raise([&] { return StopLine >= 4; },
+              [&] {
+                b.sim.SetInputTriggered(2, true);
+                cnc::ReadStatus();
+                form.TimerUSBTimer();
+              });
   TWhen stop([&] { return Form4->isVisible(); },
              [&] {
                atStop = b.watched_.Arrivals().size();
@@ -592,7 +598,13 @@ void Unit1StatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
   std::vector<uint8_t> sentByContinue{0xFF};
   QStringList told;
   int turns = 0;
-  TWhen raise([&] { return StopLine >= 4; }, [&] { b.sim.SetInputTriggered(6, true); });  // right
+  // The right switch; the status display sees it at once.
+  TWhen raise([&] { return StopLine >= 4; },
+              [&] {
+                b.sim.SetInputTriggered(6, true);
+                cnc::ReadStatus();
+                form.TimerUSBTimer();
+              });
   TWhen press([&] { return Form4->isVisible(); },
               [&] {
                 b.messages.Clear();
@@ -632,8 +644,8 @@ void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   TForm1& form = *b.form;
   b.Enter(form.tsJoy);
   form.sbDigital->click();
-  form.tb1->setValue(3);
-  QCOMPARE(JogStep, 3.0);
+  form.tb1->setValue(2);
+  QCOMPARE(JogStep, 2.0);
   b.sim.SetTicksPerStatusRead(8);
   const size_t before = b.watched_.Arrivals().size();
   form.bXup->click();
@@ -642,7 +654,7 @@ void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   QCOMPARE(form.pc1->currentWidget(), form.tsPrev);
   QCOMPARE(b.watched_.CodesSince(before), (std::vector<uint8_t>{cnc::kCmdJogStop, cnc::kCmdLeaveManual}));
   const cnc::TPositionI stood = b.sim.Counters();
-  QVERIFY(stood.X > 0 && stood.X < 3 * 400);
+  QVERIFY(stood.X > 0 && stood.X < 2 * 400);
   QCOMPARE(cnc::PosToSteps(cnc::Ust.SavedPos, cnc::Ust.StepsPerMm), stood);
 
   b.Enter(form.tsJoy);
