@@ -375,7 +375,12 @@ void TForm1::pc1Changing(bool& allowChange) {
     EndHeldJogs();
     return;
   }
-  StopJogs();
+  // The jogs are the Joystick tab's; what the board runs from the Work tab
+  // is waited for.
+  if (activePage_ == tsJoy)
+    StopJogs();
+  else
+    EndHeldJogs();
   if (!ReadIdlePosition()) {
     allowChange = false;
     Edit4->setText(Text(texts::kTabKeptMoving));

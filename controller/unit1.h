@@ -256,9 +256,9 @@ class TForm1 : public QWidget {
   // ---- Life cycle and tabs ------------------------------------------------
   void FormCreate();
   void FormDestroy();
-  // Before a tab change. Leaving Work or Joystick stops a jog and waits
-  // for the board to stand; `allowChange` is cleared when it does not, and
-  // the tab is kept.
+  // Before a tab change. Leaving Joystick stops a jog; leaving it or Work
+  // waits for the board to stand; `allowChange` is cleared when it does
+  // not, and the tab is kept.
   void pc1Changing(bool& allowChange);
   void pc1Change();
   void TimerDelayTimer();

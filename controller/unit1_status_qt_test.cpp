@@ -130,6 +130,13 @@ class TBench {
 
   QString Shown(QTableWidget* grid, int row) const { return Cell(grid, 1, row); }
 
+  // Raises an input line and lets the status display see it at once.
+  void Raise(int bit) {
+    sim.SetInputTriggered(bit, true);
+    cnc::ReadStatus();
+    form->TimerUSBTimer();
+  }
+
   TScratch scratch;
   cnc::testing::TSimulatedBoardScope scope;
   cnc::testing::TBoardSimulator& sim = scope.Board();
@@ -533,13 +540,7 @@ void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
   size_t atStop = 0;
   int64_t packetsAtStop = -1;
   bool ringEmptyAtStop = false;
-  // The stop button; the status display sees it at once.
-  TWhen raise([&] { return StopLine >= 4; },
-              [&] {
-                b.sim.SetInputTriggered(2, true);
-                cnc::ReadStatus();
-                form.TimerUSBTimer();
-              });
+  TWhen raise([&] { return StopLine >= 4; }, [&] { b.Raise(2); });  // the stop button
   TWhen stop([&] { return Form4->isVisible(); },
              [&] {
                atStop = b.watched_.Arrivals().size();
@@ -598,13 +599,7 @@ void Unit1StatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
   std::vector<uint8_t> sentByContinue{0xFF};
   QStringList told;
   int turns = 0;
-  // The right switch; the status display sees it at once.
-  TWhen raise([&] { return StopLine >= 4; },
-              [&] {
-                b.sim.SetInputTriggered(6, true);
-                cnc::ReadStatus();
-                form.TimerUSBTimer();
-              });
+  TWhen raise([&] { return StopLine >= 4; }, [&] { b.Raise(6); });  // the right switch
   TWhen press([&] { return Form4->isVisible(); },
               [&] {
                 b.messages.Clear();
