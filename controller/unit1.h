@@ -479,6 +479,10 @@ class TForm1 : public QWidget {
   void imAxisZMouseMove(int y);
   void imAxisZMouseUp();
   void TimerJoyTimer();
+  // JogMove for a click: a board that stops taking the jog's packets no
+  // longer holds the handler; the jog is stopped and the status line says
+  // why (false then).
+  bool BoundedJogMove(double dxMm, double dyMm, double dzMm);
   // Connects the mode buttons, the map and the pictures and TimerJoy; the
   // layout calls it once, after the controls exist.
   void WireMap();

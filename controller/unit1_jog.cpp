@@ -128,10 +128,10 @@ void ShowTarget(QTableWidget* grid, int axis, double steps) {
 
 // One arrow click: the target a further click will reach once this jog is
 // done (the mouse stays over the button), then the jog.
-void ArrowJog(QTableWidget* grid, int axis, int sign) {
-  ShowTarget(grid, axis, 2.0 * sign);
+void ArrowJog(TForm1& form, int axis, int sign) {
+  ShowTarget(form.sgXYZJoy, axis, 2.0 * sign);
   const double d = sign * JogStep;
-  cnc::JogMove(axis == 1 ? d : 0.0, axis == 2 ? d : 0.0, axis == 3 ? d : 0.0);
+  form.BoundedJogMove(axis == 1 ? d : 0.0, axis == 2 ? d : 0.0, axis == 3 ? d : 0.0);
 }
 
 }  // namespace
@@ -156,12 +156,12 @@ void TForm1::WireJog() {
 
 // ---- Arrow panel ---------------------------------------------------------------------
 
-void TForm1::bXupClick() { ArrowJog(sgXYZJoy, 1, 1); }
-void TForm1::bXDownClick() { ArrowJog(sgXYZJoy, 1, -1); }
-void TForm1::bYUpClick() { ArrowJog(sgXYZJoy, 2, 1); }
-void TForm1::bYdownClick() { ArrowJog(sgXYZJoy, 2, -1); }
-void TForm1::BzUpClick() { ArrowJog(sgXYZJoy, 3, 1); }
-void TForm1::bZdownClick() { ArrowJog(sgXYZJoy, 3, -1); }
+void TForm1::bXupClick() { ArrowJog(*this, 1, 1); }
+void TForm1::bXDownClick() { ArrowJog(*this, 1, -1); }
+void TForm1::bYUpClick() { ArrowJog(*this, 2, 1); }
+void TForm1::bYdownClick() { ArrowJog(*this, 2, -1); }
+void TForm1::BzUpClick() { ArrowJog(*this, 3, 1); }
+void TForm1::bZdownClick() { ArrowJog(*this, 3, -1); }
 
 void TForm1::bXupMouseEnter() { ShowTarget(sgXYZJoy, 1, 1); }
 void TForm1::bXDownMouseEnter() { ShowTarget(sgXYZJoy, 1, -1); }

@@ -213,19 +213,11 @@ void TForm1::Image2MouseMove(Qt::MouseButtons buttons, int x, int y) {
   DrawHoverWarning(p3, x, y, HoverWarning(p));
 }
 
-// A click moves in X and Y to the point, even past a limit the hover warns
-// of; a drag never moves. The wait for the board keeps the window alive, so
-// STOP stays usable while the machine moves. A jog longer than the ring
-// waits inside JogMove for the board to take packets: a board that stops
-// taking them would hold the click there, so a watch on the ring's
-// progress runs in the events that wait processes and stops the jog.
-void TForm1::Image2MouseUp(int x, int y) {
-  if (DragFlag) {
-    DragFlag = false;
-    return;
-  }
-  if (!cnc::RingIsEmpty()) return;
-  const cnc::TPosition p = MapPoint(x, y, P1->height());
+// A jog longer than the ring waits inside JogMove for the board to take
+// packets: a board that stops taking them would hold the handler there
+// until STOP. So a watch on the ring's progress runs in the events that
+// wait processes, and stops the jog.
+bool TForm1::BoundedJogMove(double dxMm, double dyMm, double dzMm) {
   TRingProgress progress;
   bool stalled = false;
   QTimer watch;
@@ -236,10 +228,24 @@ void TForm1::Image2MouseUp(int x, int y) {
     cnc::SendJogStop();
   });
   watch.start();
-  cnc::JogMove(p.X - cnc::CurPos.X, p.Y - cnc::CurPos.Y, 0.0);
+  cnc::JogMove(dxMm, dyMm, dzMm);
   watch.stop();
-  if (!stalled) stalled = !WaitJogHandedOver();
-  if (stalled) {
+  if (stalled) Edit4->setText(Text(texts::kBoardNotTaking));
+  return !stalled;
+}
+
+// A click moves in X and Y to the point, even past a limit the hover warns
+// of; a drag never moves. The wait for the board keeps the window alive, so
+// STOP stays usable while the machine moves.
+void TForm1::Image2MouseUp(int x, int y) {
+  if (DragFlag) {
+    DragFlag = false;
+    return;
+  }
+  if (!cnc::RingIsEmpty()) return;
+  const cnc::TPosition p = MapPoint(x, y, P1->height());
+  if (!BoundedJogMove(p.X - cnc::CurPos.X, p.Y - cnc::CurPos.Y, 0.0)) return;
+  if (!WaitJogHandedOver()) {
     Edit4->setText(Text(texts::kBoardNotTaking));
     return;
   }
@@ -266,7 +272,7 @@ void TForm1::imRealMouseMove(int y) {
 void TForm1::imRealMouseDown(int y) {
   if (!cnc::RingIsEmpty()) return;
   imRealMouseMove(y);
-  cnc::JogMove(0.0, 0.0, ScaleZTarget(y, imReal->height()) - cnc::CurPos.Z);
+  BoundedJogMove(0.0, 0.0, ScaleZTarget(y, imReal->height()) - cnc::CurPos.Z);
 }
 
 // ---- Target pictures (Coarse mode) ------------------------------------------------
@@ -280,7 +286,7 @@ void TForm1::imTargetXYMouseDown(int x, int y) {
   if (!cnc::RingIsEmpty()) return;
   imTargetXYMouseMove(x, y);
   const cnc::TPosition path = TargetPath(JoyOffset);
-  cnc::JogMove(path.X, path.Y, 0.0);
+  BoundedJogMove(path.X, path.Y, 0.0);
 }
 
 void TForm1::imTargetZMouseMove(int y) {
@@ -290,7 +296,7 @@ void TForm1::imTargetZMouseMove(int y) {
 
 void TForm1::imTargetZMouseDown(int y) {
   imTargetZMouseMove(y);
-  cnc::JogMove(0.0, 0.0, TargetPath(JoyOffset).Z);
+  BoundedJogMove(0.0, 0.0, TargetPath(JoyOffset).Z);
 }
 
 // ---- Joystick pictures (Fine mode) ------------------------------------------------
