@@ -149,8 +149,12 @@ bool WaitJogHandedOver() {
 }
 
 int32_t WaitAfterMapMove() {
+  // Each slice reads the board, which may wait for the link: the limit
+  // holds by the clock too.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitLimitMs);
   int32_t waitedMs = 0;
-  while (waitedMs < kMapWaitLimitMs && !cnc::StopFlag && BoardReportsBusy()) {
+  while (waitedMs < kMapWaitLimitMs && std::chrono::steady_clock::now() < deadline && !cnc::StopFlag &&
+         BoardReportsBusy()) {
     cnc::Hooks.ProcessMessages();
     cnc::SleepMs(kMapWaitSliceMs);
     waitedMs += kMapWaitSliceMs;
