@@ -64,8 +64,10 @@ class TJogEvents final : public QObject {
       case QEvent::WindowDeactivate:
       case QEvent::WindowBlocked:
         // The release of a held jog key or joystick button now goes to
-        // another window (or to the dialog that has just opened).
-        if (watched == form_) form_->EndHeldJogs();
+        // another window (or to the dialog that has just opened). The
+        // window also loses the keyboard while it goes: only a living one
+        // takes it.
+        if (watched == form_ && Form1 == form_) form_->EndHeldJogs();
         break;
       default:
         break;
