@@ -367,6 +367,10 @@ inline constexpr char kAlarmStopButton[] = "Кнопка СТОП";
 inline constexpr char kAlarmSwitch[] = "Сработал концевой датчик!\r\nДля продолжения прокрутите оси\r\nдо отпускания датчика";
 inline constexpr char kAlarmFalse[] = "Это ложная сработка";
 inline constexpr char kAlarmRollBack[] = "Откат";
+// "Продолжим" while an input is still made: + the names of the inputs
+// (the check boxes' captions, comma-separated) + kAlarmStillMadeTail.
+inline constexpr char kAlarmStillMade[] = "Датчик ещё не отпущен: ";
+inline constexpr char kAlarmStillMadeTail[] = ".\r\nПока он нажат, продолжать нельзя: станок пойдёт дальше на датчик.";
 // ---- Z-zero search and the hand controls
 // The Z-zero dialog's procedure, line by line (line 4 is spelt with a Latin e,
 // as the operators have always read it).
@@ -405,5 +409,11 @@ inline constexpr char kBigMove[] = " Большое перемещение!!!";
 // The status line when a jog key or Go does nothing because a move is still
 // being sent to the board.
 inline constexpr char kWaitForMove[] = "Дождитесь окончания перемещения";
+// The status line when a tab change is refused: the board still reports a
+// move after the jog was stopped, and its counters cannot be rewritten.
+inline constexpr char kTabKeptMoving[] = "Станок ещё движется: вкладка не переключена. Повторите, когда он остановится.";
+// The status line when a map click was stopped: the board took no packet
+// for a second while the jog's packets waited.
+inline constexpr char kBoardNotTaking[] = "Станок не принимает перемещение: оно остановлено.";
 
 }  // namespace cncctl::texts

@@ -26,7 +26,6 @@ bool g_keyJogRunning = false;
 uint8_t g_keyJogKey = 0;
 bool g_lifting = false;
 
-bool JogKeysAct(const TJogKeysView& view) { return view.JoyTabActive() && !view.DigitalModeDown(); }
 bool NudgeKeysAct(const TJogKeysView& view) { return view.WorkTabActive() && view.PausePanelShown(); }
 
 // A move planned on the PC is being pulsed, or its packets still wait in
@@ -134,7 +133,7 @@ void JogKeyDown(const TJogKeysView& view, int32_t virtualKey, uint8_t factor) {
   if (view.WorkTabActive() && !view.PausePanelShown() && view.PauseButtonShown()) view.Pause();
   if (virtualKey < 0 || virtualKey > 0xFF) return;
   const auto key = static_cast<uint8_t>(virtualKey);
-  if (JogKeysAct(view)) {
+  if (KeyJogsAct(view)) {
     StartKeyJog(view, factor, key);
   } else if (NudgeKeysAct(view)) {
     cnc::KeyNudge(key);
@@ -151,14 +150,16 @@ void JogKeyUp(const TJogKeysView& view, int32_t virtualKey) {
     return;
   }
   if (virtualKey < 0 || virtualKey > 0xFF) return;
-  if (!JogKeysAct(view) && !NudgeKeysAct(view)) return;
+  if (!KeyJogsAct(view) && !NudgeKeysAct(view)) return;
   const bool sent = !cnc::Hooks.AlarmDialogVisible();
   cnc::KeyJog(0, static_cast<uint8_t>(virtualKey));
   if (sent) g_keyJogRunning = false;
 }
 
+bool KeyJogsAct(const TJogKeysView& view) { return view.JoyTabActive() && !view.DigitalModeDown(); }
+
 bool JogKeyTaken(const TJogKeysView& view, int32_t virtualKey) {
-  if (virtualKey < 0 || virtualKey > 0xFF || !JogKeysAct(view)) return false;
+  if (virtualKey < 0 || virtualKey > 0xFF || !KeyJogsAct(view)) return false;
   const cnc::TJogKey k = cnc::JogKeyOf(static_cast<uint8_t>(virtualKey));
   return k.Axis != 0 || k.Stop;
 }

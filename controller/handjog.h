@@ -66,6 +66,9 @@ void JogKeyDown(const TJogKeysView& view, int32_t virtualKey, uint8_t factor);
 // and in a pause any key-up sends the key-jog stop.
 void JogKeyUp(const TJogKeysView& view, int32_t virtualKey);
 
+// Keys start key jogs here: the Joystick tab, not in the Digital mode.
+bool KeyJogsAct(const TJogKeysView& view);
+
 // The key belongs to the key jog where it acts (the Joystick tab, not in
 // the Digital mode): the window's controls do not get it, so that a jog key
 // never also moves the focus, a selection or the tab (the tab bar would

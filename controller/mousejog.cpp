@@ -105,9 +105,56 @@ bool JoyTick() {
   return true;
 }
 
+namespace {
+
+int32_t ReadIdx() {
+  cnc::TRingGuard guard;
+  return cnc::Ring.ReadIdx;
+}
+
+// Busy by a status read made now; a read that fails keeps the wait going
+// rather than trust a copy from before the move. Without a board, the
+// simulation's own flag.
+bool BoardReportsBusy() {
+  if (cnc::Connected && cnc::ReadStatus() <= 0) return true;
+  return cnc::StatusBlock.Load().Busy();
+}
+
+}  // namespace
+
+TRingProgress::TRingProgress() : readIdx_(ReadIdx()), since_(std::chrono::steady_clock::now()) {}
+
+bool TRingProgress::Stalled() {
+  const int32_t idx = ReadIdx();
+  const auto now = std::chrono::steady_clock::now();
+  if (cnc::RingIsEmpty() || idx != readIdx_) {
+    readIdx_ = idx;
+    since_ = now;
+    return false;
+  }
+  return now - since_ >= std::chrono::milliseconds(kRingStallMs);
+}
+
+bool WaitJogHandedOver() {
+  TRingProgress progress;
+  while (!cnc::RingIsEmpty() && !cnc::StopFlag) {
+    if (progress.Stalled()) {
+      cnc::SendJogStop();
+      return false;
+    }
+    cnc::Hooks.ProcessMessages();
+    cnc::SleepMs(kMapWaitSliceMs);
+  }
+  return true;
+}
+
 int32_t WaitAfterMapMove() {
+  // Each slice reads the board, which may wait for the link: the limit
+  // holds by the clock too.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitLimitMs);
   int32_t waitedMs = 0;
-  while (waitedMs < kMapWaitLimitMs && !cnc::StopFlag && cnc::StatusBlock.Load().Busy()) {
+  while (waitedMs < kMapWaitLimitMs && std::chrono::steady_clock::now() < deadline && !cnc::StopFlag &&
+         BoardReportsBusy()) {
     cnc::Hooks.ProcessMessages();
     cnc::SleepMs(kMapWaitSliceMs);
     waitedMs += kMapWaitSliceMs;

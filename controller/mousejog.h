@@ -13,6 +13,7 @@
 // PanX and PanY; the joystick routines write the Joy* state below.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -39,13 +40,35 @@ inline constexpr double kTargetPxPerMm = 10.0;
 
 // After a map click the handler waits for the board to finish the move, in
 // slices that keep the window alive. JogMove returns once the last packet is
-// in the ring, so what is left is at most the ring and the board's buffer
-// (well under a second of motion): a board still busy after the limit is
-// stuck, and the handler gives up waiting rather than hold the window.
+// in the ring; the wait first sees the ring hand every packet to the board,
+// then waits on status reads made after that, since a reading from before
+// the packets arrived says idle. What is left then is the board's own
+// buffer (well under a second of motion): a board still busy after the
+// limit is stuck, and the handler gives up waiting rather than hold the
+// window.
 inline constexpr int32_t kMapWaitSliceMs = 10;
 inline constexpr int32_t kMapWaitLimitMs = 1000;
 // Lets the position display catch up with the finished move.
 inline constexpr int32_t kMapSettleMs = 100;
+
+// A moving board takes a packet every 8 ms: a ring that holds packets and
+// has handed none over for this long belongs to a board that stopped
+// answering, and the jog that waits on it is stopped.
+inline constexpr int32_t kRingStallMs = 1000;
+
+// Watches the ring's progress for a jog that waits on it, by the clock:
+// the waits' own sleeps may be cut short.
+class TRingProgress {
+ public:
+  TRingProgress();
+  // True once the ring has held packets without handing one to the board
+  // for kRingStallMs; to be asked more often than a packet lasts.
+  bool Stalled();
+
+ private:
+  int32_t readIdx_ = 0;
+  std::chrono::steady_clock::time_point since_;
+};
 
 // Millimetres rounded to 0.1 mm, halves to even.
 double RoundTenthMm(double mm);
@@ -84,10 +107,16 @@ cnc::TPosition JoyPath();
 // move keeps the travel for the next one. Returns whether it jogged.
 bool JoyTick();
 
-// The wait after a map click: slices of kMapWaitSliceMs that process
-// messages through the core's hook while the board reports busy, ended by a
-// stop (StopFlag) or after kMapWaitLimitMs; then kMapSettleMs. Returns the
-// time waited for the board, in ms.
+// The first part of the wait after a map click: slices of kMapWaitSliceMs
+// that process messages through the core's hook until the ring has handed
+// the jog's last packet to the board, ended by a stop (StopFlag). False when
+// the ring stalled (TRingProgress); the jog is then stopped (SendJogStop).
+bool WaitJogHandedOver();
+
+// The rest of it: slices of kMapWaitSliceMs that process messages through
+// the core's hook while a status read of its own says the board is busy,
+// ended by a stop (StopFlag) or after kMapWaitLimitMs; then kMapSettleMs.
+// Returns the time waited for the board, in ms.
 int32_t WaitAfterMapMove();
 
 }  // namespace cncctl

@@ -103,6 +103,11 @@ void QuickExit(const TPauseView& view) {
 }
 
 void ResetAndExit(const TPauseView& view) {
+  // The packets still queued would go out on the next continue or worker
+  // pass: the machine must not move once the operator has stopped it.
+  cnc::RingClear();
+  // The counters as the machine stands, before the reset may clear them.
+  view.TakeIdlePosition();
   cnc::SendReset();
   cnc::SleepMs(kCommandGapMs);
   cnc::StopFlag = true;

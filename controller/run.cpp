@@ -187,7 +187,8 @@ void StopForExit() {
   cnc::SendStop();
 }
 
-void ReadIdlePosition() {
+bool ReadIdlePosition() {
+  bool stillMoving = false;
   if (cnc::Connected) {
     int32_t waitedMs = 0;
     while (cnc::ReadStatus() > 0 && cnc::StatusBlock.Load().Busy() && waitedMs < kIdleWaitLimitMs) {
@@ -197,10 +198,12 @@ void ReadIdlePosition() {
     if (cnc::ReadStatus() > 0) {
       const cnc::TStatusBlock status = cnc::StatusBlock.Load();
       cnc::PosSteps = cnc::MakePosI(status.StepCounter(1), status.StepCounter(2), status.StepCounter(3));
+      stillMoving = status.Busy();
     }
   }
   // Demonstration mode: the simulated counters are always current.
   cnc::CurPos = cnc::StepsToPos(cnc::PosSteps, cnc::Ust.StepsPerMm);
+  return !stillMoving;
 }
 
 TTimeTexts TimeTexts(int64_t seconds, double totalMin) {

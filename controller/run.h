@@ -90,7 +90,9 @@ struct TRunView {
 // The board's step counters, read once the board has stopped (a status
 // reading may be old or taken while an axis still moved), into PosSteps and
 // CurPos; without a board, the counters kept here stand for the board's.
-void ReadIdlePosition();
+// False when the board still reported a move at the end of the wait (the
+// counters read then are where it was passing).
+bool ReadIdlePosition();
 
 // The machine stopped for good, in whatever moves or is about to (a run, a
 // resume's moves, a lift or descent, a jog, a roll-back): ProgramEnding set

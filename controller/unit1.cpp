@@ -351,29 +351,52 @@ void TForm1::FormDestroy() {
 // ---- Tabs ---------------------------------------------------------------------------
 
 void TForm1::OnCurrentChanged(int) {
+  if (keepingTab_) return;
   bool allow = true;
   pc1Changing(allow);
+  if (!allow) {
+    // The page control has already switched: switch back, as if the change
+    // had never been made.
+    keepingTab_ = true;
+    pc1->setCurrentWidget(activePage_);
+    keepingTab_ = false;
+    return;
+  }
   activePage_ = pc1->currentWidget();
   pc1Change();
 }
 
 // Leaving Work or Joystick keeps the position the board reached, so the
-// next entry puts the board's counters back where they are.
+// next entry puts the board's counters back where they are. They must be
+// read with the machine standing: a jog still moving is stopped first, and
+// a board that goes on reporting a move keeps the tab, since entering the
+// next one would rewrite its counters under the move.
 void TForm1::pc1Changing(bool& allowChange) {
   allowChange = true;
-  // A held jog key's release would reach the new tab, where it stops
-  // nothing; and the position read below waits for the board to stand.
-  StopRunningKeyJog();
-  if (activePage_ == tsWork || activePage_ == tsJoy) {
-    ReadIdlePosition();
-    cnc::Ust.SavedPos = cnc::CurPos;
+  // A held jog key's or joystick's release would reach the new tab, where
+  // it stops nothing.
+  if (activePage_ != tsWork && activePage_ != tsJoy) {
+    EndHeldJogs();
+    return;
   }
+  // The jogs are the Joystick tab's; what the board runs from the Work tab
+  // is waited for.
+  if (activePage_ == tsJoy)
+    StopJogs();
+  else
+    EndHeldJogs();
+  if (!ReadIdlePosition()) {
+    allowChange = false;
+    Edit4->setText(Text(texts::kTabKeptMoving));
+    return;
+  }
+  cnc::Ust.SavedPos = cnc::CurPos;
 }
 
 // The status timer's last reading may be 200 ms old or taken while an axis
 // still moved; entering the tab again writes the position into the board's
 // counters, so it is read here once the board has stopped.
-void TForm1::ReadIdlePosition() { cncctl::ReadIdlePosition(); }
+bool TForm1::ReadIdlePosition() { return cncctl::ReadIdlePosition(); }
 
 void TForm1::pc1Change() {
   QWidget* page = pc1->currentWidget();

@@ -256,7 +256,9 @@ class TForm1 : public QWidget {
   // ---- Life cycle and tabs ------------------------------------------------
   void FormCreate();
   void FormDestroy();
-  // Before a tab change; `allowChange` is never cleared.
+  // Before a tab change. Leaving Joystick stops a jog; leaving it or Work
+  // waits for the board to stand; `allowChange` is cleared when it does
+  // not, and the tab is kept.
   void pc1Changing(bool& allowChange);
   void pc1Change();
   void TimerDelayTimer();
@@ -313,8 +315,9 @@ class TForm1 : public QWidget {
   bool LoadHelp();
   bool SaveHelp();
   // Reads the board's counters once it is idle (demonstration mode: the
-  // simulated counters) into PosSteps and CurPos.
-  void ReadIdlePosition();
+  // simulated counters) into PosSteps and CurPos; false when it still moved
+  // at the end of the wait.
+  bool ReadIdlePosition();
   // The saved position becomes the machine's: CurPos, the step counters
   // and the interpreter's start; the exit writes the position back.
   void TakeOverPosition(const cnc::TPosition& pos);
@@ -330,6 +333,8 @@ class TForm1 : public QWidget {
   // The postpone read the machine's position before its reset: the exit
   // keeps it rather than read the counters again.
   bool positionHeld_ = false;
+  // A refused tab change is putting the page left back.
+  bool keepingTab_ = false;
   // Runs under way in the Go handler (a resumed job nests one in another).
   int32_t runDepth_ = 0;
 
@@ -474,6 +479,10 @@ class TForm1 : public QWidget {
   void imAxisZMouseMove(int y);
   void imAxisZMouseUp();
   void TimerJoyTimer();
+  // JogMove for a click: a board that stops taking the jog's packets no
+  // longer holds the handler; the jog is stopped and the status line says
+  // why (false then).
+  bool BoundedJogMove(double dxMm, double dyMm, double dzMm);
   // Connects the mode buttons, the map and the pictures and TimerJoy; the
   // layout calls it once, after the controls exist.
   void WireMap();
@@ -509,6 +518,13 @@ class TForm1 : public QWidget {
   void bCorrCoordClick();
   TJogKeysView JogKeysView();
   void WireJog();
+  // The jogs the operator holds end (the joystick pictures, a key jog):
+  // their release may no longer reach the window.
+  void EndHeldJogs();
+  // Every jog ends: the held ones, and a jog planned on the PC that is
+  // still being streamed or run by the board (a map, picture or arrow
+  // click), whose rest is dropped.
+  void StopJogs();
 
  private:
   void SelectListingLine(int32_t line);

@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -25,7 +27,9 @@
 #include "gridcells.h"
 #include "handjog.h"
 #include "jog.h"
+#include "mousejog.h"
 #include "msgbox.h"
+#include "portring.h"
 #include "qnumtext.h"
 
 namespace cncctl {
@@ -58,8 +62,12 @@ class TJogEvents final : public QObject {
         if (IsArrow(watched)) form_->bYUpMouseLeave();
         break;
       case QEvent::WindowDeactivate:
-        // The key-up of a held jog key now goes to another window.
-        if (watched == form_) StopRunningKeyJog();
+      case QEvent::WindowBlocked:
+        // The release of a held jog key or joystick button now goes to
+        // another window (or to the dialog that has just opened). The
+        // window also loses the keyboard while it goes: only a living one
+        // takes it.
+        if (watched == form_ && Form1 == form_) form_->EndHeldJogs();
         break;
       default:
         break;
@@ -70,14 +78,31 @@ class TJogEvents final : public QObject {
  private:
   // True when the key stays with the jog.
   bool Key(const QKeyEvent* e) {
-    const bool taken = JogKeyTaken(form_->JogKeysView(), VirtualKeyOf(e->key(), e->modifiers()));
+    const TJogKeysView view = form_->JogKeysView();
+    const int32_t key = VirtualKeyOf(e->key(), e->modifiers());
+    const bool taken = JogKeyTaken(view, key) || TabChangeInDigitalMode(view, e, key);
+    // A held key repeats as release and press pairs: the key is still down,
+    // and the key jog it started runs on (a repeated start would renew the
+    // board's step count and land on a running move).
+    if (e->isAutoRepeat() && (e->type() == QEvent::KeyRelease || KeyJogsAct(view))) return taken;
     if (e->type() == QEvent::KeyPress) {
       form_->FormKeyDown(e->key(), e->modifiers());
-    } else if (!e->isAutoRepeat()) {
-      // A held key repeats as release and press pairs: the key is still down.
+    } else {
       form_->FormKeyUp(e->key(), e->modifiers());
     }
     return taken;
+  }
+
+  // The Digital mode leaves the keyboard idle, but the tab bar takes the
+  // arrow keys, and the page control Ctrl with a page key, as tab changes:
+  // leaving the tab that way would stop nothing yet rewrite the board's
+  // counters. Those keys go nowhere.
+  bool TabChangeInDigitalMode(const TJogKeysView& view, const QKeyEvent* e, int32_t key) const {
+    if (!view.JoyTabActive() || !view.DigitalModeDown() || key < 0 || key > 0xFF) return false;
+    const cnc::TJogKey k = cnc::JogKeyOf(static_cast<uint8_t>(key));
+    if (k.Axis == 0) return false;
+    const bool pageKey = k.Axis == 3;
+    return QApplication::focusWidget() == form_->pc1->tabBar() || (pageKey && (e->modifiers() & Qt::ControlModifier));
   }
 
   bool IsArrow(const QObject* o) const {
@@ -105,10 +130,10 @@ void ShowTarget(QTableWidget* grid, int axis, double steps) {
 
 // One arrow click: the target a further click will reach once this jog is
 // done (the mouse stays over the button), then the jog.
-void ArrowJog(QTableWidget* grid, int axis, int sign) {
-  ShowTarget(grid, axis, 2.0 * sign);
+void ArrowJog(TForm1& form, int axis, int sign) {
+  ShowTarget(form.sgXYZJoy, axis, 2.0 * sign);
   const double d = sign * JogStep;
-  cnc::JogMove(axis == 1 ? d : 0.0, axis == 2 ? d : 0.0, axis == 3 ? d : 0.0);
+  form.BoundedJogMove(axis == 1 ? d : 0.0, axis == 2 ? d : 0.0, axis == 3 ? d : 0.0);
 }
 
 }  // namespace
@@ -133,12 +158,12 @@ void TForm1::WireJog() {
 
 // ---- Arrow panel ---------------------------------------------------------------------
 
-void TForm1::bXupClick() { ArrowJog(sgXYZJoy, 1, 1); }
-void TForm1::bXDownClick() { ArrowJog(sgXYZJoy, 1, -1); }
-void TForm1::bYUpClick() { ArrowJog(sgXYZJoy, 2, 1); }
-void TForm1::bYdownClick() { ArrowJog(sgXYZJoy, 2, -1); }
-void TForm1::BzUpClick() { ArrowJog(sgXYZJoy, 3, 1); }
-void TForm1::bZdownClick() { ArrowJog(sgXYZJoy, 3, -1); }
+void TForm1::bXupClick() { ArrowJog(*this, 1, 1); }
+void TForm1::bXDownClick() { ArrowJog(*this, 1, -1); }
+void TForm1::bYUpClick() { ArrowJog(*this, 2, 1); }
+void TForm1::bYdownClick() { ArrowJog(*this, 2, -1); }
+void TForm1::BzUpClick() { ArrowJog(*this, 3, 1); }
+void TForm1::bZdownClick() { ArrowJog(*this, 3, -1); }
 
 void TForm1::bXupMouseEnter() { ShowTarget(sgXYZJoy, 1, 1); }
 void TForm1::bXDownMouseEnter() { ShowTarget(sgXYZJoy, 1, -1); }
@@ -179,6 +204,24 @@ TJogKeysView TForm1::JogKeysView() {
   v.Pause = [this] { bPauseClick(); };
   v.JogRefused = [this] { Edit4->setText(QString::fromUtf8(texts::kWaitForMove)); };
   return v;
+}
+
+void TForm1::EndHeldJogs() {
+  if (JoyActive || TimerJoy->isActive()) {
+    JoyRelease();
+    TimerJoy->stop();
+  }
+  StopRunningKeyJog();
+}
+
+void TForm1::StopJogs() {
+  // A key jog's stop also ends the board's move and empties the ring.
+  const bool keyJog = KeyJogRunning();
+  EndHeldJogs();
+  if (keyJog) return;
+  // A status of our own: the worker's copy may predate the jog's packets.
+  if (cnc::Connected) cnc::ReadStatus();
+  if (cnc::JogEmitting() || !cnc::RingIsEmpty() || cnc::StatusBlock.Load().Busy()) cnc::SendJogStop();
 }
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {

@@ -119,6 +119,8 @@ class Unit1JogTest : public QObject {
   void keysJogOnTheJoystickTabUntilReleased_data();
   void keysJogOnTheJoystickTabUntilReleased();
   void aKeyJogStopsWhenItsReleaseCannotCome();
+  void aHeldKeyStartsOneJogThroughItsRepeats();
+  void keysInTheDigitalModeMoveNothingNorTheTab();
   void keysDuringARunPauseNudgeAndTheCorrectionsFollow();
   void goInsideAJogStartsNoRun();
 
@@ -358,6 +360,62 @@ void Unit1JogTest::aKeyJogStopsWhenItsReleaseCannotCome() {
   QCoreApplication::sendEvent(&form, &deactivate);
   QCOMPARE(blocks.New(), (Codes{cnc::kCmdAxisMove, cnc::kCmdKeyJogStop}));
   QVERIFY(board.ProtocolErrors().empty());
+}
+
+// Left held 1.5 s: the platform repeats it as release and press pairs.
+// One axis move from the first press, one stop at the real release, and
+// the board never gets a move over a running one.
+void Unit1JogTest::aHeldKeyStartsOneJogThroughItsRepeats() {
+  TForm1& form = Start();
+  auto& board = scope_->Board();
+  TBlocksSeen blocks(board);
+  Key(form, QEvent::KeyPress, Qt::Key_Left);
+  for (int repeat = 0; repeat < 22; ++repeat) {
+    Key(form, QEvent::KeyRelease, Qt::Key_Left, {}, true);
+    Key(form, QEvent::KeyPress, Qt::Key_Left, {}, true);
+  }
+  QCOMPARE(blocks.New(), Codes{cnc::kCmdAxisMove});
+  QCOMPARE(board.AxisMoves().size(), size_t{1});
+  Key(form, QEvent::KeyRelease, Qt::Key_Left);
+  QCOMPARE(blocks.New(), Codes{cnc::kCmdKeyJogStop});
+  QVERIFY(board.ProtocolErrors().empty());
+}
+
+// "В мм" keeps the keyboard idle, also where a control would take the keys
+// as a tab change: the tab bar after a click on the Джойстик tab, and the
+// page control's Ctrl with a page key. Nothing goes to the board and the
+// tab stays.
+void Unit1JogTest::keysInTheDigitalModeMoveNothingNorTheTab() {
+  TForm1& form = Start();
+  TBlocksSeen blocks(scope_->Board());
+  QTest::mouseClick(form.sbDigital, Qt::LeftButton);
+  QVERIFY(form.sbDigital->isChecked());
+  form.activateWindow();
+  QTest::mouseClick(form.pc1->tabBar(), Qt::LeftButton, {}, form.pc1->tabBar()->tabRect(form.pc1->indexOf(form.tsJoy)).center());
+  form.pc1->tabBar()->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), form.pc1->tabBar());
+  blocks.New();
+  const struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+  } keys[] = {{Qt::Key_Left, {}},          {Qt::Key_Right, {}},
+              {Qt::Key_Up, {}},            {Qt::Key_Down, {}},
+              {Qt::Key_PageUp, {}},        {Qt::Key_PageDown, Qt::ControlModifier},
+              {Qt::Key_Clear, {}},         {Qt::Key_5, Qt::KeypadModifier}};
+  const auto pressAll = [&] {
+    for (const auto& k : keys) {
+      Key(form, QEvent::KeyPress, k.key, k.mods);
+      Key(form, QEvent::KeyRelease, k.key, k.mods);
+      QCOMPARE(form.pc1->currentWidget(), form.tsJoy);
+      QCOMPARE(blocks.New(), Codes{});
+    }
+  };
+  pressAll();
+  // With the focus on a control that passes Ctrl and the page keys on to
+  // the page control.
+  form.bJoyStop->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), form.bJoyStop);
+  pressAll();
 }
 
 // A key during a run pauses it (a nudge key then also steps), and the

@@ -16,6 +16,7 @@
 #include <functional>
 #include <utility>
 
+#include "board.h"
 #include "canvaspanel.h"
 #include "captions.h"
 #include "ctltexts.h"
@@ -212,6 +213,27 @@ void TForm1::Image2MouseMove(Qt::MouseButtons buttons, int x, int y) {
   DrawHoverWarning(p3, x, y, HoverWarning(p));
 }
 
+// A jog longer than the ring waits inside JogMove for the board to take
+// packets: a board that stops taking them would hold the handler there
+// until STOP. So a watch on the ring's progress runs in the events that
+// wait processes, and stops the jog.
+bool TForm1::BoundedJogMove(double dxMm, double dyMm, double dzMm) {
+  TRingProgress progress;
+  bool stalled = false;
+  QTimer watch;
+  watch.setInterval(kMapWaitSliceMs);
+  connect(&watch, &QTimer::timeout, this, [&] {
+    if (stalled || !progress.Stalled()) return;
+    stalled = true;
+    cnc::SendJogStop();
+  });
+  watch.start();
+  cnc::JogMove(dxMm, dyMm, dzMm);
+  watch.stop();
+  if (stalled) Edit4->setText(Text(texts::kBoardNotTaking));
+  return !stalled;
+}
+
 // A click moves in X and Y to the point, even past a limit the hover warns
 // of; a drag never moves. The wait for the board keeps the window alive, so
 // STOP stays usable while the machine moves.
@@ -222,7 +244,11 @@ void TForm1::Image2MouseUp(int x, int y) {
   }
   if (!cnc::RingIsEmpty()) return;
   const cnc::TPosition p = MapPoint(x, y, P1->height());
-  cnc::JogMove(p.X - cnc::CurPos.X, p.Y - cnc::CurPos.Y, 0.0);
+  if (!BoundedJogMove(p.X - cnc::CurPos.X, p.Y - cnc::CurPos.Y, 0.0)) return;
+  if (!WaitJogHandedOver()) {
+    Edit4->setText(Text(texts::kBoardNotTaking));
+    return;
+  }
   WaitAfterMapMove();
 }
 
@@ -246,7 +272,7 @@ void TForm1::imRealMouseMove(int y) {
 void TForm1::imRealMouseDown(int y) {
   if (!cnc::RingIsEmpty()) return;
   imRealMouseMove(y);
-  cnc::JogMove(0.0, 0.0, ScaleZTarget(y, imReal->height()) - cnc::CurPos.Z);
+  BoundedJogMove(0.0, 0.0, ScaleZTarget(y, imReal->height()) - cnc::CurPos.Z);
 }
 
 // ---- Target pictures (Coarse mode) ------------------------------------------------
@@ -260,7 +286,7 @@ void TForm1::imTargetXYMouseDown(int x, int y) {
   if (!cnc::RingIsEmpty()) return;
   imTargetXYMouseMove(x, y);
   const cnc::TPosition path = TargetPath(JoyOffset);
-  cnc::JogMove(path.X, path.Y, 0.0);
+  BoundedJogMove(path.X, path.Y, 0.0);
 }
 
 void TForm1::imTargetZMouseMove(int y) {
@@ -270,7 +296,7 @@ void TForm1::imTargetZMouseMove(int y) {
 
 void TForm1::imTargetZMouseDown(int y) {
   imTargetZMouseMove(y);
-  cnc::JogMove(0.0, 0.0, TargetPath(JoyOffset).Z);
+  BoundedJogMove(0.0, 0.0, TargetPath(JoyOffset).Z);
 }
 
 // ---- Joystick pictures (Fine mode) ------------------------------------------------
@@ -350,11 +376,24 @@ void TForm1::WireMap() {
   move(imTargetXY, [this](int x, int y) { imTargetXYMouseMove(x, y); });
   down(imTargetZ, [this](int, int y) { imTargetZMouseDown(y); });
   move(imTargetZ, [this](int, int y) { imTargetZMouseMove(y); });
+  // A move with no button held is a joystick whose release went elsewhere
+  // (to a dialog that opened, another window): it ends there, so the
+  // machine never follows a mouse that is merely passing over.
+  const auto joyMove = [this](TCanvasPanel* panel, auto handler, void (TForm1::*release)()) {
+    connect(panel, &TCanvasPanel::MouseMove, this,
+            [this, handler, release](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) {
+              if (b == Qt::NoButton) {
+                if (JoyActive) (this->*release)();
+                return;
+              }
+              handler(x, y);
+            });
+  };
   down(imAxisXY, [this](int x, int y) { imAxisXYMouseDown(x, y); });
-  move(imAxisXY, [this](int x, int y) { imAxisXYMouseMove(x, y); });
+  joyMove(imAxisXY, [this](int x, int y) { imAxisXYMouseMove(x, y); }, &TForm1::imAxisXYMouseUp);
   up(imAxisXY, &TForm1::imAxisXYMouseUp);
   down(imAxisZ, [this](int, int y) { imAxisZMouseDown(y); });
-  move(imAxisZ, [this](int, int y) { imAxisZMouseMove(y); });
+  joyMove(imAxisZ, [this](int, int y) { imAxisZMouseMove(y); }, &TForm1::imAxisZMouseUp);
   up(imAxisZ, &TForm1::imAxisZMouseUp);
   connect(TimerJoy, &QTimer::timeout, this, &TForm1::TimerJoyTimer);
 

@@ -19,6 +19,7 @@
 #include "board.h"
 #include "boardsim.h"
 #include "canvaspanel.h"
+#include "ctltexts.h"
 #include "gridcells.h"
 #include "mousejog.h"
 #include "msgbox.h"
@@ -29,6 +30,7 @@
 #include "run.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
+#include "unit4.h"
 #include "qtestmain.h"
 
 namespace unit1_map_qt_test {
@@ -102,6 +104,9 @@ class Unit1MapTest : public QObject {
   void aStuckBoardReleasesTheClickWithinItsBound();
   void zScaleAndCoarseTargetsJogByWhatTheyShow();
   void fineJoystickFollowsTheMouseStepForStep();
+  void anAlarmDuringAJoystickPressEndsTheJog();
+  void aMapClickOnABoardThatStopsTakingPacketsIsBounded();
+  void aShortMapClickReturnsWithTheMoveDone();
   void screenshots();
 
  private:
@@ -127,6 +132,8 @@ void Unit1MapTest::init() {
 }
 
 void Unit1MapTest::cleanup() {
+  // The alarm dialog of a test went with its window.
+  Form4 = nullptr;
   scope_->Board().SetStalled(false);
   SetModalHandler({});
   messages_.reset();
@@ -433,6 +440,91 @@ void Unit1MapTest::fineJoystickFollowsTheMouseStepForStep() {
   Release(form->imAxisZ, QPoint(20, 140));
   QVERIFY(!form->TimerJoy->isActive());
   QVERIFY(board.ProtocolErrors().empty());
+}
+
+// Fine mode, the joystick held and dragged 80 px when an input is raised:
+// the alarm ends the jog, the release goes to the dialog, and after
+// "Продолжим" the mouse merely passing over the picture moves nothing.
+void Unit1MapTest::anAlarmDuringAJoystickPressEndsTheJog() {
+  auto form = Open();
+  QVERIFY(form);
+  Form4 = new TForm4(form.get());
+  auto& board = scope_->Board();
+  QTest::mouseClick(form->sbFine, Qt::LeftButton);
+  QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
+  const cnc::TPositionI start = board.Counters();
+  Press(form->imAxisXY, QPoint(200, 250));
+  Drag(form->imAxisXY, QPoint(280, 250));
+  QTRY_COMPARE(board.Counters().X, start.X + 80);
+
+  board.SetInputTriggered(7, true);
+  QTRY_VERIFY(Form4->isVisible());
+  QVERIFY(!JoyActive);
+  QVERIFY(!form->TimerJoy->isActive());
+  Release(Form4, QPoint(5, 5));
+  board.SetInputTriggered(7, false);
+  QTest::mouseClick(Form4->bReset1, Qt::LeftButton);
+  QVERIFY(!Form4->isVisible());
+
+  QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
+  const cnc::TPositionI atContinue = board.Counters();
+  const int64_t packets = board.MotionPackets();
+  Hover(form->imAxisXY, QPoint(50, 300));
+  Hover(form->imAxisXY, QPoint(10, 350));
+  QTest::qWait(5 * form->TimerJoy->interval());
+  QCOMPARE(board.Counters(), atContinue);
+  QCOMPARE(board.MotionPackets(), packets);
+  QVERIFY(board.ProtocolErrors().empty());
+}
+
+// A 10 mm map jog is longer than the ring; the board takes its first
+// packets and then no more. The click ends within its bound, the jog is
+// stopped and the status line says why.
+void Unit1MapTest::aMapClickOnABoardThatStopsTakingPacketsIsBounded() {
+  auto form = Open();
+  QVERIFY(form);
+  auto& board = scope_->Board();
+  QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
+  board.SetTicksPerStatusRead(0);  // packets are taken, never replayed
+  const cnc::TPositionI at = cnc::WorldToScreen(cnc::MakePos(cnc::CurPos.X + 10.0, cnc::CurPos.Y, 0.0));
+  // Without a bound the click would wait until STOP: it is pressed from
+  // outside a while later.
+  QTimer rescue;
+  rescue.setSingleShot(true);
+  QObject::connect(&rescue, &QTimer::timeout, [&] { form->bJoyStop->click(); });
+  rescue.start(5000);
+  QElapsedTimer clock;
+  clock.start();
+  Click(form->Image2, QPoint(at.X, at.Y));
+  const qint64 tookMs = clock.elapsed();
+  QVERIFY2(rescue.isActive(), qPrintable(QString::number(tookMs)));
+  rescue.stop();
+  QVERIFY2(tookMs < 3000, qPrintable(QString::number(tookMs)));
+  QVERIFY(cnc::RingIsEmpty());
+  QCOMPARE(board.CommandCodes().back(), cnc::kCmdJogStop);
+  QCOMPARE(form->Edit4->text(), U(texts::kBoardNotTaking));
+  board.SetTicksPerStatusRead(254);
+}
+
+// A short click returns once the board has finished the move, not on a
+// status read from before the packets reached it.
+void Unit1MapTest::aShortMapClickReturnsWithTheMoveDone() {
+  auto form = Open();
+  QVERIFY(form);
+  auto& board = scope_->Board();
+  board.SetTicksPerStatusRead(64);  // a board a little slow to report
+  QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
+  QTRY_COMPARE(cnc::PosSteps, board.Counters());
+  const cnc::TPositionI now = cnc::WorldToScreen(cnc::CurPos);
+  const QPoint at(now.X + 1, now.Y);
+  const cnc::TPosition target = MapPoint(at.x(), at.y(), form->P1->height());
+  const int32_t wantX = cnc::Round(target.X * cnc::Ust.StepsPerMm.X);
+  QVERIFY(wantX != board.Counters().X);
+  Click(form->Image2, at);
+  QVERIFY(cnc::RingIsEmpty());
+  QVERIFY(!board.Status().Busy());
+  QCOMPARE(board.Counters().X, wantX);
+  board.SetTicksPerStatusRead(254);
 }
 
 // Pictures for the eye, only when asked for (CNC_SHOT_DIR): the map with

@@ -134,7 +134,10 @@ TPauseView TForm1::PauseView() {
     P2->CopyFrom(WorkBmp, cnc::WorkRect);
   };
   v.StartRun = [this] { bGoClick(); };
-  v.Terminate = [] { QCoreApplication::quit(); };
+  // quit() first asks every window to close and gives up when one refuses
+  // (the end-switch alarm closes only through its buttons); exit() ends the
+  // event loop once control is back in it, and main's shutdown follows.
+  v.Terminate = [] { QCoreApplication::exit(0); };
   v.MCodes = MCodeView();
   return v;
 }

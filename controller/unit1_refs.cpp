@@ -137,7 +137,7 @@ void TForm1::bFixClick() {
 // The jog is not waited for: the map shows where it goes while it runs.
 void TForm1::bgotoWClick() {
   const cnc::TPosition cur = cnc::CurPos;
-  cnc::JogMove(-cur.X, -cur.Y, 0.0);
+  BoundedJogMove(-cur.X, -cur.Y, 0.0);
   ShowPreviewOnMap(*this);
 }
 

@@ -68,6 +68,13 @@ void TForm1::TimerUSBTimer() {
   // instead. Every way out of the dialog settles the flag: continue clears
   // it, the roll-back's stop and the reset keep it.
   cnc::HoldFlag = true;
+  // Nor does a jog: the machine moves by hand only while the operator holds
+  // a key or button, and the dialog now takes the keys and the mouse. On
+  // the Work tab the ring holds the run, which "Продолжим" takes up again.
+  if (page == tsJoy)
+    StopJogs();
+  else
+    EndHeldJogs();
   connect(
       Form4, &QDialog::finished, this,
       [this] {

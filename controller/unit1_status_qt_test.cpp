@@ -3,7 +3,10 @@
 // the position the counters give, the traces, the alarm opened by the
 // running status timer, and the roll-back off a switch down to the limit it
 // writes into the machine table.
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QSlider>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -12,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "board.h"
 #include "boardsim.h"
 #include "canvaspanel.h"
+#include "ctltexts.h"
 #include "gnoumeter.h"
 #include "gridcells.h"
 #include "msgbox.h"
@@ -118,6 +123,13 @@ class TBench {
 
   QString Shown(QTableWidget* grid, int row) const { return Cell(grid, 1, row); }
 
+  // Raises an input line and lets the status display see it at once.
+  void Raise(int bit) {
+    sim.SetInputTriggered(bit, true);
+    cnc::ReadStatus();
+    form->TimerUSBTimer();
+  }
+
   TScratch scratch;
   cnc::testing::TSimulatedBoardScope scope;
   cnc::testing::TBoardSimulator& sim = scope.Board();
@@ -156,6 +168,34 @@ std::array<bool, 7> Ticks() {
 
 constexpr std::array<bool, 7> kLeftOnly = {true, false, false, false, false, false, false};
 
+// A program of rows long enough to be stopped in its middle.
+QByteArray RowsProgram() {
+  QByteArray program = "G21 G90 F1200\nG1 Z-1\n";
+  for (int i = 1; i <= 12; ++i) program += "X" + QByteArray::number(i % 2 ? 10 : 0) + " Y" + QByteArray::number(i) + "\n";
+  return program + "G0 Z5\nM30\n";
+}
+
+// Checks a condition on the GUI thread every time the event loop runs,
+// and acts once it holds.
+class TWhen {
+ public:
+  TWhen(std::function<bool()> condition, std::function<void()> action)
+      : condition_(std::move(condition)), action_(std::move(action)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (!condition_()) return;
+      timer_.stop();
+      action_();
+    });
+    timer_.start(0);
+  }
+  bool Done() const { return !timer_.isActive(); }
+
+ private:
+  std::function<bool()> condition_;
+  std::function<void()> action_;
+  QTimer timer_;
+};
+
 }  // namespace
 
 class Unit1StatusTest : public QObject {
@@ -170,6 +210,9 @@ class Unit1StatusTest : public QObject {
   void rollBackMovesOffTheSwitchTwiceAndSetsTheLimit();
   void rollBackWithLeftAndTopMovesXAndSetsOnlyItsMinimum();
   void rollBackWithNothingTickedOnlyStops();
+  void theAlarmsStopEndsTheControllerAndNothingMovesAfter();
+  void continueWithTheSwitchStillMadeKeepsTheHold();
+  void aTabChangeNeverRewritesTheCountersUnderAMove();
 };
 
 void Unit1StatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
@@ -471,6 +514,161 @@ void Unit1StatusTest::rollBackWithNothingTickedOnlyStops() {
   QVERIFY(b.sim.AxisMoves().empty());
   QCOMPARE(b.scratch.UstFiles(), files);
   QCOMPARE(cnc::Ust, ustBefore);
+}
+
+// The stop button pressed in the middle of a run, "Останов" clicked in
+// the alarm, all inside the program's own event loop as main() runs it:
+// the loop ends, the ring is empty from the click on, and the board gets
+// nothing after the reset but the shutdown's; the shutdown keeps the
+// position and the run for the next start.
+void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
+  TBench b;
+  TForm1& form = *b.form;
+  const TModalHandler previous = SetModalHandler([](const QStringList&) { return true; });
+  QVERIFY(form.LoadChosenFile(b.scratch.Program("rows.nc", RowsProgram())));
+  b.Enter(form.tsWork);
+  QVERIFY(form.SessionLoaded);
+  StopLine = 0;
+
+  size_t atStop = 0;
+  int64_t packetsAtStop = -1;
+  bool ringEmptyAtStop = false;
+  TWhen raise([&] { return StopLine >= 4; }, [&] { b.Raise(2); });  // the stop button
+  TWhen stop([&] { return Form4->isVisible(); },
+             [&] {
+               atStop = b.watched_.Arrivals().size();
+               QTest::mouseClick(Form4->bReset, Qt::LeftButton);
+               ringEmptyAtStop = cnc::RingIsEmpty();
+               packetsAtStop = b.sim.MotionPackets();
+             });
+  QTimer::singleShot(0, &form, [&] { QTest::mouseClick(form.bGo, Qt::LeftButton); });
+  // The loop that never ends would hold the test: it is ended from outside.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(10000);
+  const int rc = QApplication::exec();
+  guard.stop();
+  SetModalHandler(previous);
+  QCOMPARE(rc, 0);
+  QVERIFY(stop.Done());
+  QVERIFY(ringEmptyAtStop);
+  QCOMPARE(b.watched_.CodesSince(atStop), std::vector<uint8_t>{cnc::kCmdReset});
+  QCOMPARE(b.sim.MotionPackets(), packetsAtStop);
+  QVERIFY(cnc::StopFlag);
+  const int32_t stoppedAt = StopLine;
+  QVERIFY(stoppedAt >= 4);
+
+  // The shutdown as main() makes it once the loop has ended.
+  const cnc::TPositionI machine = b.sim.Counters();
+  b.form.reset();
+  QCOMPARE(b.watched_.CodesSince(atStop), (std::vector<uint8_t>{cnc::kCmdReset, cnc::kCmdReset}));
+  QCOMPARE(b.sim.MotionPackets(), packetsAtStop);
+  const QByteArray saved = Line(b.scratch.Ust("sgUst.1"), 11) + " " + Line(b.scratch.Ust("sgUst.2"), 11) + " " +
+                           Line(b.scratch.Ust("sgUst.3"), 11);
+  QCOMPARE(saved, QByteArray::number(machine.X / 400.0, 'f', 3) + " " + QByteArray::number(machine.Y / 400.0, 'f', 3) +
+                      " " + QByteArray::number(machine.Z / 400.0, 'f', 3));
+  QFile state(b.scratch.Ust("state.sg"));
+  QVERIFY(state.open(QIODevice::ReadOnly));
+  QVERIFY(state.readAll().contains("column=\"2\" row=\"1\" text=\"" + QByteArray::number(stoppedAt) + "\""));
+  QVERIFY(b.sim.ProtocolErrors().empty());
+  StopLine = 0;
+}
+
+// A switch that stays made: "Продолжим" sends nothing, the run stays held
+// and the operator is told which switch it is; released, the same button
+// lets the run go on to its end.
+void Unit1StatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
+  TBench b;
+  TForm1& form = *b.form;
+  const TModalHandler previous = SetModalHandler([](const QStringList&) { return true; });
+  QVERIFY(form.LoadChosenFile(b.scratch.Program("rows.nc", RowsProgram())));
+  b.Enter(form.tsWork);
+  StopLine = 0;
+
+  size_t atContinue = 0;
+  int64_t packetsAtContinue = -1;
+  bool stillOpen = false;
+  std::vector<uint8_t> sentByContinue{0xFF};
+  QStringList told;
+  int turns = 0;
+  TWhen raise([&] { return StopLine >= 4; }, [&] { b.Raise(6); });  // the right switch
+  TWhen press([&] { return Form4->isVisible(); },
+              [&] {
+                b.messages.Clear();
+                atContinue = b.watched_.Arrivals().size();
+                packetsAtContinue = b.sim.MotionPackets();
+                QTest::mouseClick(Form4->bReset1, Qt::LeftButton);
+                told = b.messages.Texts();
+              });
+  // A while later the run has not moved on.
+  TWhen look([&] { return press.Done() && ++turns > 100; },
+             [&] {
+               stillOpen = Form4->isVisible() && cnc::HoldFlag;
+               sentByContinue = b.watched_.CodesSince(atContinue);
+               QCOMPARE(b.sim.MotionPackets(), packetsAtContinue);
+               b.sim.SetInputTriggered(6, false);
+               QTest::mouseClick(Form4->bReset1, Qt::LeftButton);
+             });
+  form.bGoClick();
+  SetModalHandler(previous);
+  QVERIFY(look.Done());
+  QVERIFY(stillOpen);
+  QCOMPARE(sentByContinue, std::vector<uint8_t>{});
+  QCOMPARE(told, QStringList{QString::fromUtf8("Датчик ещё не отпущен: Правый.\r\nПока он нажат, продолжать нельзя: "
+                                               "станок пойдёт дальше на датчик.")});
+  QVERIFY(!Form4->isVisible());
+  QCOMPARE(StopLine, -1);
+  QVERIFY(b.sim.ProtocolErrors().empty());
+  StopLine = 0;
+}
+
+// An arrow jog on a slow board, then the G-code tab at once: the jog is
+// stopped and the counters are read once the board stands; the manual-mode
+// commands and the counters' rewrite never reach a busy board. A board that
+// never stands keeps the tab, and the status line says why.
+void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  form.sbDigital->click();
+  form.tb1->setValue(2);
+  QCOMPARE(JogStep, 2.0);
+  b.sim.SetTicksPerStatusRead(8);
+  const size_t before = b.watched_.Arrivals().size();
+  form.bXup->click();
+  QVERIFY(!cnc::RingIsEmpty() || b.sim.Status().Busy());
+  form.pc1->setCurrentWidget(form.tsPrev);
+  QCOMPARE(form.pc1->currentWidget(), form.tsPrev);
+  QCOMPARE(b.watched_.CodesSince(before), (std::vector<uint8_t>{cnc::kCmdJogStop, cnc::kCmdLeaveManual}));
+  const cnc::TPositionI stood = b.sim.Counters();
+  QVERIFY(stood.X > 0 && stood.X < 2 * 400);
+  QCOMPARE(cnc::PosToSteps(cnc::Ust.SavedPos, cnc::Ust.StepsPerMm), stood);
+
+  b.Enter(form.tsJoy);
+  form.TimerUSBTimer();
+  QCOMPARE(b.sim.Counters(), stood);
+  QCOMPARE(cnc::PosSteps, stood);
+  const auto arrivals = b.watched_.Arrivals();
+  std::vector<uint8_t> rewrites;
+  for (size_t i = before; i < arrivals.size(); ++i) {
+    if (arrivals[i].Code == cnc::kCmdJogStop) continue;
+    rewrites.push_back(arrivals[i].Code);
+    QVERIFY(!arrivals[i].Busy);
+  }
+  QCOMPARE(rewrites, (std::vector<uint8_t>{cnc::kCmdLeaveManual, cnc::kCmdEnterManual, cnc::kCmdSetPosition}));
+
+  // A board that goes on reporting a move.
+  b.sim.SetStalled(true);
+  const size_t stalled = b.watched_.Arrivals().size();
+  form.pc1->setCurrentWidget(form.tsWork);
+  QCOMPARE(form.pc1->currentWidget(), form.tsJoy);
+  QCOMPARE(form.Edit4->text(), QString::fromUtf8(texts::kTabKeptMoving));
+  QCOMPARE(b.watched_.CodesSince(stalled), std::vector<uint8_t>{cnc::kCmdJogStop});
+  b.sim.SetStalled(false);
+  form.pc1->setCurrentWidget(form.tsWork);
+  QCOMPARE(form.pc1->currentWidget(), form.tsWork);
+  QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
 }  // namespace unit1_status_qt_test

@@ -14,6 +14,7 @@
 #include "ctltexts.h"
 #include "handjog.h"
 #include "jog.h"
+#include "msgbox.h"
 #include "qtext.h"
 #include "status.h"
 #include "unit1.h"
@@ -123,6 +124,20 @@ void TForm4::FormShow() {
 }
 
 void TForm4::bReset1Click() {
+  // Going on with an input still made drives further into the switch: the
+  // hold stays until the roll-back has moved the machine off it. A status
+  // of our own: the worker's copy may predate the release.
+  if (cnc::Connected) cnc::ReadStatus();
+  const std::array<bool, 7> made = AlarmBoxes(cnc::StatusBlock.Load().Inputs(), cnc::Ust.InIdle);
+  QStringList names;
+  const std::array<QCheckBox*, 7> boxes = Boxes();
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (made[i]) names << boxes[i]->text();
+  if (!names.isEmpty()) {
+    qtc::ShowMessage(this, Text(texts::kAlarmStillMade) + names.join(QStringLiteral(", ")) +
+                               Text(texts::kAlarmStillMadeTail));
+    return;
+  }
   cnc::SendContinue();
   accept();
 }

@@ -167,11 +167,16 @@ void TForm6::Timer1Timer() {
 }
 
 void TForm6::bStartClick() {
+  if (descending_ || lifting_) return;
+  descending_ = true;
   Timer1->stop();
-  if (DescendOneMm(View()) != TDescent::Closed) ResumePoll();
+  const TDescent descent = DescendOneMm(View());
+  descending_ = false;
+  if (descent != TDescent::Closed) ResumePoll();
 }
 
 void TForm6::bEndClick() {
+  if (lifting_) return;
   const std::optional<double> heightMm = Edit1->Value();
   if (!heightMm) {
     qtc::ShowMessage(this, Text(texts::kZSensorNotANumber));
@@ -179,8 +184,21 @@ void TForm6::bEndClick() {
   }
   if (Form1) Form1->SetStateZSensor(qtc::FormatGeneralQ(*heightMm));
   Timer1->stop();
+  const auto enableControls = [this](bool enabled) {
+    for (QWidget* w : {static_cast<QWidget*>(bStart), static_cast<QWidget*>(bEnd), static_cast<QWidget*>(Edit1)})
+      w->setEnabled(enabled);
+  };
+  lifting_ = true;
+  enableControls(false);
   SetZeroAndLift(*heightMm, View());
+  enableControls(true);
+  lifting_ = false;
   accept();
+}
+
+void TForm6::reject() {
+  if (lifting_) return;
+  QDialog::reject();
 }
 
 }  // namespace cncctl

@@ -50,6 +50,10 @@ class TForm6 : public QDialog {
   void bStartClick();
   void bEndClick();
 
+  // The lift after "Готово" runs to its end before the dialog may close:
+  // closed half way, the lift would go on hidden.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -58,6 +62,12 @@ class TForm6 : public QDialog {
   TZSearchView View();
   // The poll goes on again after a press, unless the dialog went meanwhile.
   void ResumePoll();
+
+  // Each action processes messages while it steps: a second press of its
+  // button then would start it again over the first (a second zero at a
+  // partly lifted height, a second descent).
+  bool descending_ = false;
+  bool lifting_ = false;
 };
 
 // The one instance, created at start after the main window.

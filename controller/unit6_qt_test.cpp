@@ -82,6 +82,7 @@ class Unit6Test : public QObject {
   void descentStopsAtTheContactAndReadyLiftsFromTheHeight();
   void pollShowsTheContactOnlyWhileTheDialogShows();
   void closingMidDescentStopsIt();
+  void pressesDuringTheirOwnActionAreRefused();
   void aHeightThatIsNoNumberSendsNothing_data();
   void aHeightThatIsNoNumberSendsNothing();
 
@@ -232,6 +233,47 @@ void Unit6Test::closingMidDescentStopsIt() {
   QTest::qWait(250);
   QVERIFY(!dialog_->Timer1->isActive());
   QCOMPARE(board.CommandCodes().back(), cnc::kCmdContinue);
+}
+
+// The operator presses again while the dialog still steps: a second
+// "   Старт" during the descent, then "Готово", "   Старт" and the close box
+// during the lift, each a real click taken in the step's message
+// processing. One descent to the contact, one zero, one 2 mm lift, and the
+// dialog closes only at its end.
+void Unit6Test::pressesDuringTheirOwnActionAreRefused() {
+  Start();
+  TBoardSimulator& board = scope_->Board();
+  board.SetProbeAtZ(-150);
+  const size_t before = board.Commands().size();
+  WithDialog(*form_, [&](TForm6& d) {
+    d.Edit1->Edit()->setText("10.5");
+    QTimer::singleShot(0, &d, [&] { QTest::mouseClick(d.bStart, Qt::LeftButton); });
+    d.bStart->click();
+    QCOMPARE(board.Counters().Z, -150);
+    QCOMPARE(Runs(CommandsFrom(board, before)), QString("03 15x150 03"));
+
+    const size_t atReady = board.Commands().size();
+    int pressesInside = 0;
+    bool shownAtEachPress = true;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, &d, [&] {
+      if (!d.isVisible() || pressesInside == 3) return;
+      ++pressesInside;
+      if (pressesInside == 1) QTest::mouseClick(d.bEnd, Qt::LeftButton);
+      if (pressesInside == 2) QTest::mouseClick(d.bStart, Qt::LeftButton);
+      if (pressesInside == 3) d.close();
+      shownAtEachPress = shownAtEachPress && d.isVisible() && !d.bEnd->isEnabled() && !d.bStart->isEnabled();
+    });
+    again.start(0);
+    QTest::mouseClick(d.bEnd, Qt::LeftButton);
+    again.stop();
+    QCOMPARE(pressesInside, 3);
+    QVERIFY(shownAtEachPress);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(Runs(CommandsFrom(board, atReady)), QString("0A 15x800 03"));
+    QVERIFY(d.bEnd->isEnabled() && d.bStart->isEnabled());
+  });
+  QCOMPARE(board.Counters().Z, 4200 + 800);
 }
 
 void Unit6Test::aHeightThatIsNoNumberSendsNothing_data() {
