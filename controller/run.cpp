@@ -32,8 +32,6 @@ namespace {
 // below this (about 11.5 degrees): close enough to pass the common point
 // without stopping.
 constexpr double kJoinSine = 0.2;
-// The work view is shifted up by this much (pixels) for the length of a run.
-constexpr int32_t kRunPanYPx = 20;
 constexpr cnc::TColor kOffsetPathColor = 0x808080;
 constexpr cnc::TColor kArcLinkColor = 0x00FFFF;
 constexpr cnc::TColor kLineLinkColor = 0x0000FF;
@@ -111,7 +109,6 @@ void FinishRun(const TRunView& view, bool completed) {
   }
   view.EndRun();
   view.ShowBlock(cnc::CurrentCmd);
-  cnc::PanY -= kRunPanYPx;
 }
 
 // The moves of one line: a Z-only block as it stands, an XY block on the
@@ -243,7 +240,9 @@ void RunProgram(const TRunView& view) {
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
   view.BeginRun();
-  cnc::PanY += kRunPanYPx;
+  // The tab bar goes for the run and the work view grows at its top: the
+  // view is drawn for its own panel's height, so the picture stays where it
+  // was on the screen without moving the pan.
   cnc::Hooks.ProcessMessages();
   ElapsedMin = 0.0;
   const int64_t startMs = NowMs(view);
