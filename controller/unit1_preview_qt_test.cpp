@@ -91,7 +91,7 @@ class Unit1PreviewTest : public QObject {
   void screenshots();
 
  private:
-  void Load(TForm1& form, const QByteArray& program);
+  void Load(TForm1& form, const QByteArray& program, QSize size = QSize(1100, 800));
   std::unique_ptr<TScratch> scratch_;
   std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
   std::unique_ptr<qtc::TMessageCapture> messages_;
@@ -114,8 +114,8 @@ void Unit1PreviewTest::cleanup() {
   ClearRunState();
 }
 
-void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program) {
-  form.resize(1100, 800);
+void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program, QSize size) {
+  form.resize(size);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QVERIFY(form.LoadChosenFile(scratch_->Program(QStringLiteral("p.nc"), program)));
@@ -440,8 +440,9 @@ void Unit1PreviewTest::stopEndsTheAnimationAndPositionGridsTogglePrecision() {
 }
 
 // Pictures for the eye, only when asked for (CNC_SHOT_DIR, CNC_SHOT_PROGRAM,
-// under a real X server): the preview of a real program, and the work view
-// while the program runs in demonstration mode.
+// under a real X server), in a window the size of the machine's panel: the
+// preview of a real program, and the work view before Go and while the
+// program runs in demonstration mode.
 void Unit1PreviewTest::screenshots() {
   const QString dir = qEnvironmentVariable("CNC_SHOT_DIR");
   const QString program = qEnvironmentVariable("CNC_SHOT_PROGRAM");
@@ -449,12 +450,13 @@ void Unit1PreviewTest::screenshots() {
   QFile file(program);
   QVERIFY(file.open(QIODevice::ReadOnly));
   TForm1 form(scratch_->Path());
-  Load(form, file.readAll());
+  Load(form, file.readAll(), QSize(1024, 600));
   form.Image1MouseMove(Qt::NoButton, form.P1->width() / 2, form.P1->height() / 2);
   QTest::qWait(200);
   QVERIFY(form.grab().save(dir + "/preview.png"));
   form.pc1->setCurrentWidget(form.tsWork);
   QTRY_VERIFY(!form.TimerDelay->isActive());
+  QVERIFY(form.grab().save(dir + "/work_idle.png"));
   bool grabbed = false;
   QTimer::singleShot(1500, &form, [&] {
     grabbed = form.grab().save(dir + "/work_midrun.png");
