@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -561,9 +562,16 @@ bool IsShown(const QWidget* w);
 void DrawCross(TCanvasPanel* panel, int x, int y);
 void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warning);
 
-// A mouse point of a picture control (Image1, Image2) in the pixels of the
-// panel it lies on (P1, p3), where the picture, its cross and its read-out
-// are drawn: the panel's frame puts the control a pixel or so inside.
-QPoint PanelPoint(const QWidget* picture, const QWidget* panel, int x, int y);
+// The mouse handlers of a picture control (Image1, Image2), which take the
+// point in the pixels of the panel the control lies on (P1, p3): there the
+// picture, its cross and its read-out are drawn, and the panel's frame puts
+// the control a pixel or so inside.
+struct TPanelMouse {
+  std::function<void(Qt::MouseButton, int x, int y)> Down;
+  std::function<void(Qt::MouseButtons, int x, int y)> Move;
+  std::function<void(int x, int y)> Up;
+  std::function<void(int wheelDelta, int x, int y)> Wheel;
+};
+void WireInPanelPixels(QObject* receiver, TCanvasPanel* picture, const QWidget* panel, const TPanelMouse& mouse);
 
 }  // namespace cncctl

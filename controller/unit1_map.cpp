@@ -324,24 +324,12 @@ void TForm1::WireMap() {
     if (Form1 == this) sbCoarseMouseLeave();
   });
 
-  // The map's handlers take the mouse in p3's pixels, as the map is drawn.
-  connect(Image2, &TCanvasPanel::MouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    const QPoint at = PanelPoint(Image2, p3, x, y);
-    Image2MouseDown(b, at.x(), at.y());
-  });
-  connect(Image2, &TCanvasPanel::MouseMove, this, [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) {
-    const QPoint at = PanelPoint(Image2, p3, x, y);
-    Image2MouseMove(b, at.x(), at.y());
-  });
-  connect(Image2, &TCanvasPanel::MouseUp, this, [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    const QPoint at = PanelPoint(Image2, p3, x, y);
-    Image2MouseUp(at.x(), at.y());
-  });
+  WireInPanelPixels(this, Image2, p3,
+                    {[this](Qt::MouseButton b, int x, int y) { Image2MouseDown(b, x, y); },
+                     [this](Qt::MouseButtons b, int x, int y) { Image2MouseMove(b, x, y); },
+                     [this](int x, int y) { Image2MouseUp(x, y); },
+                     [this](int delta, int x, int y) { Image2MouseWheel(delta, x, y); }});
   connect(Image2, &TCanvasPanel::MouseLeave, this, &TForm1::Image2MouseLeave);
-  connect(Image2, &TCanvasPanel::MouseWheel, this, [this](int delta, int x, int y) {
-    const QPoint at = PanelPoint(Image2, p3, x, y);
-    Image2MouseWheel(delta, at.x(), at.y());
-  });
 
   const auto down = [this](TCanvasPanel* panel, auto handler) {
     connect(panel, &TCanvasPanel::MouseDown, this,

@@ -111,8 +111,27 @@ void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warn
   panel->update();
 }
 
-QPoint PanelPoint(const QWidget* picture, const QWidget* panel, int x, int y) {
-  return picture->mapTo(panel, QPoint(x, y));
+void WireInPanelPixels(QObject* receiver, TCanvasPanel* picture, const QWidget* panel, const TPanelMouse& mouse) {
+  const auto at = [picture, panel](int x, int y) { return picture->mapTo(panel, QPoint(x, y)); };
+  QObject::connect(picture, &TCanvasPanel::MouseDown, receiver,
+                   [at, fn = mouse.Down](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                     const QPoint p = at(x, y);
+                     fn(b, p.x(), p.y());
+                   });
+  QObject::connect(picture, &TCanvasPanel::MouseMove, receiver,
+                   [at, fn = mouse.Move](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) {
+                     const QPoint p = at(x, y);
+                     fn(b, p.x(), p.y());
+                   });
+  QObject::connect(picture, &TCanvasPanel::MouseUp, receiver,
+                   [at, fn = mouse.Up](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+                     const QPoint p = at(x, y);
+                     fn(p.x(), p.y());
+                   });
+  QObject::connect(picture, &TCanvasPanel::MouseWheel, receiver, [at, fn = mouse.Wheel](int delta, int x, int y) {
+    const QPoint p = at(x, y);
+    fn(delta, p.x(), p.y());
+  });
 }
 
 void TForm1::DrawCrosshair(int x, int y) { DrawCross(P1, x, y); }
@@ -321,21 +340,12 @@ void TForm1::sgXYZ0Click() { cnc::DisplayDigits = ToggledDigits(cnc::DisplayDigi
 // ---- Wiring ---------------------------------------------------------------------
 
 void TForm1::WirePreview() {
-  // The preview's handlers take the mouse in P1's pixels, as it is drawn.
-  connect(Image1, &TCanvasPanel::MouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    const QPoint at = PanelPoint(Image1, P1, x, y);
-    Image1MouseDown(b, at.x(), at.y());
-  });
-  connect(Image1, &TCanvasPanel::MouseMove, this, [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) {
-    const QPoint at = PanelPoint(Image1, P1, x, y);
-    Image1MouseMove(b, at.x(), at.y());
-  });
-  connect(Image1, &TCanvasPanel::MouseUp, this, [this] { Image1MouseUp(); });
+  WireInPanelPixels(this, Image1, P1,
+                    {[this](Qt::MouseButton b, int x, int y) { Image1MouseDown(b, x, y); },
+                     [this](Qt::MouseButtons b, int x, int y) { Image1MouseMove(b, x, y); },
+                     [this](int, int) { Image1MouseUp(); },
+                     [this](int delta, int x, int y) { Image1MouseWheel(delta, x, y); }});
   connect(Image1, &TCanvasPanel::MouseLeave, this, &TForm1::Image1MouseLeave);
-  connect(Image1, &TCanvasPanel::MouseWheel, this, [this](int delta, int x, int y) {
-    const QPoint at = PanelPoint(Image1, P1, x, y);
-    Image1MouseWheel(delta, at.x(), at.y());
-  });
   connect(P2, &TCanvasPanel::MouseDown, this,
           [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { P2MouseDown(b, x, y); });
   connect(P2, &TCanvasPanel::MouseMove, this,

@@ -313,7 +313,7 @@ void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const QByteArray program =
-      "G21 G90 G0 X0 Y0 Z1\nG1 Z-1 F3000\nG1 X10\nG1 Y1\nG1 X0\nG1 Y2\nG1 X10\nG0 Z5\nG0 Y100\nM30\n";
+      "G21 G90 G0 X0 Y0 Z1\nG1 Z-1 F3000\nG1 X10\nG1 Y1\nG1 X0\nG1 Y2\nG1 X10 F600\nG0 Z5\nG0 Y100\nM30\n";
   QVERIFY(form.LoadChosenFile(scratch_->Program(QStringLiteral("facing.nc"), program)));
   QTRY_VERIFY(!form.TimerDelay->isActive());
   form.pc1->setCurrentWidget(form.tsWork);
@@ -346,9 +346,10 @@ void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
   bool traceOnPass = false;
   QTimer poll;
   connect(&poll, &QTimer::timeout, &form, [&] {
-    // Half way along the pass at Y 2: its block has been drawn.
-    if (looked || cnc::PosSteps.Y < cnc::Round(2 * cnc::AxisStepsPerMm[2]) ||
-        cnc::PosSteps.X < cnc::Round(5 * cnc::AxisStepsPerMm[1]))
+    // On the pass at Y 2, a millimetre in (slow, so a busy machine sees it
+    // too): its block has been drawn, and the tool is clear of the edge.
+    if (looked || cnc::PosSteps.Y != cnc::Round(2 * cnc::AxisStepsPerMm[2]) ||
+        cnc::PosSteps.X < cnc::Round(cnc::AxisStepsPerMm[1]))
       return;
     looked = true;
     runHeight = form.P2->height();
@@ -361,7 +362,7 @@ void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
   });
   poll.start(10);
   QTest::mouseClick(form.bGo, Qt::LeftButton);
-  QVERIFY(looked);
+  QVERIFY2(looked, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(cnc::PosSteps.X).arg(cnc::PosSteps.Y).arg(StopLine).arg(form.Edit4->text())));
   QVERIFY2(runHeight > idleHeight, qPrintable(QStringLiteral("%1 %2").arg(idleHeight).arg(runHeight)));
   QCOMPARE(runRows, idleRows);
   QVERIFY(traceOnPass);
