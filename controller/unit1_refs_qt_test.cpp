@@ -225,13 +225,15 @@ void Unit1RefsTest::originOnTheBoardSetsItsCounters() {
     const cnc::TFromHost& b = commands.back().Block;
     return QByteArray(reinterpret_cast<const char*>(b.Bytes.data()), 14).toHex(' ').toUpper();
   };
+  // A block meeting the link taken by the worker goes with the worker's
+  // next transfer: the board may get it a little later.
   f.bOrigin->click();
-  QCOMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 50 FB FF FF"));
-  QCOMPARE(board.Counters(), cnc::MakePosI(0, 0, -1200));
+  QTRY_COMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 50 FB FF FF"));
+  QTRY_COMPARE(board.Counters(), cnc::MakePosI(0, 0, -1200));
 
   f.bOriginZ->click();
-  QCOMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 00 00 00 00"));
-  QCOMPARE(board.Counters(), cnc::MakePosI(0, 0, 0));
+  QTRY_COMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 00 00 00 00"));
+  QTRY_COMPARE(board.Counters(), cnc::MakePosI(0, 0, 0));
   QCOMPARE(ReadAll(scratch.Ust("sgUst.3")), QByteArray("Z\n63.000\n-37.000\n400\n1000\n50\n0\n7\n0\n0\n0\n0\n"));
   QCOMPARE(s.messages.Texts(), QStringList());
   QVERIFY(board.ProtocolErrors().empty());
