@@ -33,8 +33,6 @@ namespace {
 // below this (about 11.5 degrees): close enough to pass the common point
 // without stopping.
 constexpr double kJoinSine = 0.2;
-// The work view is shifted up by this much (pixels) for the length of a run.
-constexpr int32_t kRunPanYPx = 20;
 constexpr cnc::TColor kOffsetPathColor = 0x808080;
 constexpr cnc::TColor kArcLinkColor = 0x00FFFF;
 constexpr cnc::TColor kLineLinkColor = 0x0000FF;
@@ -102,11 +100,10 @@ void ShowTime(const TRunView& view, int64_t startMs, int64_t& shownSecond) {
   view.ShowTimes(t.Remaining, t.Estimate, t.Elapsed);
 }
 
-// The idle controls back and the work view's pan as before the run.
+// The idle controls back, as before the run.
 void GiveWindowBack(const TRunView& view) {
   view.EndRun();
   view.ShowBlock(cnc::CurrentCmd);
-  cnc::PanY -= kRunPanYPx;
 }
 
 // A completed run, or one ended by a refused move: the last move is run,
@@ -269,7 +266,9 @@ void RunProgram(const TRunView& view) {
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
   view.BeginRun();
-  cnc::PanY += kRunPanYPx;
+  // The tab bar goes for the run and the work view grows at its top: the
+  // view is drawn for its own panel's height, so the picture stays where it
+  // was on the screen without moving the pan.
   cnc::Hooks.ProcessMessages();
   ElapsedMin = 0.0;
   const int64_t startMs = NowMs(view);

@@ -349,10 +349,15 @@ std::optional<cnc::TPosition> ReadSavedPos(const cnc::TGridTable& sgUst) {
 bool SetTableLimit(cnc::TGridTable& sgUst, int axis, int row, const cnc::TPosition& pos) {
   const double v = AxisOf(pos, axis);
   if (!LimitKeepsOrder(sgUst, axis, row, v)) return false;
-  sgUst.SetCell(axis, row, numtext::FormatFixed(v, 3));
-  const bool saved = SaveTable(sgUst, "sgUst");
+  // The operator has been told the limit was not saved: the grid and the
+  // limit in force stay as they were, or the exit's save of the grid would
+  // write it after all.
+  cnc::TGridTable changed = sgUst;
+  changed.SetCell(axis, row, numtext::FormatFixed(v, 3));
+  if (!SaveTable(changed, "sgUst")) return false;
+  sgUst = std::move(changed);
   AxisOf(row == kRowTableMax ? cnc::Ust.TableMax : cnc::Ust.TableMin, axis) = v;
-  return saved;
+  return true;
 }
 
 bool ApplyAndSaveTables(TSetupGrids& k, std::optional<TAppliedControls>& applied) {

@@ -99,9 +99,9 @@ std::optional<cnc::TPosition> ReadSavedPos(const cnc::TGridTable& sgUst);
 // One table limit from a position: cell (axis, row) of sgUst := pos on that
 // axis (three decimals), the table saved, and Ust's maximum (row 1) or
 // minimum (row 2) of that axis set directly, without a full apply. Axis 1..3
-// is X, Y, Z. False when the save failed (the cell and Ust are set all the
-// same: the grid shows what the operator asked for). A maximum below the
-// minimum is refused with a message: false, and nothing is changed.
+// is X, Y, Z. A failed save (its message shown) or a maximum below the
+// minimum (refused with a message): false, and neither the grid nor Ust is
+// changed.
 bool SetTableLimit(cnc::TGridTable& sgUst, int axis, int row, const cnc::TPosition& pos);
 
 // ---- Setup-tab buttons ----------------------------------------------------------

@@ -87,7 +87,7 @@ TForm1::~TForm1() {
 void TForm1::BindHooks() {
   SetDoEventsGate([] { return Form1 && Form1->pc1->currentWidget() == Form1->tsPrev; });
   cnc::Hooks.ProcessMessages = [] { DoEvents(); };
-  cnc::Hooks.PreviewPanelHeight = [] { return Form1 ? static_cast<int32_t>(Form1->P1->height()) : 0; };
+  cnc::Hooks.PreviewPanelHeight = [] { return Form1 ? Form1->DrawPanelHeight() : 0; };
   cnc::Hooks.ShowStepResidue = [](int axis, const std::string& text) {
     if (!Form1) return;
     QLineEdit* edit = axis == 1 ? Form1->Edit1 : axis == 2 ? Form1->Edit2 : axis == 3 ? Form1->Edit6 : nullptr;
@@ -466,8 +466,7 @@ void TForm1::TimerDelayTimer() {
     cnc::StopFlag = false;
     cnc::HoldFlag = false;
     if (lb2->model() && lb2->model()->rowCount() > 0) lb2->setCurrentIndex(lb2->model()->index(0, 0));
-    WorkBmp = PrevBmp.copy();
-    P2->CopyFrom(WorkBmp, cnc::WorkRect);
+    ShowPreviewOnWork();
     TimerUSB->start();
   } else if (page == tsJoy) {
     cnc::StopFlag = false;

@@ -16,8 +16,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cncglobals.h"
 #include "handjog.h"
@@ -337,6 +339,10 @@ class TForm1 : public QWidget {
   bool keepingTab_ = false;
   // Runs under way in the Go handler (a resumed job nests one in another).
   int32_t runDepth_ = 0;
+  // The panel a DrawFor draws for; nullptr: P1.
+  const QWidget* drawPanel_ = nullptr;
+  // P2's height WorkBmp is drawn for; 0 before it is known.
+  int workBmpHeight_ = 0;
 
  public:
   // Program run (unit1_run.cpp)
@@ -380,8 +386,9 @@ class TForm1 : public QWidget {
   void sgSignalsBeforeSelection(int aCol, int aRow);
   void sgInputBeforeSelection(int aCol, int aRow);
   void sgInputGetCellHint(int aCol, int aRow, QString& hintText);
-  // Tooltips of the input grid's cells (sgInputGetCellHint); the layout
-  // calls it once, after the grids exist.
+  // Tooltips of the input grid's cells (sgInputGetCellHint) and the "0"/"1"
+  // pick lists of the signal grids' Active column; the layout calls it
+  // once, after the grids exist.
   void WireSetupTab();
 
   // Preview, work view and animation (unit1_preview.cpp)
@@ -407,6 +414,24 @@ class TForm1 : public QWidget {
   // A program runs or is paused (the pause button or the pause panel shows):
   // the views then leave the run's state and the work image alone.
   bool RunBusy() const;
+  // The height the drawing flips Y against (the core's panel-height hook):
+  // that of the panel the view being drawn is shown on, P1 (the preview and
+  // the map) unless DrawFor says otherwise.
+  int32_t DrawPanelHeight() const;
+  // Runs draw() with the drawing flipped against `panel`'s height.
+  template <typename Fn>
+  void DrawFor(const QWidget* panel, Fn&& draw) {
+    const QWidget* was = drawPanel_;
+    drawPanel_ = panel;
+    std::forward<Fn>(draw)();
+    drawPanel_ = was;
+  }
+  // The work image moved with P2's bottom edge to the panel's present
+  // height, if it changed since the image was drawn.
+  void KeepWorkBmpOnPanel();
+  // The preview as the work view shows it becomes the work image and is
+  // shown on P2.
+  void ShowPreviewOnWork();
   // Connects the panels, the listing, the buttons and the timers of the
   // preview; the layout calls it once, after the controls exist.
   void WirePreview();
@@ -552,5 +577,17 @@ bool IsShown(const QWidget* w);
 // limit warning above the mouse point (nothing for an empty text).
 void DrawCross(TCanvasPanel* panel, int x, int y);
 void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warning);
+
+// The mouse handlers of a picture control (Image1, Image2), which take the
+// point in the pixels of the panel the control lies on (P1, p3): there the
+// picture, its cross and its read-out are drawn, and the panel's frame puts
+// the control a pixel or so inside.
+struct TPanelMouse {
+  std::function<void(Qt::MouseButton, int x, int y)> Down;
+  std::function<void(Qt::MouseButtons, int x, int y)> Move;
+  std::function<void(int x, int y)> Up;
+  std::function<void(int wheelDelta, int x, int y)> Wheel;
+};
+void WireInPanelPixels(QObject* receiver, TCanvasPanel* picture, const QWidget* panel, const TPanelMouse& mouse);
 
 }  // namespace cncctl

@@ -350,14 +350,12 @@ void TForm1::WireMap() {
     if (Form1 == this) sbCoarseMouseLeave();
   });
 
-  connect(Image2, &TCanvasPanel::MouseDown, this,
-          [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { Image2MouseDown(b, x, y); });
-  connect(Image2, &TCanvasPanel::MouseMove, this,
-          [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { Image2MouseMove(b, x, y); });
-  connect(Image2, &TCanvasPanel::MouseUp, this,
-          [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { Image2MouseUp(x, y); });
+  WireInPanelPixels(this, Image2, p3,
+                    {[this](Qt::MouseButton b, int x, int y) { Image2MouseDown(b, x, y); },
+                     [this](Qt::MouseButtons b, int x, int y) { Image2MouseMove(b, x, y); },
+                     [this](int x, int y) { Image2MouseUp(x, y); },
+                     [this](int delta, int x, int y) { Image2MouseWheel(delta, x, y); }});
   connect(Image2, &TCanvasPanel::MouseLeave, this, &TForm1::Image2MouseLeave);
-  connect(Image2, &TCanvasPanel::MouseWheel, this, &TForm1::Image2MouseWheel);
 
   const auto down = [this](TCanvasPanel* panel, auto handler) {
     connect(panel, &TCanvasPanel::MouseDown, this,

@@ -218,24 +218,31 @@ void Unit1MapTest::modeButtonsLayOutTheTab() {
 }
 
 // The map is the preview: X = (x + PanX) / scale, Y = (H - y + PanY) / scale
-// against the preview panel's height, rounded to 0.1 mm.
+// against the preview panel's height, rounded to 0.1 mm, x and y being the
+// map panel's pixel under the mouse. The picture control lies inside the
+// panel's frame: the cross, the read-out and the click all take the pixel
+// under the mouse, not the one a frame's width up and left of it.
 void Unit1MapTest::mapHoverReadsTheTablePointAndAClickJogsThere() {
   auto form = Open();
   QVERIFY(form);
   auto& board = scope_->Board();
   const int h = form->P1->height();
   QCOMPARE(form->p3->height(), h);
+  QVERIFY(form->Image2->pos() != QPoint(0, 0));
   cnc::PreviewScale = {2.0, 2.0, 0.0};
   cnc::PanX = 10;
   cnc::PanY = -20;
-  const QPoint at(30, h - 60);
+  const QPoint onMap(30, h - 60);
+  const QPoint at = onMap - form->Image2->pos();  // the same pixel, as the picture control sees it
   Hover(form->Image2, at);
   QCOMPARE(Target(*form, 1), QStringLiteral("20.000"));
   QCOMPARE(Target(*form, 2), QStringLiteral("20.000"));
   QCOMPARE(Target(*form, 3), QString::number(cnc::CurPos.Z, 'f', 3));
   const QImage& shown = form->p3->Canvas();
-  QCOMPARE(shown.pixel(at.x(), 3) & 0xFFFFFFu, kGrey);
-  QCOMPARE(shown.pixel(form->p3->width() - 3, at.y()) & 0xFFFFFFu, kGrey);
+  QCOMPARE(shown.pixel(onMap.x(), 3) & 0xFFFFFFu, kGrey);
+  QCOMPARE(shown.pixel(form->p3->width() - 3, onMap.y()) & 0xFFFFFFu, kGrey);
+  QVERIFY((shown.pixel(onMap.x() - 1, 3) & 0xFFFFFFu) != kGrey);
+  QVERIFY((shown.pixel(form->p3->width() - 3, onMap.y() - 1) & 0xFFFFFFu) != kGrey);
 
   Click(form->Image2, at);
   QTRY_COMPARE(board.Counters().X, 8000);  // 20 mm at 400 steps per mm
@@ -246,7 +253,7 @@ void Unit1MapTest::mapHoverReadsTheTablePointAndAClickJogsThere() {
   // well away from the table's outline (also cyan).
   cnc::PanX = -50;  // X 0 at x = 50
   const int y100 = h - 220;  // Y 100
-  Hover(form->Image2, QPoint(48, y100));
+  Hover(form->Image2, QPoint(48, y100) - form->Image2->pos());
   QCOMPARE(Target(*form, 1), QStringLiteral("-1.000"));
   QCOMPARE(Target(*form, 2), QStringLiteral("100.000"));
   const QRect text(53, y100 - 10, 60, 14);
@@ -297,7 +304,7 @@ void Unit1MapTest::theWheelZoomsAboutTheMouseExceptDuringTheAnimation() {
                    (hImage - 1 - at.y() + cnc::PanY) / cnc::PreviewScale.Y);
   };
   const QPointF before = world();
-  Wheel(form->Image2, at, 1);
+  Wheel(form->Image2, at - form->Image2->pos(), 1);  // the mouse over map pixel `at`
   QCOMPARE(cnc::PreviewScale.X, 2.2);
   QVERIFY(std::abs(world().x() - before.x()) < 0.5 / 2.2);
   QVERIFY(std::abs(world().y() - before.y()) < 0.5 / 2.2);

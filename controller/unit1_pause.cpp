@@ -127,10 +127,11 @@ TPauseView TForm1::PauseView() {
   };
   v.DrawLine = [this](const cnc::TGCommand& block) {
     if (WorkBmp.isNull()) return;
-    {
+    KeepWorkBmpOnPanel();
+    DrawFor(P2, [&] {
       cnc::QPainterCanvas canvas(WorkBmp);
       cnc::DrawSegment(canvas, block, 0);
-    }
+    });
     P2->CopyFrom(WorkBmp, cnc::WorkRect);
   };
   v.StartRun = [this] { bGoClick(); };

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -56,9 +57,23 @@ void WriteHover(QTableWidget* grid, const cnc::TPosition& p) {
   });
 }
 
+// `image` on a black picture of `size`, moved down by dy pixels (up for a
+// negative dy); what falls outside is dropped.
+QImage Placed(const QImage& image, const QSize& size, int dy) {
+  QImage placed(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  placed.fill(Qt::black);
+  if (!image.isNull()) {
+    QPainter p(&placed);
+    p.drawImage(0, dy, image);
+  }
+  return placed;
+}
+
 }  // namespace
 
 bool TForm1::RunBusy() const { return IsShown(bPause) || IsShown(GbCorrZ); }
+
+int32_t TForm1::DrawPanelHeight() const { return (drawPanel_ ? drawPanel_ : P1)->height(); }
 
 void TForm1::RedrawPreview(bool full) {
   if (PrevBmp.size() != QSize(2000, 2000)) P1Resize();
@@ -94,6 +109,29 @@ void DrawHoverWarning(TCanvasPanel* panel, int x, int y, const std::string& warn
   painter.drawText(QRect(x, y - 10, 200, 20), Qt::AlignLeft | Qt::AlignTop, Q(warning));
   painter.end();
   panel->update();
+}
+
+void WireInPanelPixels(QObject* receiver, TCanvasPanel* picture, const QWidget* panel, const TPanelMouse& mouse) {
+  const auto at = [picture, panel](int x, int y) { return picture->mapTo(panel, QPoint(x, y)); };
+  QObject::connect(picture, &TCanvasPanel::MouseDown, receiver,
+                   [at, fn = mouse.Down](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                     const QPoint p = at(x, y);
+                     fn(b, p.x(), p.y());
+                   });
+  QObject::connect(picture, &TCanvasPanel::MouseMove, receiver,
+                   [at, fn = mouse.Move](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) {
+                     const QPoint p = at(x, y);
+                     fn(b, p.x(), p.y());
+                   });
+  QObject::connect(picture, &TCanvasPanel::MouseUp, receiver,
+                   [at, fn = mouse.Up](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+                     const QPoint p = at(x, y);
+                     fn(p.x(), p.y());
+                   });
+  QObject::connect(picture, &TCanvasPanel::MouseWheel, receiver, [at, fn = mouse.Wheel](int delta, int x, int y) {
+    const QPoint p = at(x, y);
+    fn(delta, p.x(), p.y());
+  });
 }
 
 void TForm1::DrawCrosshair(int x, int y) { DrawCross(P1, x, y); }
@@ -142,16 +180,38 @@ void TForm1::P2MouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (RunBusy() || !(buttons & Qt::LeftButton)) return;
   DragPan(x, y);
   RedrawPreview(true);
-  P2->CopyFrom(PrevBmp, cnc::WorkRect);
+  ShowPreviewOnWork();
 }
 
 void TForm1::P2MouseUp() { DragFlag = false; }
 
+// The work view is drawn for P2's height: the zoom keeps the point under
+// the mouse measured against the same height.
 void TForm1::P2MouseWheel(int wheelDelta, int x, int y) {
   if (RunBusy()) return;
-  ZoomStep(wheelDelta, x, y, Image1->height());
+  ZoomStep(wheelDelta, x, y, P2->height());
   RedrawPreview(true);
-  P2->CopyFrom(PrevBmp, cnc::WorkRect);
+  ShowPreviewOnWork();
+}
+
+// PrevBmp is drawn for P1, against whose height its Y flips: drawn for P2
+// the same picture lies lower by the difference of the two heights, so it
+// is moved rather than drawn again (a long program takes a while to draw).
+void TForm1::ShowPreviewOnWork() {
+  WorkBmp = Placed(PrevBmp, PrevBmp.size(), P2->height() - P1->height());
+  workBmpHeight_ = P2->height();
+  P2->CopyFrom(WorkBmp, cnc::WorkRect);
+}
+
+// The work image's Y 0 is anchored at P2's bottom edge. The panel's height
+// changes while a picture stands on it (the tab bar goes for a run and
+// comes back for a pause): the picture moves with that edge, so what a run
+// drew before and after the change lines up.
+void TForm1::KeepWorkBmpOnPanel() {
+  const int height = P2->height();
+  const int dy = workBmpHeight_ > 0 ? height - workBmpHeight_ : 0;
+  workBmpHeight_ = height;
+  if (dy != 0 && !WorkBmp.isNull()) WorkBmp = Placed(WorkBmp, WorkBmp.size(), dy);
 }
 
 void TForm1::TimerSPTimer() {
@@ -168,14 +228,7 @@ namespace {
 // (a run may be drawing into it).
 void SizeWorkBmp(int width, int height) {
   const QSize size(std::max(width, 1), std::max(height, 1));
-  if (WorkBmp.size() == size) return;
-  QImage sized(size, QImage::Format_RGB32);
-  sized.fill(Qt::black);
-  if (!WorkBmp.isNull()) {
-    QPainter p(&sized);
-    p.drawImage(0, 0, WorkBmp);
-  }
-  WorkBmp = std::move(sized);
+  if (WorkBmp.size() != size) WorkBmp = Placed(WorkBmp, size, 0);
 }
 
 }  // namespace
@@ -190,7 +243,11 @@ void TForm1::P1Resize() {
 
 void TForm1::P2Resize() {
   cnc::WorkRect = {0, 0, P2->width() - 1, P2->height() - 1};
+  KeepWorkBmpOnPanel();
   SizeWorkBmp(P2->width() - 1, P2->height() - 1);
+  // The panel's own picture is kept from its top edge: it shows the work
+  // image again where that now lies.
+  P2->CopyFrom(WorkBmp, cnc::WorkRect);
 }
 
 void TForm1::p3Resize() {
@@ -283,13 +340,12 @@ void TForm1::sgXYZ0Click() { cnc::DisplayDigits = ToggledDigits(cnc::DisplayDigi
 // ---- Wiring ---------------------------------------------------------------------
 
 void TForm1::WirePreview() {
-  connect(Image1, &TCanvasPanel::MouseDown, this,
-          [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { Image1MouseDown(b, x, y); });
-  connect(Image1, &TCanvasPanel::MouseMove, this,
-          [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { Image1MouseMove(b, x, y); });
-  connect(Image1, &TCanvasPanel::MouseUp, this, [this] { Image1MouseUp(); });
+  WireInPanelPixels(this, Image1, P1,
+                    {[this](Qt::MouseButton b, int x, int y) { Image1MouseDown(b, x, y); },
+                     [this](Qt::MouseButtons b, int x, int y) { Image1MouseMove(b, x, y); },
+                     [this](int, int) { Image1MouseUp(); },
+                     [this](int delta, int x, int y) { Image1MouseWheel(delta, x, y); }});
   connect(Image1, &TCanvasPanel::MouseLeave, this, &TForm1::Image1MouseLeave);
-  connect(Image1, &TCanvasPanel::MouseWheel, this, &TForm1::Image1MouseWheel);
   connect(P2, &TCanvasPanel::MouseDown, this,
           [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { P2MouseDown(b, x, y); });
   connect(P2, &TCanvasPanel::MouseMove, this,

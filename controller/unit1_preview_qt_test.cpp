@@ -83,13 +83,15 @@ class Unit1PreviewTest : public QObject {
   void previewShowsProgramTableAndMarks();
   void redrawDrawsTheSamePixels();
   void hoverShowsTheWorldPointAndOneWarning();
+  void hoverTakesThePixelUnderTheMouse();
+  void workViewShowsTheLowestPassesWhileTheyAreCut();
   void viewsLeaveAPausedRunAlone();
   void animationStepsThroughTheListingAndEnds();
   void stopEndsTheAnimationAndPositionGridsTogglePrecision();
   void screenshots();
 
  private:
-  void Load(TForm1& form, const QByteArray& program);
+  void Load(TForm1& form, const QByteArray& program, QSize size = QSize(1100, 800));
   std::unique_ptr<TScratch> scratch_;
   std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
   std::unique_ptr<qtc::TMessageCapture> messages_;
@@ -112,8 +114,8 @@ void Unit1PreviewTest::cleanup() {
   ClearRunState();
 }
 
-void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program) {
-  form.resize(1100, 800);
+void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program, QSize size) {
+  form.resize(size);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QVERIFY(form.LoadChosenFile(scratch_->Program(QStringLiteral("p.nc"), program)));
@@ -260,6 +262,112 @@ void Unit1PreviewTest::hoverShowsTheWorldPointAndOneWarning() {
   QVERIFY(!AnyPixel(form.P1->Canvas(), QRect(x, 0, 1, 5), kGrey));
 }
 
+// The picture control lies inside the preview panel's frame; the cross and
+// the read-out are the panel's pixel under the mouse.
+void Unit1PreviewTest::hoverTakesThePixelUnderTheMouse() {
+  TForm1 form(scratch_->Path());
+  Load(form, "G1 X100 Y50 F600\n");
+  QVERIFY(form.Image1->pos() != QPoint(0, 0));
+  cnc::PreviewScale = {2.0, 2.0, 0.0};
+  cnc::PanX = 10;
+  cnc::PanY = -20;
+  cnc::CurPos = {};
+  const QPoint onPanel(30, form.P1->height() - 60);
+  const QPoint at = onPanel - form.Image1->pos();
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), form.Image1->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.Image1, &move);
+  QCOMPARE(Cell(form.sgXYZ0, 2, 1), QStringLiteral("20.000"));
+  QCOMPARE(Cell(form.sgXYZ0, 2, 2), QStringLiteral("20.000"));
+  const QImage& shown = form.P1->Canvas();
+  QCOMPARE(shown.pixel(onPanel.x(), 3) & 0xFFFFFFu, kGrey);
+  QVERIFY((shown.pixel(onPanel.x() - 1, 3) & 0xFFFFFFu) != kGrey);
+  QCOMPARE(shown.pixel(form.P1->width() - 3, onPanel.y()) & 0xFFFFFFu, kGrey);
+  QVERIFY((shown.pixel(form.P1->width() - 3, onPanel.y() - 1) & 0xFFFFFFu) != kGrey);
+}
+
+namespace {
+
+// The rows of a panel's picture where column x is drawn on (the tool's
+// yellow trace aside), as rows of the screen.
+QList<int> ScreenRowsOf(const TCanvasPanel* panel, const QImage& picture, int x) {
+  QList<int> rows;
+  for (int y = 0; y < picture.height(); ++y) {
+    const QRgb rgb = picture.pixel(x, y) & 0xFFFFFFu;
+    if (rgb != 0 && rgb != kYellow) rows << panel->mapToGlobal(QPoint(x, y)).y();
+  }
+  return rows;
+}
+
+}  // namespace
+
+// A facing job from Y 0 up in a window the size of the machine's panel, its
+// passes at the bottom of the view a few pixels apart (a rapid to Y 100
+// sets the scale). The work view shows them before Go and zooms about the
+// mouse; while they are cut they stay where they were on the screen,
+// though the tab bar goes for the run and the panel grows; and the tool's
+// trace lies on the pass being cut.
+void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
+  TForm1 form(scratch_->Path());
+  form.resize(1024, 600);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QByteArray program =
+      "G21 G90 G0 X0 Y0 Z1\nG1 Z-1 F3000\nG1 X10\nG1 Y1\nG1 X0\nG1 Y2\nG1 X10 F600\nG0 Z5\nG0 Y100\nM30\n";
+  QVERIFY(form.LoadChosenFile(scratch_->Program(QStringLiteral("facing.nc"), program)));
+  QTRY_VERIFY(!form.TimerDelay->isActive());
+  form.pc1->setCurrentWidget(form.tsWork);
+  QTRY_VERIFY(!form.TimerDelay->isActive());
+  const int x = cnc::WorldToScreen({5.0, 0.0, 0.0}).X;  // the middle of the passes
+  // The rows the work view shows of its picture.
+  const auto shownPicture = [&form] {
+    return form.P2->Canvas().copy(0, 0, form.P2->width(), form.P2->height() - 1);
+  };
+  QList<int> idleRows = ScreenRowsOf(form.P2, shownPicture(), x);
+  QVERIFY2(idleRows.size() >= 2, qPrintable(QString::number(idleRows.size())));  // Y 1 and Y 2 at least
+
+  // A wheel notch over the pass at Y 2 zooms about it: the pass stays
+  // under the mouse.
+  const int mouseRow = form.P2->mapFromGlobal(QPoint(0, idleRows.first())).y();
+  QWheelEvent wheel(QPointF(x, mouseRow), form.P2->mapToGlobal(QPointF(x, mouseRow)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  const double scale = cnc::PreviewScale.X;
+  QCoreApplication::sendEvent(form.P2, &wheel);
+  QCOMPARE(cnc::PreviewScale.X, scale * 1.1);
+  idleRows = ScreenRowsOf(form.P2, shownPicture(), x);
+  QVERIFY(idleRows.size() >= 2);
+  const int mouseScreenRow = form.P2->mapToGlobal(QPoint(0, mouseRow)).y();
+  QVERIFY2(std::abs(idleRows.first() - mouseScreenRow) <= 1,
+           qPrintable(QStringLiteral("%1 %2").arg(idleRows.first()).arg(mouseScreenRow)));
+
+  bool looked = false;
+  int idleHeight = form.P2->height(), runHeight = 0;
+  QList<int> runRows;
+  bool traceOnPass = false;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &form, [&] {
+    // On the pass at Y 2, a millimetre in (slow, so a busy machine sees it
+    // too): its block has been drawn, and the tool is clear of the edge.
+    if (looked || cnc::PosSteps.Y != cnc::Round(2 * cnc::AxisStepsPerMm[2]) ||
+        cnc::PosSteps.X < cnc::Round(cnc::AxisStepsPerMm[1]))
+      return;
+    looked = true;
+    runHeight = form.P2->height();
+    runRows = ScreenRowsOf(form.P2, shownPicture(), x);
+    form.TimerUSBTimer();
+    const QImage traced = shownPicture();
+    const int top = runRows.isEmpty() ? 0 : form.P2->mapFromGlobal(QPoint(0, runRows.first())).y();
+    traceOnPass = AnyPixel(traced, QRect(0, top - 1, traced.width(), 3), kYellow);
+    cnc::StopFlag = true;  // seen enough: the rapid to Y 100 is not waited for
+  });
+  poll.start(10);
+  QTest::mouseClick(form.bGo, Qt::LeftButton);
+  QVERIFY2(looked, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(cnc::PosSteps.X).arg(cnc::PosSteps.Y).arg(StopLine).arg(form.Edit4->text())));
+  QVERIFY2(runHeight > idleHeight, qPrintable(QStringLiteral("%1 %2").arg(idleHeight).arg(runHeight)));
+  QCOMPARE(runRows, idleRows);
+  QVERIFY(traceOnPass);
+}
+
 void Unit1PreviewTest::viewsLeaveAPausedRunAlone() {
   TForm1 form(scratch_->Path());
   Load(form, "G1 X100 Y50 F600\nG1 X0\n");
@@ -333,8 +441,9 @@ void Unit1PreviewTest::stopEndsTheAnimationAndPositionGridsTogglePrecision() {
 }
 
 // Pictures for the eye, only when asked for (CNC_SHOT_DIR, CNC_SHOT_PROGRAM,
-// under a real X server): the preview of a real program, and the work view
-// while the program runs in demonstration mode.
+// under a real X server), in a window the size of the machine's panel: the
+// preview of a real program, and the work view before Go and while the
+// program runs in demonstration mode.
 void Unit1PreviewTest::screenshots() {
   const QString dir = qEnvironmentVariable("CNC_SHOT_DIR");
   const QString program = qEnvironmentVariable("CNC_SHOT_PROGRAM");
@@ -342,12 +451,13 @@ void Unit1PreviewTest::screenshots() {
   QFile file(program);
   QVERIFY(file.open(QIODevice::ReadOnly));
   TForm1 form(scratch_->Path());
-  Load(form, file.readAll());
+  Load(form, file.readAll(), QSize(1024, 600));
   form.Image1MouseMove(Qt::NoButton, form.P1->width() / 2, form.P1->height() / 2);
   QTest::qWait(200);
   QVERIFY(form.grab().save(dir + "/preview.png"));
   form.pc1->setCurrentWidget(form.tsWork);
   QTRY_VERIFY(!form.TimerDelay->isActive());
+  QVERIFY(form.grab().save(dir + "/work_idle.png"));
   bool grabbed = false;
   QTimer::singleShot(1500, &form, [&] {
     grabbed = form.grab().save(dir + "/work_midrun.png");

@@ -102,8 +102,9 @@ void SetZLimitFromPosition(TForm1& f, int row) {
 }  // namespace
 
 void TForm1::SetTableLimit(int axis, int row) {
-  EditAsGrid(sgUst, [&](cnc::TGridTable& g) { cncctl::SetTableLimit(g, axis, row, cnc::CurPos); });
-  MapRefresh();
+  bool changed = false;
+  EditAsGrid(sgUst, [&](cnc::TGridTable& g) { changed = cncctl::SetTableLimit(g, axis, row, cnc::CurPos); });
+  if (changed) MapRefresh();
 }
 
 void TForm1::MapRefresh() {

@@ -46,6 +46,8 @@ class Unit1RefsTest : public QObject {
   void originOnTheBoardSetsItsCounters();
   void originZAfterAWideningLoadShiftsTheTablesOwnLimits();
   void originThatCannotBeSavedChangesNothingElse();
+  void limitThatCannotBeSavedIsNotKept_data();
+  void limitThatCannotBeSavedIsNotKept();
   void buttonsRewriteTheirCells_data();
   void buttonsRewriteTheirCells();
   void maximumBelowItsMinimumIsRefused_data();
@@ -223,13 +225,15 @@ void Unit1RefsTest::originOnTheBoardSetsItsCounters() {
     const cnc::TFromHost& b = commands.back().Block;
     return QByteArray(reinterpret_cast<const char*>(b.Bytes.data()), 14).toHex(' ').toUpper();
   };
+  // A block meeting the link taken by the worker goes with the worker's
+  // next transfer: the board may get it a little later.
   f.bOrigin->click();
-  QCOMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 50 FB FF FF"));
-  QCOMPARE(board.Counters(), cnc::MakePosI(0, 0, -1200));
+  QTRY_COMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 50 FB FF FF"));
+  QTRY_COMPARE(board.Counters(), cnc::MakePosI(0, 0, -1200));
 
   f.bOriginZ->click();
-  QCOMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 00 00 00 00"));
-  QCOMPARE(board.Counters(), cnc::MakePosI(0, 0, 0));
+  QTRY_COMPARE(lastBlock(), QByteArray("0A 0A 00 00 00 00 00 00 00 00 00 00 00 00"));
+  QTRY_COMPARE(board.Counters(), cnc::MakePosI(0, 0, 0));
   QCOMPARE(ReadAll(scratch.Ust("sgUst.3")), QByteArray("Z\n63.000\n-37.000\n400\n1000\n50\n0\n7\n0\n0\n0\n0\n"));
   QCOMPARE(s.messages.Texts(), QStringList());
   QVERIFY(board.ProtocolErrors().empty());
@@ -274,6 +278,47 @@ void Unit1RefsTest::originThatCannotBeSavedChangesNothingElse() {
   QCOMPARE(cnc::Ust.SavedPos, settings.SavedPos);
   QCOMPARE(cnc::CurPos, cnc::MakePos(100, 50, -3));
   QCOMPARE(cnc::PosSteps, cnc::MakePosI(40000, 20000, -1200));
+}
+
+void Unit1RefsTest::limitThatCannotBeSavedIsNotKept_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<cnc::TPosition>("at");
+  QTest::addColumn<int>("column");
+  QTest::addColumn<int>("row");
+  QTest::newRow("popup: bottom Z") << "mBot" << cnc::MakePos(100, 50, -25) << 3 << 2;
+  QTest::newRow("popup: right X") << "miRight" << cnc::MakePos(280.5, 50, -3) << 1 << 1;
+}
+
+// The save's message says the limit was not saved: the grid and the limit
+// in force stay as they were, and once the file can be written again the
+// exit's save of the table does not write the refused limit after all.
+void Unit1RefsTest::limitThatCannotBeSavedIsNotKept() {
+  QFETCH(QString, action);
+  QFETCH(cnc::TPosition, at);
+  QFETCH(int, column);
+  QFETCH(int, row);
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  StandAt(at);
+  const QString file = scratch.Ust(QStringLiteral("sgUst.%1").arg(column));
+  const QByteArray before = ReadAll(file);
+  QVERIFY(QFile::remove(file));
+  QVERIFY(QDir().mkdir(file));  // nothing can be renamed over it
+  const QStringList grid = GridTexts(f.sgUst);
+  const cnc::TUst settings = cnc::Ust;
+
+  Press(f, action);
+  QCOMPARE(s.messages.Texts().size(), 1);
+  QVERIFY(s.messages.Texts()[0].startsWith(U(tx::kTableCannotWrite) + file));
+  QCOMPARE(GridTexts(f.sgUst), grid);
+  QCOMPARE(cnc::Ust.TableMax, settings.TableMax);
+  QCOMPARE(cnc::Ust.TableMin, settings.TableMin);
+
+  QVERIFY(QDir().rmdir(file));
+  WriteAll(file, before);
+  s.form.reset();
+  QCOMPARE(ReadAll(file).split('\n').value(row), before.split('\n').value(row));
 }
 
 void Unit1RefsTest::buttonsRewriteTheirCells_data() {

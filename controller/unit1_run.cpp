@@ -119,15 +119,19 @@ TRunView TForm1::RunView() {
     SetCell(sgTime, 1, 1, estimate);
     SetCell(sgTime, 1, 2, elapsed);
   };
-  v.ClearWork = [] {
+  v.ClearWork = [this] {
     if (WorkBmp.isNull()) return;
+    workBmpHeight_ = P2->height();  // nothing drawn yet to move
     cnc::QPainterCanvas canvas(WorkBmp);
     cnc::ClearCanvas(canvas);
   };
-  v.DrawBlock = [](const cnc::TGCommand& block, cnc::TColor color) {
+  v.DrawBlock = [this](const cnc::TGCommand& block, cnc::TColor color) {
     if (WorkBmp.isNull()) return;
-    cnc::QPainterCanvas canvas(WorkBmp);
-    cnc::DrawSegment(canvas, block, color);
+    KeepWorkBmpOnPanel();
+    DrawFor(P2, [&] {
+      cnc::QPainterCanvas canvas(WorkBmp);
+      cnc::DrawSegment(canvas, block, color);
+    });
   };
   v.PresentWork = [this] { P2->CopyFrom(WorkBmp, cnc::WorkRect); };
   v.MoveRefused = [](int32_t line) { ShowNotice(MoveRefusedText(line)); };

@@ -1,10 +1,12 @@
 // The main window's handlers of the Setup tab: they pass the tab's grids to
 // the setup-table unit and show its hints.
+#include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolTip>
@@ -69,10 +71,39 @@ class TInputCellHint final : public QObject {
   QTableWidget* grid_;
 };
 
+// The Active column of the signal grids: a level is picked from "0" and
+// "1". The box stays editable and takes the cell's text as it is, so a
+// text read from a table file is neither lost nor changed by opening the
+// cell; the apply turns whatever it holds into 0 or 1.
+class TActiveLevelPick final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->addItems({QStringLiteral("0"), QStringLiteral("1")});
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* box = static_cast<QComboBox*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    // The arrow keys step from the level the cell holds.
+    box->setCurrentIndex(box->findText(text));
+    box->setEditText(text);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+  }
+};
+
 }  // namespace
 
 void TForm1::WireSetupTab() {
   sgInput->viewport()->installEventFilter(new TInputCellHint(this, sgInput));
+  for (QTableWidget* grid : {sgSignals, sgInput}) grid->setItemDelegateForColumn(1, new TActiveLevelPick(grid));
 }
 
 bool TForm1::ApplySetupTables() {

@@ -1,6 +1,7 @@
 // The Setup tab of the main window on the offscreen platform: its buttons
 // write, restore and apply the tables; its hints follow the cell about to be
 // selected.
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -47,6 +48,8 @@ class Unit1SetupTest : public QObject {
   void hintsFollowTheCellOnlyOnTheSetupTab_data();
   void hintsFollowTheCellOnlyOnTheSetupTab();
   void inputCellTooltipIsItsRowNumber();
+  void activeLevelsArePickedFromZeroAndOne_data();
+  void activeLevelsArePickedFromZeroAndOne();
   void fileSizeLimitGivesAMessageNotAKill();
 };
 
@@ -261,6 +264,48 @@ void Unit1SetupTest::inputCellTooltipIsItsRowNumber() {
 // naming the first column it writes, not in the death of the process, and
 // leaves every file in ust/ as it was with nothing beside it. The control
 // run shows the save does run into the limit.
+void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne_data() {
+  QTest::addColumn<QString>("grid");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("picked");
+  QTest::newRow("output, 0 to 1") << "sgSignals" << 4 << int(Qt::Key_Down) << "1";
+  QTest::newRow("relay, 1 to 0") << "sgSignals" << 12 << int(Qt::Key_Up) << "0";
+  QTest::newRow("input, 0 to 1") << "sgInput" << 7 << int(Qt::Key_Down) << "1";
+  QTest::newRow("input, 1 to 0") << "sgInput" << 1 << int(Qt::Key_Up) << "0";
+}
+
+// A double click on an Active cell opens its pick list, "0" and "1"; the
+// arrow keys pick the other level and Enter puts it into the cell.
+void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne() {
+  QFETCH(QString, grid);
+  QFETCH(int, row);
+  QFETCH(int, key);
+  QFETCH(QString, picked);
+  TScratch scratch;
+  TStartedForm s(scratch);
+  TForm1& f = *s.form;
+  f.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  auto* g = f.findChild<QTableWidget*>(grid);
+  QVERIFY(g);
+  SetCell(g, 1, row, picked == "1" ? QStringLiteral("0") : QStringLiteral("1"));
+  g->scrollToItem(g->item(row, 1));
+  const QPoint at = g->visualItemRect(g->item(row, 1)).center();
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+  QComboBox* box = g->viewport()->findChild<QComboBox*>();
+  QVERIFY(box);
+  QTRY_VERIFY(box->hasFocus());
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  QCOMPARE(items, (QStringList{"0", "1"}));
+  QTest::keyClick(box, Qt::Key(key));
+  QTest::keyClick(box, Qt::Key_Return);
+  QTRY_COMPARE(Cell(g, 1, row), picked);
+  QVERIFY(s.messages.Texts().isEmpty());
+}
+
 void Unit1SetupTest::fileSizeLimitGivesAMessageNotAKill() {
   TScratch scratch;
   const QMap<QString, QByteArray> ust = scratch.UstFiles();

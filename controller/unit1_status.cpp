@@ -42,7 +42,7 @@ void TForm1::TimerUSBTimer() {
 
   QWidget* page = pc1->currentWidget();
   if (page == tsWork) {
-    TracePixel(P2);
+    DrawFor(P2, [this] { TracePixel(P2); });
     EditAsGrid(sgXYZ, [](cnc::TGridTable& g) { WritePosToGrid(g, 1, cnc::CurPos); });
     zMeter->SetValue(cnc::CurPos.Z);
   } else if (page == tsJoy) {

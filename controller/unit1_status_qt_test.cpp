@@ -223,7 +223,13 @@ void Unit1StatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
   b.Enter(form.tsWork);
   QCOMPARE(cnc::Ust.StepsPerMm, cnc::MakePos(400, 400, 400));
   b.PutCounters(4000, 2000, -1200);
-  const cnc::TPositionI at = cnc::WorldToScreen(cnc::MakePos(10, 5, -3));
+  // Where the work view, drawn for its own panel, has the point.
+  const auto onWork = [&form](const cnc::TPosition& p) {
+    cnc::TPositionI at;
+    form.DrawFor(form.P2, [&] { at = cnc::WorldToScreen(p); });
+    return at;
+  };
+  const cnc::TPositionI at = onWork(cnc::MakePos(10, 5, -3));
   QVERIFY(form.P2->Canvas().rect().contains(at.X, at.Y));
   QVERIFY(!IsYellow(form.P2->Canvas(), at));
 
@@ -240,7 +246,7 @@ void Unit1StatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
   b.PutCounters(8000, 3200, 0);
   QTRY_COMPARE(b.Shown(form.sgXYZ, 1), QStringLiteral("20.000"));
   QCOMPARE(b.Shown(form.sgXYZ, 2), QStringLiteral("8.000"));
-  QVERIFY(IsYellow(form.P2->Canvas(), cnc::WorldToScreen(cnc::MakePos(20, 8, 0))));
+  QVERIFY(IsYellow(form.P2->Canvas(), onWork(cnc::MakePos(20, 8, 0))));
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
