@@ -502,7 +502,7 @@ void Unit1MapTest::aMapClickOnABoardThatStopsTakingPacketsIsBounded() {
   rescue.start(5000);
   QElapsedTimer clock;
   clock.start();
-  Click(form->Image2, QPoint(at.X, at.Y));
+  Click(form->Image2, QPoint(at.X, at.Y) - form->Image2->pos());
   const qint64 tookMs = clock.elapsed();
   QVERIFY2(rescue.isActive(), qPrintable(QString::number(tookMs)));
   rescue.stop();
@@ -523,8 +523,9 @@ void Unit1MapTest::aShortMapClickReturnsWithTheMoveDone() {
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
   QTRY_COMPARE(cnc::PosSteps, board.Counters());
   const cnc::TPositionI now = cnc::WorldToScreen(cnc::CurPos);
-  const QPoint at(now.X + 1, now.Y);
-  const cnc::TPosition target = MapPoint(at.x(), at.y(), form->P1->height());
+  const QPoint onMap(now.X + 1, now.Y);
+  const QPoint at = onMap - form->Image2->pos();  // the same pixel, as the picture control sees it
+  const cnc::TPosition target = MapPoint(onMap.x(), onMap.y(), form->P1->height());
   const int32_t wantX = cnc::Round(target.X * cnc::Ust.StepsPerMm.X);
   QVERIFY(wantX != board.Counters().X);
   Click(form->Image2, at);

@@ -568,7 +568,9 @@ void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
   // The shutdown as main() makes it once the loop has ended.
   const cnc::TPositionI machine = b.sim.Counters();
   b.form.reset();
-  QCOMPARE(b.watched_.CodesSince(atStop), (std::vector<uint8_t>{cnc::kCmdReset, cnc::kCmdReset}));
+  // The shutdown switches coolant and spindle off (M9, M5) before its reset.
+  QCOMPARE(b.watched_.CodesSince(atStop),
+           (std::vector<uint8_t>{cnc::kCmdReset, cnc::kCmdMCode, cnc::kCmdMCode, cnc::kCmdReset}));
   QCOMPARE(b.sim.MotionPackets(), packetsAtStop);
   const QByteArray saved = Line(b.scratch.Ust("sgUst.1"), 11) + " " + Line(b.scratch.Ust("sgUst.2"), 11) + " " +
                            Line(b.scratch.Ust("sgUst.3"), 11);
