@@ -119,6 +119,10 @@ void FinishRun(const TRunView& view, bool completed) {
 // executed. False when the planner refused one of them.
 bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, int32_t line, cnc::TGCommand& block,
                   cnc::TGCommand& seg, cnc::TPosition& pathEnd) {
+  // The planner swings every arc in XY: an arc programmed in XZ or YZ would
+  // cut where the program never goes. The loader refuses it; a run never
+  // trusts that no other path brought one here.
+  if (cnc::IsArcOutsideXYPlane(block) && block.LineNo >= StopLine) return false;
   if (!cnc::HasXYWord(block) && cnc::HasZWord(block)) {
     if (!ExecuteBlock(block, view)) return false;
     pathEnd.Z = block.Target.Z;
