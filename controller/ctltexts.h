@@ -228,6 +228,11 @@ inline constexpr char kMoveRefusedHead[] = "Строка ";
 inline constexpr char kMoveRefusedTail[] =
     ": ход не выполним (нет подачи F, нет центра дуги или дуга вне плоскости XY), работа остановлена";
 
+// Start refused before anything moves: %1 the program's lines, %2 the
+// megabytes its run needs.
+inline constexpr char kRunNoMemory[] =
+    "Недостаточно памяти для старта: программе из %1 строк нужно ещё %2 МБ.\r\nСтарт отменён, станок не двигался.";
+
 // ---- M codes of a run -----------------------------------------------------------
 inline constexpr char kPumpOn[] = "Включите насос";
 inline constexpr char kPumpOff[] = "Выключите насос";
