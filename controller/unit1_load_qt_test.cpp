@@ -228,6 +228,7 @@ class Unit1LoadTest : public QObject {
     cncctl::TForm5 dialog(&form);
     cncctl::Form5 = &dialog;
     messages.Clear();
+    bool refused = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
       if (!dialog.isVisible()) return;
@@ -235,12 +236,19 @@ class Unit1LoadTest : public QObject {
       dialog.edit1->setText(QString());
       QTest::keyClicks(dialog.edit1->Edit(), QStringLiteral("3,5"));
       QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+      // Refused, the dialog would hold the load for ever: answered again.
+      refused = dialog.isVisible();
+      if (refused) {
+        dialog.edit1->setText(QStringLiteral("2"));
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+      }
     });
     answer.start(1);
     const bool loaded = form.LoadChosenFile(
         scratch.Program(QStringLiteral("pocket.nc"), "T6 G41 G1 X20 Y0 F100\nG1 Y20\nG40 G0 X0\n"));
     cncctl::Form5 = nullptr;
     QVERIFY(loaded);
+    QVERIFY(!refused);
     QCOMPARE(messages.Texts(), QStringList{});
     QCOMPARE(cnc::ToolRadius[6], 1.75);
   }
