@@ -10,10 +10,7 @@
 
 #include <memory>
 
-#include "boardsim.h"
 #include "ctltexts.h"
-#include "msgbox.h"
-#include "notices.h"
 #include "run.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
@@ -22,7 +19,6 @@
 namespace unit1_session_qt_test {
 
 using namespace cncctl;
-using cncctl::testing::ClearRunState;
 using cncctl::testing::LongProgram;
 using cncctl::testing::TScratch;
 
@@ -69,26 +65,18 @@ class Unit1SessionTest : public QObject {
   void theExitNamesEveryFileItCouldNotSave();
 
  private:
-  std::unique_ptr<TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
+  std::unique_ptr<cncctl::testing::TDemoWindowEnv> env_;
+  TScratch* scratch_ = nullptr;
+  qtc::TMessageCapture* messages_ = nullptr;
 };
 
 void Unit1SessionTest::init() {
-  scratch_ = std::make_unique<TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
-  scope_->Board().SetBus({});  // no board: demonstration mode
-  messages_ = std::make_unique<qtc::TMessageCapture>();
-  SetModalHandler([](const QStringList&) { return true; });
-  StopLine = 0;
+  env_ = std::make_unique<cncctl::testing::TDemoWindowEnv>();
+  scratch_ = &env_->scratch;
+  messages_ = &env_->messages;
 }
 
-void Unit1SessionTest::cleanup() {
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
-  ClearRunState();
-}
+void Unit1SessionTest::cleanup() { env_.reset(); }
 
 // A reader of the grid's format takes the cells only when the file says
 // it holds them: the element stands right after the grid's start.
