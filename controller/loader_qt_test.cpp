@@ -214,6 +214,21 @@ class LoaderQtTest : public QObject {
     QVERIFY(qAbs(cnc::ToolRadius[600] - 3.005) < 1e-12);
   }
 
+  // With CNC_SHOT_DIR set: the dialog as the loader shows it, to look at.
+  void screenshot() {
+    const QString dir = qEnvironmentVariable("CNC_SHOT_DIR");
+    if (dir.isEmpty()) QSKIP("no screenshot asked for");
+    TForm5 dialog;
+    ToolDiameter = 2.5;
+    bool saved = false;
+    WhenShown(dialog, [&] {
+      saved = dialog.grab().save(dir + "/tool_dialog.png");
+      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    });
+    dialog.AskToolDiameter(25);
+    QVERIFY(saved);
+  }
+
   // Both listings show the core's one copy of the lines, row by row, and a
   // listing never reads past the lines it shows, even before it is told
   // that they changed.
