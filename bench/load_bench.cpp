@@ -13,11 +13,15 @@
 // on two tabs as in the window (the G-code tab's in front), and the events
 // are run on after the load until the shown listing has laid out every row,
 // then the other tab is brought to the front and its listing timed alike.
+// Between the two, Go's preparation of the million lines is measured: the
+// memory it holds per line beside the load's.
+#include "garray.h"
 #include "gcode.h"
 #include "gen_program.h"
 #include "listingmodel.h"
 #include "listingview.h"
 #include "loader.h"
+#include "run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +77,18 @@ long PeakRssKb() {
   return u.ru_maxrss;
 }
 
+// Resident memory now (the second field of statm, in pages).
+long RssKb() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  long sizePages = 0, residentPages = 0;
+  const bool read = std::fscanf(statm, "%ld %ld", &sizePages, &residentPages) == 2;
+  std::fclose(statm);
+  return read ? residentPages * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+long gRssBeforeLoadKb = 0;
+long gRssAfterFirstLoadKb = 0;
+
 bool WriteProgramInChild(const std::string& path, std::size_t lines) {
   const pid_t pid = fork();
   if (pid < 0) return false;
@@ -108,7 +124,10 @@ void BM_LoadProgram(benchmark::State& state) {
     gLb1->scrollToBottom();
     QApplication::processEvents();
     gBestLoadS = std::min(gBestLoadS, Seconds(t0));
-    if (gPeakAfterFirstLoadKb == 0) gPeakAfterFirstLoadKb = PeakRssKb();
+    if (gPeakAfterFirstLoadKb == 0) {
+      gPeakAfterFirstLoadKb = PeakRssKb();
+      gRssAfterFirstLoadKb = RssKb();
+    }
     if (r != cncctl::kLoadOk) state.SkipWithError("the generated program was refused");
     if (cnc::ProgramLines.size() != kProgramLines || gLb1->model()->rowCount() != static_cast<int>(kProgramLines)) {
       state.SkipWithError("not every line was listed");
@@ -169,6 +188,36 @@ TLayoutPasses LayOut(QListView* view, const std::function<void()>& start) {
   }
   p.seconds = Seconds(t0);
   return p;
+}
+
+// Start's preparation of the loaded program: every line interpreted into
+// the run's array of blocks before the first move. The run is stopped at
+// its first line once the array is whole; what it holds then, set against
+// the load's own memory, is what Go needs beyond the loaded program, per
+// line (the figure the refusal of a Start without that memory names).
+void StartMemory() {
+  const std::size_t lines = cnc::ProgramLines.size();
+  if (lines == 0) return;
+  const long beforeKb = RssKb();
+  cncctl::TRunView view;
+  // The first call of the run pass: the array is complete.
+  view.SelectLine = [](int32_t, bool) { cnc::StopFlag = true; };
+  view.ShowFeed = [](const QString&) { cnc::StopFlag = true; };
+  cncctl::StopLine = 0;
+  cncctl::RunProgram(view);
+  const long afterKb = RssKb();
+  const bool whole = cnc::CmdArray.size() == lines;
+  cnc::StopFlag = false;
+  cnc::CmdArray = {};
+  const double perLine = 1024.0 / static_cast<double>(lines);
+  std::printf("start: Go's preparation holds %.0f bytes per line (%zu per interpreted block)%s beside the "
+              "load's %.0f bytes per line resident after it and %.0f at its peak; a %zu-line program needs "
+              "%.0f MB more at Start\n",
+              (afterKb - beforeKb) * perLine, sizeof(cnc::TGCommand), whole ? "" : " (NOT every line)",
+              (gRssAfterFirstLoadKb - gRssBeforeLoadKb) * perLine,
+              (gPeakAfterFirstLoadKb - gRssBeforeLoadKb) * perLine, kHugeProgramLines,
+              static_cast<double>(cncctl::RunMemoryBytes(kHugeProgramLines)) / (1024.0 * 1024.0));
+  std::fflush(stdout);
 }
 
 // Ten million lines, loaded once with the window's hooks timed.
@@ -243,6 +292,7 @@ int main(int argc, char** argv) {
   gTabs->show();
   QApplication::processEvents();
   const long startKb = PeakRssKb();
+  gRssBeforeLoadKb = RssKb();
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -258,6 +308,7 @@ int main(int argc, char** argv) {
               "(%.0f MB before it, Qt and the views); goal under 200 MB\n",
               gPeakAfterFirstLoadKb / 1024.0, PeakRssKb() / 1024.0, startKb / 1024.0);
   std::fflush(stdout);
+  StartMemory();
   HugeLoad();
   gTabs.reset();
   return 0;

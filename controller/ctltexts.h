@@ -110,8 +110,16 @@ inline constexpr char kForsBadge[] = "Форсаж ";  // + override + kPercent
 inline constexpr char kPercent[] = "%";
 // A file the start-up needs cannot be read; %1 is its path.
 inline constexpr char kCannotRead[] = "Не удалось прочитать файл \"%1\"";
-// A file the exit saves cannot be written; %1 is its path, %2 the reason.
-inline constexpr char kCannotWrite[] = "Не удалось записать файл \"%1\":\n%2";
+// The exit could not write these files: kExitNotSaved, then one line per
+// file: its path, kExitFileSep and what it held.
+inline constexpr char kExitNotSaved[] =
+    "При выходе не сохранены файлы (проверьте, что в папку можно записывать и на диске есть место):";
+inline constexpr char kExitFileSep[] = " — ";
+inline constexpr char kExitPosition[] = "положение станка";
+inline constexpr char kExitSession[] = "сеанс: последняя программа, размер окна, форсаж";
+// %1: the stop line, which the operator needs to resume the job by hand.
+inline constexpr char kExitStopLine[] = "сеанс с отложенной работой, строка останова %1";
+inline constexpr char kExitHelp[] = "правки справки";
 
 
 // ---- Setup tables: apply --------------------------------------------------------------------
@@ -197,8 +205,8 @@ inline constexpr char kHintInputs[] =
 // ---- Loading a program ---------------------------------------------------------
 inline constexpr char kFileNotFound[] = "File not found  \r\n";
 inline constexpr char kUnknownFormat[] = "Uncnown file format : line ";
-inline constexpr char kToolOutOfTable[] = "Tool number outside 0..1023 under G41/G42 : line ";
-inline constexpr char kToolTooLarge[] = "Tool too large for the inside corner or arc : line ";
+inline constexpr char kToolOutOfTable[] = "Номер инструмента при G41/G42 вне 0..1023 : строка ";
+inline constexpr char kToolTooLarge[] = "Фреза больше внутреннего угла или дуги : строка ";
 inline constexpr char kFilePrefix[] = "Файл ";
 inline constexpr char kToolPrompt[] = "Введите диаметр \r\nинструмента № ";
 inline constexpr char kDepth[] = "Глубина реза ";
@@ -217,7 +225,13 @@ inline constexpr char kCoolantPrefix[] = "M";
 // ---- A run ------------------------------------------------------------------------
 // kMoveRefusedHead + line number (1-based) + kMoveRefusedTail.
 inline constexpr char kMoveRefusedHead[] = "Строка ";
-inline constexpr char kMoveRefusedTail[] = ": ход не выполним (нет подачи F или центра дуги), работа остановлена";
+inline constexpr char kMoveRefusedTail[] =
+    ": ход не выполним (нет подачи F, нет центра дуги или дуга вне плоскости XY), работа остановлена";
+
+// Start refused before anything moves: %1 the program's lines, %2 the
+// megabytes its run needs.
+inline constexpr char kRunNoMemory[] =
+    "Недостаточно памяти для старта: программе из %1 строк нужно ещё %2 МБ.\r\nСтарт отменён, станок не двигался.";
 
 // ---- M codes of a run -----------------------------------------------------------
 inline constexpr char kPumpOn[] = "Включите насос";
@@ -326,21 +340,25 @@ inline constexpr char kUstFolder[] = "ust/";
 // The tool dialog.
 inline constexpr char kToolDialogTitle[] = "G41-42";
 inline constexpr char kToolStep[] = "0.01";
+// The calculator's title over the diameter field.
+inline constexpr char kToolDiameterTitle[] = "Диаметр инструмента, мм";
 // ---- Loader refusals of what the run could not cut ---------------------------
 // + the 1-based line number: the planner's reason for refusing the line's move.
-inline constexpr char kReasonNoFeed[] = "Feed move without a feed (F) : line ";
-inline constexpr char kReasonNoArcCentre[] = "Arc without a centre in the XY plane (R word or G18/G19 plane) : line ";
-inline constexpr char kReasonTooManySteps[] = "Move longer than the step counters hold : line ";
-inline constexpr char kReasonNotFinite[] = "Number out of range : line ";
-inline constexpr char kReasonNoMotionTables[] = "Machine settings allow no motion : line ";
+inline constexpr char kReasonNoFeed[] = "Рабочий ход без подачи (F) : строка ";
+inline constexpr char kReasonNoArcCentre[] = "Дуга без центра в плоскости XY (нет I и J, слово R не читается) : строка ";
+// + the 1-based line number: a G2/G3 move after G18 or G19.
+inline constexpr char kArcOutsideXY[] = "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка ";
+inline constexpr char kReasonTooManySteps[] = "Перемещение больше, чем вмещают счётчики шагов : строка ";
+inline constexpr char kReasonNotFinite[] = "Число вне допустимого диапазона : строка ";
+inline constexpr char kReasonNoMotionTables[] = "Уставки станка не допускают движения : строка ";
 // A program file the controller cannot hold: %1 its size, %2 the limit (MB).
-inline constexpr char kProgramTooLarge[] = "Program too large: %1 MB, the controller holds up to %2 MB";
+inline constexpr char kProgramTooLarge[] = "Программа слишком велика: %1 МБ, допустимо не более %2 МБ";
 // + percent + "%": the status line during a long load and the run's
 // preparation of a long program.
 inline constexpr char kLoadProgress[] = "Загрузка программы ";
 inline constexpr char kParseProgress[] = "Подготовка программы ";
 // + the 1-based line number: X1E-5 would be read as X1.
-inline constexpr char kExponentNumber[] = "Number written with an exponent : line ";
+inline constexpr char kExponentNumber[] = "Число с показателем степени (E или e) : строка ";
 
 // Session restore: the status line names the remembered program.
 inline constexpr char kLastFile[] = "Последний файл ";

@@ -1,9 +1,10 @@
 // What the loader refuses beyond the interpreter's own errors, so that a
 // program the run would stop in is refused before anything moves: every
-// move is planned at load by the planner itself (an R arc or an arc in the
-// G18/G19 plane has no centre in the XY plane, a feed move may have no
-// feed), and a number written with an exponent, which the interpreter would
-// cut short at the E, is refused by its line.
+// move is planned at load by the planner itself (an R arc has no centre in
+// the XY plane, a feed move may have no feed); an arc programmed in the
+// G18/G19 plane is refused before it is planned, as the planner would swing
+// it in XY; and a number written with an exponent, which the interpreter
+// would cut short at the E, is refused by its line.
 //
 // Contract: GUI thread only (the planner's state). TMoveCheck reads the
 // planner tables and TickUs; while it lives it owns StepResidual and the
@@ -23,9 +24,9 @@ namespace cncctl {
 // already Target - Start), at `feedPercent` of the programmed feed.
 cnc::TArcTrackParam BlockMove(const cnc::TGCommand& block, int32_t feedPercent);
 
-// True when a number on the line runs straight into an E followed by a
-// digit or a sign (X1E-5), outside comments: the interpreter would read X
-// as 1 and skip the rest.
+// True when a number on the line runs straight into an E or e followed by
+// a digit or a sign (X1E-5, X1.5e+02), outside comments: the interpreter
+// would read X as 1 and skip the rest.
 bool HasExponentNumber(std::string_view line);
 
 // Plans, one after the other, the moves a run makes of a program's blocks,

@@ -58,15 +58,25 @@ TEST_F(LoadCheckTest, MovesTheRunWouldRefuseAreRefusedAtLoadWithLineAndReason) {
     const char* notice;
   } cases[] = {
       {"an R arc has no centre", "G21 G90 F600\nG1 X10\nG2 X20 Y0 R5\nG1 X0\n", 2,
-       "Arc without a centre in the XY plane (R word or G18/G19 plane) : line 3"},
-      {"an arc in the XZ plane has no XY centre", "G18\nG1 X0Z20 F200\nG2 X20Z0 I0 K-20.0\n", 2,
-       "Arc without a centre in the XY plane (R word or G18/G19 plane) : line 3"},
+       "Дуга без центра в плоскости XY (нет I и J, слово R не читается) : строка 3"},
+      {"an arc in the XZ plane without an X centre", "G18\nG1 X0Z20 F200\nG2 X20Z0 I0 K-20.0\n", 2,
+       "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка 3"},
+      // Both would swing in XY: Y by 3 mm and X by 3 mm, Z never moving.
+      {"an XZ arc with I and K", "G21 G90 F300\nG18\nG2 X6 Z0 I3 K4\n", 2,
+       "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка 3"},
+      {"a YZ arc with J and K", "G21 G90 F300\nG19\nG3 Y6 Z0 J3 K4\n", 2,
+       "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка 3"},
+      {"an arc continuing modally in XZ", "G21 G90 F300\nG18 G1 X1\nG2 X6 I3\nX9 I1\n", 2,
+       "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка 3"},
       {"a feed move without a feed", "G21 G90\nG0 X5\nG1 X10\n", 2,
-       "Feed move without a feed (F) : line 3"},
+       "Рабочий ход без подачи (F) : строка 3"},
       {"a Z move beyond the step counters", "G1 F100 Z-9000000\n", 0,
-       "Move longer than the step counters hold : line 1"},
-      {"an exponent", "G1 F600 X1\nG1 X1E-5 Y2\n", 1, "Number written with an exponent : line 2"},
-      {"an exponent with a plus sign", "G1 F600 X1.5E+2\n", 0, "Number written with an exponent : line 1"},
+       "Перемещение больше, чем вмещают счётчики шагов : строка 1"},
+      {"an exponent", "G1 F600 X1\nG1 X1E-5 Y2\n", 1, "Число с показателем степени (E или e) : строка 2"},
+      {"an exponent with a plus sign", "G1 F600 X1.5E+2\n", 0, "Число с показателем степени (E или e) : строка 1"},
+      // What C's %g and Python write: read as X1.5 Y1 before.
+      {"lower-case exponents", "G21 G90 F300\nG1 X1.5e+02 Y1e-05\n", 1,
+       "Число с показателем степени (E или e) : строка 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,7 +91,7 @@ TEST_F(LoadCheckTest, MovesTheRunWouldRefuseAreRefusedAtLoadWithLineAndReason) {
 // load reads a feed that an earlier pass left behind.
 TEST_F(LoadCheckTest, AFeedMoveBeforeTheFirstFIsRefusedOnEveryLoad) {
   const std::string noFeed = "G21 G90\nG0 X5\nG1 X10\nF300\nG1 X0\n";
-  const QStringList refused{QString::fromUtf8("Feed move without a feed (F) : line 3")};
+  const QStringList refused{QString::fromUtf8("Рабочий ход без подачи (F) : строка 3")};
   for (const std::string& between : {std::string("G1 X1 F600\n"), std::string("G1 X1 F600\nG1 X1.2.3\n")}) {
     SCOPED_TRACE(between);
     QStringList first, other, second;
@@ -101,6 +111,8 @@ TEST_F(LoadCheckTest, LinesTheRunDoesNotMoveAreAccepted) {
       "G0 X10\nM3\nX20\n",         // after an M line the axis line is no move
       "G1 X1 (1E5 in a comment) F100\n; 2E-3\n",
       "G1 X1 E5 F100\n",           // a word of its own after a blank
+      "G18\nG1 X5 Z-1 F100\nG17\nG2 X10 Y0 I2.5\n",  // lines in XZ, the arc back in XY
+      "G1 X1 F100 (feed e-5)\n",    // an e in a comment
   };
   for (const char* p : programs) {
     SCOPED_TRACE(p);
@@ -130,7 +142,8 @@ TEST(ExponentNumber, ANumberRunningIntoAnEAndADigitOrSign) {
   } cases[] = {
       {"X1E-5", true},   {"G1 X1.5E3", true}, {"Y2.E+1", true}, {"X1E5", true},
       {"X1 E-5", false}, {"X1E", false},      {"XE5", false},   {"(X1E5) X1", false},
-      {"[1E5] X1", false}, {"X1 ; 1E5", false}, {"G1 X1e-5", false}, {"X1EA", false},
+      {"[1E5] X1", false}, {"X1 ; 1E5", false}, {"G1 X1e-5", true}, {"X1EA", false},
+      {"G1 X1.5e+02 Y1e-05", true}, {"Y2.e3", true}, {"X1 e-5", false}, {"(x1e5) X1", false},
   };
   for (const Case& c : cases) EXPECT_EQ(HasExponentNumber(c.line), c.exponent) << c.line;
 }

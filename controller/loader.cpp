@@ -234,6 +234,12 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
         r = ToolDiameter / 2.0;
       }
     }
+    // The planner takes every arc in XY: one programmed in XZ or YZ would
+    // be cut in the wrong plane, and no later check could tell.
+    if (cnc::IsArcOutsideXYPlane(cmd)) {
+      host.ShowNotice(Text(texts::kArcOutsideXY) + qtc::FormatIntQ(lineNo + 1));
+      return lineNo;
+    }
     const cnc::TPosition& p = cmd.Target;
     if (p.X < box.MinX) box.MinX = p.X;
     if (p.X > box.MaxX) box.MaxX = p.X;

@@ -4,13 +4,19 @@
 #include "listingmodel.h"
 #include "loader.h"
 #include "msgbox.h"
+#include "calcdialog.h"
+#include "calcedit.h"
 #include "unit5.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QFontMetrics>
 #include <QTimer>
@@ -77,23 +83,67 @@ class LoaderQtTest : public QObject {
     }
   }
 
+  // The diameter is typed as any number field of the suite takes it: a
+  // decimal comma reads as a point, only what is no number is refused.
   void okTakesTheNumberOrSaysItIsNone() {
+    struct Case {
+      const char* typed;
+      bool accepted;
+      double diameter;  // ToolDiameter once the dialog is closed (7 before)
+    };
+    const Case cases[] = {
+        {"3,5", true, 3.5},
+        {" 3.5 ", true, 3.5},
+        {"6", true, 6.0},
+        {"3,5.1", false, 7.0},
+        {"abc", false, 7.0},
+        {"", false, 7.0},
+    };
+    for (const Case& c : cases) {
+      TForm5 dialog;
+      qtc::TMessageCapture messages;
+      ToolDiameter = 7.0;
+      bool stayedOpen = false;
+      double afterFirstOk = 0.0;
+      WhenShown(dialog, [&] {
+        dialog.edit1->setText(QString::fromUtf8(c.typed));
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        afterFirstOk = ToolDiameter;
+        if (stayedOpen) {
+          dialog.edit1->setText(QStringLiteral("2"));
+          QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        }
+      });
+      dialog.AskToolDiameter(4);
+      QCOMPARE(stayedOpen, !c.accepted);
+      QCOMPARE(afterFirstOk, c.diameter);
+      QCOMPARE(messages.Texts(), c.accepted ? QStringList{}
+                                           : QStringList{QString::fromUtf8("Должно быть число\r\nс десятичной точкой!")});
+    }
+  }
+
+  // The diameter field is the suite's calculator field: its button opens
+  // the calculator on the proposal, and OK takes the result.
+  void theCalculatorGivesTheDiameter() {
     TForm5 dialog;
-    qtc::TMessageCapture messages;
-    ToolDiameter = 7.0;
-    bool stayedOpen = false;
+    ToolDiameter = 6.0;
+    QString opened;
     WhenShown(dialog, [&] {
-      dialog.edit1->setText(QStringLiteral("3,5"));  // a comma is not a decimal point
-      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
-      stayedOpen = dialog.isVisible();
-      QCOMPARE(ToolDiameter, 7.0);
-      dialog.edit1->setText(QStringLiteral(" 3.5 "));
-      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+      QTimer::singleShot(0, [&] {
+        auto* calc = qobject_cast<qtc::TCalcDialog*>(QApplication::activeModalWidget());
+        QVERIFY(calc);
+        opened = calc->windowTitle();
+        for (const char* key : {"*", "2", "="}) calc->Press(QString::fromLatin1(key));
+        calc->findChild<QDialogButtonBox*>("buttons")->button(QDialogButtonBox::Ok)->click();
+        // OK of the tool dialog once the calculator has written its result.
+        QTimer::singleShot(0, [&] { QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton); });
+      });
+      QTest::mouseClick(dialog.edit1->Button(), Qt::LeftButton);
     });
-    dialog.AskToolDiameter(4);
-    QVERIFY(stayedOpen);
-    QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8("Должно быть число\r\nс десятичной точкой!")});
-    QCOMPARE(ToolDiameter, 3.5);
+    dialog.AskToolDiameter(6);
+    QCOMPARE(opened, QString::fromUtf8("Диаметр инструмента, мм"));
+    QCOMPARE(ToolDiameter, 12.0);
   }
 
   void stepButtonsMoveByAHundredth() {
@@ -128,7 +178,7 @@ class LoaderQtTest : public QObject {
       QTest::keyClick(&dialog, Qt::Key_Escape);
       openAfterEscape = dialog.isVisible();
       dialog.edit1->setText(QStringLiteral("2"));
-      QTest::keyClick(dialog.edit1, Qt::Key_Return);  // Enter is OK
+      QTest::keyClick(dialog.edit1->Edit(), Qt::Key_Return);  // Enter is OK
     });
     dialog.AskToolDiameter(1);
     QVERIFY(openAfterEscape);
@@ -162,6 +212,21 @@ class LoaderQtTest : public QObject {
     QCOMPARE(captions.value(0), QString::fromUtf8("Файл pocket.nc"));
     QVERIFY(qAbs(cnc::ToolRadius[25] - 1.255) < 1e-12);
     QVERIFY(qAbs(cnc::ToolRadius[600] - 3.005) < 1e-12);
+  }
+
+  // With CNC_SHOT_DIR set: the dialog as the loader shows it, to look at.
+  void screenshot() {
+    const QString dir = qEnvironmentVariable("CNC_SHOT_DIR");
+    if (dir.isEmpty()) QSKIP("no screenshot asked for");
+    TForm5 dialog;
+    ToolDiameter = 2.5;
+    bool saved = false;
+    WhenShown(dialog, [&] {
+      saved = dialog.grab().save(dir + "/tool_dialog.png");
+      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    });
+    dialog.AskToolDiameter(25);
+    QVERIFY(saved);
   }
 
   // Both listings show the core's one copy of the lines, row by row, and a

@@ -111,15 +111,15 @@ TEST_F(LoaderTest, RefusedFilesSayWhyAndWhere) {
       {"bad number on the first line", "X-\n", 0, "Uncnown file format : line 1"},
       {"F beyond 32 bits", "G1 X1 F99999999999\n", 0, "Uncnown file format : line 1"},
       {"tool number beyond the table under G41", "T2000 G41\nG1 X10\n", 0,
-       "Tool number outside 0..1023 under G41/G42 : line 1"},
+       "Номер инструмента при G41/G42 вне 0..1023 : строка 1"},
       {"negative tool under G42 on a later line", "G0 X0\nG42 T-1\n", 1,
-       "Tool number outside 0..1023 under G41/G42 : line 2"},
+       "Номер инструмента при G41/G42 вне 0..1023 : строка 2"},
       // T4 is 4 mm across: a wall of 1 mm between two inside corners is
       // shorter than its radius, so the tool cannot follow that wall.
       {"inside corner too small for the tool", "G41 T4 G1 X0 Y0 F600\nX10\nY1\nX0\n", 2,
-       "Tool too large for the inside corner or arc : line 3"},
+       "Фреза больше внутреннего угла или дуги : строка 3"},
       {"inside arc tighter than the tool", "G41 T4 G1 X10 Y0 F600\nG3 X8 Y2 I-2 J0\n", 1,
-       "Tool too large for the inside corner or arc : line 2"},
+       "Фреза больше внутреннего угла или дуги : строка 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -428,7 +428,10 @@ TEST_F(LoaderTest, RealProgramsLoadOrNameTheirLine) {
     } else {
       ASSERT_GE(r, 0);
       ASSERT_EQ(host.notices.size(), 1);
-      EXPECT_TRUE(host.notices[0].endsWith(QStringLiteral(" : line ") + QString::number(r + 1)))
+      // The interpreter's own refusal keeps its English words, the others are Russian.
+      const QString lineNo = QString::number(r + 1);
+      EXPECT_TRUE(host.notices[0].endsWith(QStringLiteral(" : line ") + lineNo) ||
+                  host.notices[0].endsWith(QString::fromUtf8(" : строка ") + lineNo))
           << host.notices[0].toStdString();
     }
   }

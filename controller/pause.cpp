@@ -190,6 +190,9 @@ void ResumeFromStop(const TPauseView& view) {
   // A listing that is gone or shorter than the stored line (the file
   // changed since) has no place to resume at: nothing moves.
   if (StopLine <= 0 || static_cast<size_t>(StopLine) >= lines.size()) return;
+  // The run the approach leads into needs its room first: refused after the
+  // approach, it would leave the tool standing in the work.
+  if (!ReserveRunMemory(lines.size())) return;
   // The modal state at the stop line as the run reads it: from a fresh
   // interpreter at the job's start.
   cnc::ResetInterpreter(StartPoint);

@@ -91,7 +91,7 @@ TEST_F(ProgramFileTest, TheLoaderRefusesAProgramItCannotHold) {
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(LoadGcodeFile(QString::fromStdString(path), host), kLoadTooLarge);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
-  EXPECT_EQ(notices, QStringList{"Program too large: 2048 MB, the controller holds up to 512 MB"});
+  EXPECT_EQ(notices, QStringList{QString::fromUtf8("Программа слишком велика: 2048 МБ, допустимо не более 512 МБ")});
   EXPECT_EQ(cnc::ProgramLines, std::vector<std::string>{"G0 X1"});
   cnc::ProgramLines.clear();
 }

@@ -16,6 +16,7 @@
 
 #include "board.h"
 #include "corpus_files.h"
+#include "ctltexts.h"
 #include "loader.h"
 #include "run_test_support.h"
 #include "step_stream.h"
@@ -25,13 +26,14 @@ namespace {
 
 using testing::TRunFixture;
 
-constexpr char kNoArcCentre[] = "Arc without a centre in the XY plane (R word or G18/G19 plane) : line ";
+constexpr const char* kNoArcCentre = texts::kReasonNoArcCentre;
+constexpr const char* kArcOutsideXY = texts::kArcOutsideXY;
 
 // What the loader says of the programs it refuses, by file name.
 const std::map<std::string, std::string>& ExpectedRefusals() {
   static const std::map<std::string, std::string> refusals = {
       // G18 G2 with I and K.
-      {"cncjs-arc-xz-plane.gcode", std::string(kNoArcCentre) + "3"},
+      {"cncjs-arc-xz-plane.gcode", std::string(kArcOutsideXY) + "3"},
       // A G2 line's modal axis words after full circles given by J alone.
       {"cncjs-full-circle-without-xyz.gcode", std::string(kNoArcCentre) + "11"},
       // R arcs.
@@ -39,7 +41,7 @@ const std::map<std::string, std::string>& ExpectedRefusals() {
       {"lcnc-tp-Cereal.ngc", std::string(kNoArcCentre) + "23"},
       {"lcnc-tp-stellabee1.ngc", std::string(kNoArcCentre) + "13"},
       // Arcs in the G18 and G19 planes.
-      {"lcnc-ncfiles-tort.ngc", std::string(kNoArcCentre) + "20"},
+      {"lcnc-ncfiles-tort.ngc", std::string(kArcOutsideXY) + "20"},
       {"lcnc-tp-LHchips4.ngc", std::string(kNoArcCentre) + "88"},
       // Words the interpreter cannot read: O-word subroutines, parameters.
       {"lcnc-ncfiles-mmount.ngc", "Uncnown file format : line 67"},

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "board.h"
 #include "comppath.h"
@@ -134,6 +136,10 @@ void StoppedRun(const TRunView& view, uint64_t generation) {
 // executed. False when the planner refused one of them.
 bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, int32_t line, cnc::TGCommand& block,
                   cnc::TGCommand& seg, cnc::TPosition& pathEnd) {
+  // The planner swings every arc in XY: an arc programmed in XZ or YZ would
+  // cut where the program never goes. The loader refuses it; a run never
+  // trusts that no other path brought one here.
+  if (cnc::IsArcOutsideXYPlane(block) && block.LineNo >= StopLine) return false;
   if (!cnc::HasXYWord(block) && cnc::HasZWord(block)) {
     if (!ExecuteBlock(block, view)) return false;
     pathEnd.Z = block.Target.Z;
@@ -255,9 +261,31 @@ bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
   return true;
 }
 
+uint64_t RunMemoryBytes(std::size_t lineCount) { return uint64_t{lineCount} * sizeof(cnc::TGCommand); }
+
+bool ReserveRunMemory(std::size_t lineCount) {
+  try {
+    // Whole or not at all: reserve leaves the array as it was when it throws.
+    cnc::CmdArray.reserve(lineCount);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  constexpr uint64_t kMb = 1024 * 1024;
+  const auto neededMb = static_cast<int64_t>((RunMemoryBytes(lineCount) + kMb - 1) / kMb);
+  const QString text = QString::fromUtf8(texts::kRunNoMemory)
+                           .arg(qtc::FormatIntQ(static_cast<int64_t>(lineCount)), qtc::FormatIntQ(neededMb));
+  cnc::Hooks.ShowMessage(text.toStdString());
+  return false;
+}
+
 void RunProgram(const TRunView& view) {
-  const uint64_t generation = ++g_runGeneration;
   const std::vector<std::string>& lines = LinesOf(view);
+  // Every block is interpreted before the first move: a program too long
+  // for the memory left must be turned away here, not end the process
+  // halfway with the job's state unsaved.
+  if (!ReserveRunMemory(lines.size())) return;
+  const uint64_t generation = ++g_runGeneration;
 
   ElapsedMin = 0.0;
   ClearMessages();

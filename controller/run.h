@@ -102,7 +102,17 @@ void StopForExit();
 
 // The Go button: runs the program from the start, or from StopLine when it
 // is positive (a resumed run). Returns when the run has ended or stopped.
+// A program whose blocks do not fit in memory is refused before anything
+// is shown or moved (ReserveRunMemory).
 void RunProgram(const TRunView& view);
+
+// Bytes a run holds for a program of `lineCount` lines beyond its lines:
+// one interpreted block per line, made before the first move.
+uint64_t RunMemoryBytes(std::size_t lineCount);
+// Makes that room in CmdArray before anything moves. False when the memory
+// is not there, after a message (the core's ShowMessage hook) naming what
+// the program needs; CmdArray and everything else are then as they were.
+bool ReserveRunMemory(std::size_t lineCount);
 
 // Plans block, joins it with the pending move, runs the pending move and
 // keeps the run state and the displays current. Only the run pass calls it

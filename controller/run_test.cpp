@@ -490,6 +490,29 @@ TEST_F(RunTest, ARefusedMoveEndsTheRunWhereTheMachineStands) {
   EXPECT_EQ(sim_.CommandCodes().back(), cnc::kCmdMCode);
 }
 
+// An arc in the XZ or YZ plane reaching the run (the loader refuses it) is
+// refused like a move the planner refuses: nothing of it is cut in XY.
+TEST_F(RunTest, AnArcOutsideTheXYPlaneEndsTheRunBeforeItMoves) {
+  struct Case {
+    std::vector<std::string> program;
+    int32_t line;
+  } cases[] = {
+      {{"G21 G90 F300", "G1 X5", "G18", "G2 X11 Z0 I3 K4", "G1 X20"}, 3},
+      {{"G21 G90 F300", "G1 X5", "G19 G3 Y6 Z0 J3 K4", "G1 X20"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ZeroPosition();
+    refusedLine_ = -1;
+    ended_ = 0;
+    StopLine = 0;
+    Run(c.program);
+    EXPECT_EQ(refusedLine_, c.line);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(sim_.Counters(), StepsAt({5, 0, 0}));
+  }
+}
+
 // ---- Real programs ---------------------------------------------------------------
 
 // Programs no one here wrote, as the loader accepts them (every line

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include "boardsim.h"
 #include "cncglobals.h"
 #include "mcodes.h"
+#include "msgbox.h"
 #include "notices.h"
 #include "pause.h"
 #include "previewview.h"
@@ -84,5 +87,24 @@ inline void ClearRunState() {
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
 }
+
+// What a window test in demonstration mode stands on, for as long as it
+// lives: a program folder of its own, the simulated bus with no board on it,
+// message boxes captured and the message window answered "Готово"; gone,
+// it clears what the test left in the controller's globals.
+struct TDemoWindowEnv {
+  TDemoWindowEnv() {
+    scope.Board().SetBus({});
+    SetModalHandler([](const QStringList&) { return true; });
+    StopLine = 0;
+  }
+  ~TDemoWindowEnv() { ClearRunState(); }
+  TDemoWindowEnv(const TDemoWindowEnv&) = delete;
+  TDemoWindowEnv& operator=(const TDemoWindowEnv&) = delete;
+
+  TScratch scratch;
+  cnc::testing::TSimulatedBoardScope scope;
+  qtc::TMessageCapture messages;
+};
 
 }  // namespace cncctl::testing

@@ -37,6 +37,7 @@ std::optional<cnc::TPosition> ReadPoint(const cnc::TGridTable& grid, int32_t row
 // Element names of the file.
 constexpr char kRoot[] = "CONFIG";
 constexpr char kGrid[] = "grid";
+constexpr char kSaveOptions[] = "saveoptions";
 constexpr char kContent[] = "content";
 constexpr char kCells[] = "cells";
 constexpr char kCellPrefix[] = "cell";
@@ -99,6 +100,12 @@ std::string SessionGridToXml(const cnc::TGridTable& grid) {
   w.writeStartElement(kRoot);
   w.writeStartElement(kGrid);
   w.writeAttribute("version", "3");
+  // Readers of the grid's format take the cells only when the file says it
+  // holds them.
+  w.writeEmptyElement(kSaveOptions);
+  w.writeAttribute("create", "False");
+  w.writeAttribute("position", "False");
+  w.writeAttribute("content", "True");
   w.writeStartElement(kContent);
   w.writeStartElement(kCells);
   w.writeAttribute("cellcount", QString::number(count));
@@ -117,7 +124,8 @@ std::string SessionGridToXml(const cnc::TGridTable& grid) {
   return out.toStdString();
 }
 
-bool SessionGridFromXml(const std::string& xml, cnc::TGridTable& grid) {
+bool SessionGridFromXml(const std::string& xml, cnc::TGridTable& grid, bool* whole) {
+  if (whole) *whole = false;
   cnc::TGridTable read = grid;
   QXmlStreamReader r(QByteArray::fromStdString(xml));
   // Cells are taken only inside CONFIG/grid/content/cells.
@@ -149,7 +157,11 @@ bool SessionGridFromXml(const std::string& xml, cnc::TGridTable& grid) {
       if (depthOk > 1) --depthOk;
     }
   }
-  if (r.hasError() || !rootSeen) return false;
+  if (!rootSeen) return false;
+  // A file cut short (a full disk, a power cut under an older writer) still
+  // holds whole cells before the damage: each was read complete, and what
+  // the session needs of them is checked value by value.
+  if (whole) *whole = !r.hasError();
   grid = std::move(read);
   return true;
 }
@@ -158,9 +170,10 @@ bool SaveSessionFile(const cnc::TGridTable& grid, const std::string& fileName, s
   return cnc::WriteFileAtomically(fileName, SessionGridToXml(grid), error);
 }
 
-bool LoadSessionFile(cnc::TGridTable& grid, const std::string& fileName) {
+bool LoadSessionFile(cnc::TGridTable& grid, const std::string& fileName, bool* whole) {
+  if (whole) *whole = false;
   const auto text = cnc::ReadWholeFile(fileName);
-  return text && SessionGridFromXml(*text, grid);
+  return text && SessionGridFromXml(*text, grid, whole);
 }
 
 }  // namespace cncctl

@@ -60,14 +60,16 @@ struct TSessionRead {
 TSessionRead ReadSessionGrid(const cnc::TGridTable& grid);
 
 // The grid as the file's bytes, and back. Reading fails (false, the grid
-// untouched) on text that is not well-formed XML; cells outside the grid or
-// without a column, row or text are ignored.
+// untouched) on text that is not a grid file at all; a file damaged after
+// its start (cut short) gives every cell read before the damage, with
+// *whole false. Cells outside the grid or without a column, row or text are
+// ignored.
 std::string SessionGridToXml(const cnc::TGridTable& grid);
-bool SessionGridFromXml(const std::string& xml, cnc::TGridTable& grid);
+bool SessionGridFromXml(const std::string& xml, cnc::TGridTable& grid, bool* whole = nullptr);
 
 // The file: written through a temporary file renamed over the old one
-// (false with *error, the old file kept); read whole, or not at all.
+// (false with *error, the old file kept); read as SessionGridFromXml reads.
 bool SaveSessionFile(const cnc::TGridTable& grid, const std::string& fileName, std::string* error);
-bool LoadSessionFile(cnc::TGridTable& grid, const std::string& fileName);
+bool LoadSessionFile(cnc::TGridTable& grid, const std::string& fileName, bool* whole = nullptr);
 
 }  // namespace cncctl

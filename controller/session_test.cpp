@@ -35,6 +35,7 @@ TEST(SessionFile, WorkedExampleHasTheseBytes) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<CONFIG>\n"
       "  <grid version=\"3\">\n"
+      "    <saveoptions create=\"False\" position=\"False\" content=\"True\"/>\n"
       "    <content>\n"
       "      <cells cellcount=\"20\">\n"
       "        <cell1 column=\"0\" row=\"1\" text=\"Fname,NS,Zsens\"/>\n"
@@ -119,18 +120,60 @@ TEST(SessionFile, UnknownElementsAndCellsOutsideTheGridAreIgnored) {
   EXPECT_EQ(grid.Cell(0, 1), "Fname,NS,Zsens");
 }
 
-TEST(SessionFile, ADamagedFileChangesNothing) {
+TEST(SessionFile, AFileThatIsNoGridFileChangesNothing) {
   const std::string good = SessionGridToXml([] {
     cnc::TGridTable g = NewSessionGrid();
     FillSessionGrid(g, Example());
     return g;
   }());
-  for (const std::string& bad : {good.substr(0, good.size() / 2), std::string("not xml"), std::string(),
-                                 std::string("<other/>"), good + "<CONFIG/>"}) {
+  for (const std::string& bad : {std::string("not xml"), std::string(), std::string("<other/>"),
+                                 std::string("<other>") + good.substr(good.find("<CONFIG>"))}) {
     SCOPED_TRACE(bad);
     cnc::TGridTable grid = NewSessionGrid();
     EXPECT_FALSE(SessionGridFromXml(bad, grid));
     EXPECT_EQ(SessionGridToXml(grid), SessionGridToXml(NewSessionGrid()));
+  }
+}
+
+// A file cut short keeps every cell before the cut: the program's name and
+// the stop line come first, and the exit writes them back.
+TEST(SessionFile, AFileCutShortKeepsEveryCellBeforeTheDamage) {
+  cnc::TGridTable full = NewSessionGrid();
+  SetStateFileName(full, "/g/p.nc");
+  SetStateZSensor(full, "19.5");
+  FillSessionGrid(full, Example());
+  const std::string good = SessionGridToXml(full);
+  const auto cutAfter = [&](const std::string& text) { return good.substr(0, good.find(text) + text.size()); };
+  struct Case {
+    std::string xml;
+    bool whole;
+    int32_t cells;  // cells after the read, the design titles included
+  } cases[] = {
+      {good, true, 20},
+      {good + "<CONFIG/>", false, 20},
+      {cutAfter("</cells>"), false, 20},
+      {cutAfter("text=\"120\"/>"), false, 13},  // 12 read and the design's Z title
+      {cutAfter("text=\"120\"/>") + "\n        <cell13 column=\"2\" row=\"2\" te", false, 13},
+      {cutAfter("<cells"), false, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml.substr(c.xml.size() > 60 ? c.xml.size() - 60 : 0));
+    cnc::TGridTable grid = NewSessionGrid();
+    bool whole = !c.whole;
+    ASSERT_TRUE(SessionGridFromXml(c.xml, grid, &whole));
+    EXPECT_EQ(whole, c.whole);
+    int32_t cells = 0;
+    for (int32_t col = 0; col < kStateCols; ++col)
+      for (int32_t row = 0; row < kStateRows; ++row) {
+        if (grid.Cell(col, row).empty()) continue;
+        ++cells;
+        EXPECT_EQ(grid.Cell(col, row), full.Cell(col, row)) << col << "," << row;
+      }
+    EXPECT_EQ(cells, c.cells);
+    if (c.cells >= 12) {
+      EXPECT_EQ(GetStateFileName(grid), "/g/p.nc");
+      EXPECT_EQ(GetStateStopLine(grid), "120");
+    }
   }
 }
 

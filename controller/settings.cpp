@@ -113,7 +113,8 @@ bool LoadColumns(cnc::TGridTable& grid, const QString& name, const QString& dir,
   return true;
 }
 
-bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString& dir) {
+bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString& dir,
+                 QStringList* unsaved = nullptr) {
   for (int c = 1; c < grid.ColCount(); ++c) {
     QByteArray data;
     for (int r = 0; r < grid.RowCount(); ++r) {
@@ -122,7 +123,11 @@ bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString
     }
     const QString path = dir + ColumnFileBase(name, c);
     if (const std::optional<QString> error = qtc::SaveFileAtomically(path, data)) {
-      Say(Text(tx::kTableCannotWrite) + path + "\r\n" + *error);
+      if (unsaved == nullptr) {
+        Say(Text(tx::kTableCannotWrite) + path + "\r\n" + *error);
+        return false;
+      }
+      for (int rest = c; rest < grid.ColCount(); ++rest) *unsaved << dir + ColumnFileBase(name, rest);
       return false;
     }
   }
@@ -173,6 +178,10 @@ bool LoadTableReserve(cnc::TGridTable& grid, const QString& gridName) {
 }
 
 bool SaveTable(const cnc::TGridTable& grid, const QString& gridName) { return SaveColumns(grid, gridName, UstDir); }
+
+bool SaveTable(const cnc::TGridTable& grid, const QString& gridName, QStringList& unsaved) {
+  return SaveColumns(grid, gridName, UstDir, &unsaved);
+}
 
 bool SaveTableReserve(const cnc::TGridTable& grid, const QString& gridName) {
   const QString dir = ReserveDir();

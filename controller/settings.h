@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,10 @@ bool LoadTableReserve(cnc::TGridTable& grid, const QString& gridName);
 // failure is reported with the file's name and ends the save (the files
 // written before it stay written); false then.
 bool SaveTable(const cnc::TGridTable& grid, const QString& gridName);
+// The same for a caller that reports every file it could not save at once
+// (the exit): no message; the failing column file and those after it are
+// appended to `unsaved`.
+bool SaveTable(const cnc::TGridTable& grid, const QString& gridName, QStringList& unsaved);
 bool SaveTableReserve(const cnc::TGridTable& grid, const QString& gridName);
 
 // Checks the grids and fills Ust, FixPoints, the planner tables, TickUs and

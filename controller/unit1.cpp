@@ -285,11 +285,7 @@ bool TForm1::SaveHelp() {
   const std::string utf8 = text.isEmpty() ? std::string() : text.toStdString() + '\n';
   const std::string bytes = EncodeHelpText(utf8, helpReadAs_);
   const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  if (const auto error = qtc::SaveFileAtomically(path, data)) {
-    qtc::ShowMessage(nullptr, Text(texts::kCannotWrite).arg(path, *error), qtc::TMsgKind::Critical);
-    return false;
-  }
-  return true;
+  return !qtc::SaveFileAtomically(path, data);
 }
 
 void TForm1::TakeOverPosition(const cnc::TPosition& pos) {
@@ -305,24 +301,35 @@ void TForm1::TakeOverPosition(const cnc::TPosition& pos) {
 // Saves what the start-up read, then leaves the board and the worker. The
 // machine table gets the current position only when the start-up took the
 // saved position over: otherwise the position is not the machine's and the
-// table on disk is the operator's. A failed save skips the saves after it
-// but never the release of the board.
+// table on disk is the operator's. Every save is tried, whatever failed
+// before it (a table column that cannot be written must not cost the
+// postponed job's stop line), and one message names every file not saved
+// with what it held; no failure skips the release of the board.
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   for (QTimer* t : {Timer1, TimerDelay, TimerUSB, TimerSP, TimerAnime, TimerJoy}) t->stop();
 
-  bool saved = true;
+  QStringList unsaved;  // "path — what it held", one per file
+  const auto lost = [&](const QString& path, const QString& what) {
+    unsaved << path + Text(texts::kExitFileSep) + what;
+  };
   if (positionTaken_) {
     // Leaving the program from Work or Joystick is leaving the tab: the
     // position kept for the next start is the one the board reached.
     if ((activePage_ == tsWork || activePage_ == tsJoy) && !positionHeld_) ReadIdlePosition();
+    QStringList columns;
     EditAsGrid(sgUst, [&](cnc::TGridTable& g) {
       WriteSavedPos(g, cnc::CurPos);
-      saved = SaveTable(g, sgUst->objectName());
+      SaveTable(g, sgUst->objectName(), columns);
     });
+    for (const QString& path : columns) lost(path, Text(texts::kExitPosition));
   }
-  if (saved && SessionLoaded) saved = SaveStateFile();
+  if (SessionLoaded && !SaveStateFile()) {
+    lost(UstDir + QString::fromLatin1(kStateFileName),
+         StopLine > 0 ? Text(texts::kExitStopLine).arg(StopLine) : Text(texts::kExitSession));
+  }
+  if (helpLoaded_ && !SaveHelp()) lost(UstDir + Text(texts::kHelpFile), Text(texts::kExitHelp));
 
   cnc::StopFlag = true;
   // The worker goes whether or not the board was opened again: it must not
@@ -345,7 +352,11 @@ void TForm1::FormDestroy() {
   PrevBmp = QImage();
   WorkBmp = QImage();
 
-  if (saved && helpLoaded_) SaveHelp();
+  // Told once the board is left: the machine does not wait on the operator.
+  if (!unsaved.isEmpty()) {
+    qtc::ShowMessage(nullptr, Text(texts::kExitNotSaved) + QStringLiteral("\n") + unsaved.join(QLatin1Char('\n')),
+                     qtc::TMsgKind::Critical);
+  }
 }
 
 // ---- Tabs ---------------------------------------------------------------------------

@@ -267,12 +267,14 @@ class TForm1 : public QWidget {
   void Timer1Timer();
   // Redraws the preview image and copies it onto P1.
   void RedrawPreview(bool full);
-  // Writes the session file; false after its message when that failed.
+  // Writes the session file; false when that failed (the exit names it).
   bool SaveStateFile();
   // Reads the session file into sgState and takes back the window size,
   // the stop and start points, the feed override and the reminder setting;
   // *loaded says whether the file was read.
   TSessionRead LoadStateFile(bool* loaded = nullptr);
+  // The session grid holds a window size (read at start or written before).
+  bool SessionSizeLoaded() const;
   // Cells of the session grid.
   void SetStateFileName(const QString& text);
   QString GetStateFileName() const;

@@ -22,6 +22,7 @@
 #include "msgbox.h"
 #include "notices.h"
 #include "run.h"
+#include "calcedit.h"
 #include "unit5.h"
 #include "qtestmain.h"
 
@@ -177,6 +178,79 @@ class Unit1LoadTest : public QObject {
                                    QStringLiteral("File not found  \r\n") + bad + QStringLiteral(".gone")}));
     QVERIFY(Snapshot(form) == before);
     QVERIFY(cnc::ProgramLines == program);
+  }
+
+  // Each refusal names its line in the window's message, in Russian where
+  // the text is the controller's own, and leaves both tabs as they were.
+  // Arcs in the XZ and YZ planes and lower-case exponents used to load and
+  // cut elsewhere than the program says.
+  void refusalsNameTheirLineAndReason() {
+    TScratch scratch;
+    cnc::testing::TSimulatedBoardScope scope;
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    form.show();
+    QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("good.nc"), "G1 X10 F100\nG1 Y10\n")));
+    const TWindowState before = Snapshot(form);
+    struct Case {
+      const char* program;
+      const char* notice;
+    } cases[] = {
+        {"G21 G90 F300\nG18\nG2 X6 Z0 I3 K4\n",
+         "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка 3"},
+        {"G21 G90 F300\nG19\nG3 Y6 Z0 J3 K4\n",
+         "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка 3"},
+        {"G21 G90 F300\nG1 X1.5e+02 Y1e-05\n", "Число с показателем степени (E или e) : строка 2"},
+        {"G21 G90\nG1 X10\n", "Рабочий ход без подачи (F) : строка 2"},
+        {"G21 G90 F300\nG2 X20 Y0 R5\n",
+         "Дуга без центра в плоскости XY (нет I и J, слово R не читается) : строка 2"},
+        {"G41 T2000\nG1 X10 F100\n", "Номер инструмента при G41/G42 вне 0..1023 : строка 1"},
+    };
+    for (const Case& c : cases) {
+      QStringList notices;
+      cncctl::SetModalHandler([&](const QStringList& lines) {
+        notices << lines;
+        return true;
+      });
+      QVERIFY(!form.LoadChosenFile(scratch.Program(QStringLiteral("refused.nc"), c.program)));
+      QCOMPARE(notices, QStringList{QString::fromUtf8(c.notice)});
+      QVERIFY(Snapshot(form) == before);
+    }
+  }
+
+  // The diameter is typed as in every number field of the suite: with a
+  // decimal comma, which the dialog used to refuse.
+  void theToolDiameterTakesADecimalComma() {
+    TScratch scratch;
+    cnc::testing::TSimulatedBoardScope scope;
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    cncctl::TForm5 dialog(&form);
+    cncctl::Form5 = &dialog;
+    messages.Clear();
+    bool refused = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+      if (!dialog.isVisible()) return;
+      answer.stop();
+      dialog.edit1->setText(QString());
+      QTest::keyClicks(dialog.edit1->Edit(), QStringLiteral("3,5"));
+      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+      // Refused, the dialog would hold the load for ever: answered again.
+      refused = dialog.isVisible();
+      if (refused) {
+        dialog.edit1->setText(QStringLiteral("2"));
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+      }
+    });
+    answer.start(1);
+    const bool loaded = form.LoadChosenFile(
+        scratch.Program(QStringLiteral("pocket.nc"), "T6 G41 G1 X20 Y0 F100\nG1 Y20\nG40 G0 X0\n"));
+    cncctl::Form5 = nullptr;
+    QVERIFY(loaded);
+    QVERIFY(!refused);
+    QCOMPARE(messages.Texts(), QStringList{});
+    QCOMPARE(cnc::ToolRadius[6], 1.75);
   }
 };
 

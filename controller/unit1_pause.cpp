@@ -202,9 +202,15 @@ bool TForm1::SaveStateFile() {
   values.StopPoint = StopPoint;
   values.StartPoint = StartPoint;
   // A maximised or minimised window keeps the size loaded at start; a
-  // normal window, also one never shown, gives its own.
-  if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+  // normal window, also one never shown, gives its own. With no size loaded
+  // (a first start) the size it has when not maximised stands in, or the
+  // next start would open at the default size with the file saying nothing.
+  if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
     values.WidthHeight = std::make_pair(static_cast<int32_t>(width()), static_cast<int32_t>(height()));
+  } else if (!SessionSizeLoaded()) {
+    const QSize normal = normalGeometry().isValid() ? normalGeometry().size() : size();
+    values.WidthHeight = std::make_pair(static_cast<int32_t>(normal.width()), static_cast<int32_t>(normal.height()));
+  }
   values.ReminderOff = chbspon->isChecked();
   values.Fors = tbFors->value();
   const QString path = UstDir + QString::fromLatin1(kStateFileName);
@@ -214,11 +220,14 @@ bool TForm1::SaveStateFile() {
     FillSessionGrid(g, values);
     saved = SaveSessionFile(g, path.toStdString(), &error);
   });
-  if (!saved) {
-    qtc::ShowMessage(nullptr, Text(texts::kCannotWrite).arg(path, QString::fromStdString(error)),
-                     qtc::TMsgKind::Critical);
-  }
   return saved;
+}
+
+bool TForm1::SessionSizeLoaded() const {
+  bool width = false, height = false;
+  Cell(sgState, 1, 3).toInt(&width);
+  Cell(sgState, 2, 3).toInt(&height);
+  return width && height;
 }
 
 TSessionRead TForm1::LoadStateFile(bool* loaded) {

@@ -1,5 +1,6 @@
 #include "unit5.h"
 
+#include "calcedit.h"
 #include "ctltexts.h"
 #include "loader.h"
 #include "msgbox.h"
@@ -62,8 +63,9 @@ TForm5::TForm5(QWidget* parent)
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   BitBtn2->setGeometry(8, 6, 99, 26);
 
-  edit1 = new QLineEdit(this);
+  edit1 = new qtc::TCalcEdit(QString(), this);
   edit1->setObjectName(QStringLiteral("edit1"));
+  edit1->SetTitle(QString::fromUtf8(texts::kToolDiameterTitle));
   edit1->setGeometry(8, 39, 99, 28);
 
   BitBtn3 = StepButton(this, QStyle::SP_ArrowDown);
@@ -86,7 +88,7 @@ TForm5::TForm5(QWidget* parent)
 }
 
 void TForm5::BitBtn1Click() {
-  const std::optional<double> mm = qtc::ParseFloat(edit1->text());
+  const std::optional<double> mm = edit1->Value();
   if (!mm) {
     qtc::ShowMessage(this, QString::fromUtf8(texts::kNotANumber), qtc::TMsgKind::Warning);
     return;  // stays open, ToolDiameter unchanged
@@ -100,7 +102,7 @@ void TForm5::BitBtn3Click() { Step(-0.01); }
 
 void TForm5::Step(double deltaMm) {
   // A text that is not a number steps the last value instead.
-  if (const std::optional<double> mm = qtc::ParseFloat(edit1->text())) ToolDiameter = *mm;
+  if (const std::optional<double> mm = edit1->Value()) ToolDiameter = *mm;
   ToolDiameter += deltaMm;
   edit1->setText(qtc::FormatGeneralQ(ToolDiameter));
 }
@@ -111,7 +113,7 @@ void TForm5::AskToolDiameter(int32_t tool) {
   FitPromptFont(Label1, font());
   if (isVisible()) return;
   edit1->setFocus();
-  edit1->selectAll();
+  edit1->Edit()->selectAll();
   exec();
 }
 

@@ -8,8 +8,11 @@
 #include <cstdint>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
+
+namespace qtc {
+class TCalcEdit;
+}
 
 namespace cncctl {
 
@@ -20,12 +23,13 @@ class TForm5 : public QDialog {
   explicit TForm5(QWidget* parent = nullptr);
 
   QLabel* Label1 = nullptr;      // the prompt
-  QLineEdit* edit1 = nullptr;    // the diameter in mm
+  qtc::TCalcEdit* edit1 = nullptr;  // the diameter in mm
   QPushButton* BitBtn1 = nullptr;  // OK
   QPushButton* BitBtn2 = nullptr;  // + 0.01
   QPushButton* BitBtn3 = nullptr;  // - 0.01
 
-  // OK: takes the number in edit1 and closes, or says it is not a number.
+  // OK: takes the number in edit1 (a decimal comma reads as a point) and
+  // closes, or says it is not a number.
   void BitBtn1Click();
   // Step the diameter up or down by 0.01 mm.
   void BitBtn2Click();

@@ -98,11 +98,22 @@ struct TGCommand {
   // block so that it travels with every copy of the interpreter state, and
   // 0 (G0) in a fresh block, like Motion.
   uint8_t ModalMotion = 0;
+  // The plane of arcs, as the last G17, G18 or G19 set it; 0 (none met yet)
+  // is the XY plane, as G17. Modal like ModalMotion and kept for the same
+  // reason: the moves are cut in XY only, so an arc programmed in another
+  // plane must be recognised and refused, not swung in XY.
+  uint8_t Plane = 0;
   friend bool operator==(const TGCommand&, const TGCommand&) = default;
 };
 
 inline bool HasAxisWord(const TGCommand& c) { return c.AxisFlags != 0; }
 inline bool HasXYWord(const TGCommand& c) { return (c.AxisFlags & 0x03) != 0; }
+// An arc (G2/G3) that moves (an X, Y or Z word) in the XZ or YZ plane:
+// nothing downstream can cut it, the planner and the drawing taking every
+// arc in XY.
+inline bool IsArcOutsideXYPlane(const TGCommand& c) {
+  return (c.Motion == 2 || c.Motion == 3) && (c.AxisFlags & 0x07) != 0 && (c.Plane == 18 || c.Plane == 19);
+}
 
 // The machine settings record; the settings apply fills it from the setup
 // tables, the core reads it.

@@ -196,6 +196,9 @@ void DoGWord(int32_t n) {
       CurrentCmd.Motion = static_cast<uint8_t>(n);
       CurrentCmd.ModalMotion = static_cast<uint8_t>(n);
       break;
+    case 17: case 18: case 19:
+      CurrentCmd.Plane = static_cast<uint8_t>(n);
+      break;
     case 20: case 21:
       CurrentCmd.Units = static_cast<uint8_t>(n);
       break;
@@ -209,7 +212,7 @@ void DoGWord(int32_t n) {
       CurrentCmd.DistMode = static_cast<uint8_t>(n);
       break;
     default:
-      break;  // G17, G49, G64 and the like: accepted, ignored
+      break;  // G49, G64 and the like: accepted, ignored
   }
 }
 

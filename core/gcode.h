@@ -6,6 +6,8 @@
 // after ';'. F, S, T, D, H, N, G and M take integers; X Y Z I J K take
 // decimals with '.' whatever the locale. No '+' sign and no exponent.
 // Everything the dialect does not know is skipped one character at a time.
+// G17, G18 and G19 only record the arc plane (CurrentCmd.Plane): arcs are
+// cut in XY, and the controller refuses one programmed in another plane.
 //
 // Contract: every routine here reads and writes the global CurrentCmd and
 // reads CoreProfile; GUI thread only (the interpreter is not reentrant).

@@ -331,6 +331,31 @@ TEST_F(GcodeTest, AxisLinesKeepTheModalMotion) {
   }
 }
 
+// The arc plane is modal: it holds through every later line until another
+// G17/G18/G19, and an arc that moves in it is recognised as outside XY.
+TEST_F(GcodeTest, ThePlaneIsModalAndMarksArcsOutsideXY) {
+  struct Case { std::vector<std::string> lines; uint8_t plane; bool outside; };
+  const Case cases[] = {
+      {{"G2 X6 Y0 I3"}, 0, false},                      // a fresh state is XY
+      {{"G18", "G2 X6 Z0 I3 K4"}, 18, true},
+      {{"G19", "G3 Y6 Z0 J3 K4"}, 19, true},
+      {{"G18 G2 X6 Z0 I3 K4"}, 18, true},               // on the arc's own line
+      {{"G18", "G1 X1 F300", "M8", "G2 X6 I3"}, 18, true},
+      {{"G18", "G17", "G2 X6 Y0 I3"}, 17, false},
+      {{"G19", "G1 Y5 F300"}, 19, false},               // a line in any plane cuts
+      {{"G18", "G2 I3 K4"}, 18, false},                 // centre words alone: no move
+  };
+  for (const auto& c : cases) {
+    ResetCoreGlobals();
+    Run(c.lines);
+    const std::string where = c.lines.back();
+    EXPECT_EQ(CurrentCmd.Plane, c.plane) << where;
+    EXPECT_EQ(IsArcOutsideXYPlane(CurrentCmd), c.outside) << where;
+  }
+  ResetInterpreter(TPosition{});
+  EXPECT_EQ(CurrentCmd.Plane, 0);  // no pass inherits another's plane
+}
+
 // A value that does not fit its field fails the line instead of wrapping,
 // and a failing word leaves what the words before it wrote.
 TEST_F(GcodeTest, FailuresStopAtTheWordAndKeepEarlierWords) {

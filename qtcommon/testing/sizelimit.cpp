@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace qtc::testing {
 namespace {
@@ -55,9 +56,27 @@ bool ArmSizeLimitChild(std::function<void()> operate, long limitBytes) {
     std::perror("setrlimit");
     std::exit(3);
   }
+  return ArmChild(std::move(operate));
+}
+
+bool ArmChild(std::function<void()> operate) {
   Operation() = std::move(operate);
   qAddPreRoutine(StartDriving);
   return true;
+}
+
+bool LimitAddressSpace(unsigned long long headroomBytes) {
+  // The first field of statm: the pages mapped now.
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return false;
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  if (!read) return false;
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + headroomBytes);
+  return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 QWidget* TopLevelNamed(const char* className) {

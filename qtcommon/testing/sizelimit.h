@@ -33,6 +33,15 @@ inline constexpr long kChildFileSizeLimitBytes = 64;
 // `operate` runs in the event loop once the program has shown its window.
 bool ArmSizeLimitChild(std::function<void()> operate, long limitBytes = kChildFileSizeLimitBytes);
 
+// Child side, the same driving with no file-size limit: for a child that
+// lowers another limit itself once the program is up (LimitAddressSpace).
+bool ArmChild(std::function<void()> operate);
+
+// Child side: from now on the process may map only `headroomBytes` more
+// than it has mapped; a larger allocation fails as when the memory is not
+// there. False when the limit could not be set.
+bool LimitAddressSpace(unsigned long long headroomBytes);
+
 // Child side: the program's one top-level window of type T, or nullptr.
 QWidget* TopLevelNamed(const char* className);
 template <class T>
