@@ -39,10 +39,10 @@ const std::map<std::string, std::string>& ExpectedRefusals() {
       // R arcs.
       {"cncjs-helical-thread-milling.gcode", std::string(kNoArcCentre) + "7"},
       {"lcnc-tp-Cereal.ngc", std::string(kNoArcCentre) + "23"},
-      {"lcnc-tp-stellabee1.ngc", std::string(kNoArcCentre) + "13"},
-      // Arcs in the G18 and G19 planes.
+      // Arcs in the G18 and G19 planes (an R arc in G18 among them).
+      {"lcnc-tp-stellabee1.ngc", std::string(kArcOutsideXY) + "13"},
       {"lcnc-ncfiles-tort.ngc", std::string(kArcOutsideXY) + "20"},
-      {"lcnc-tp-LHchips4.ngc", std::string(kNoArcCentre) + "88"},
+      {"lcnc-tp-LHchips4.ngc", std::string(kArcOutsideXY) + "28"},
       // Words the interpreter cannot read: O-word subroutines, parameters.
       {"lcnc-ncfiles-mmount.ngc", "Uncnown file format : line 67"},
       {"lcnc-ncfiles-3D_Chips.ngc", "Uncnown file format : line 18"},
