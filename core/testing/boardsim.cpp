@@ -192,6 +192,13 @@ void TBoardSimulator::Tick() {
       Error("axis " + std::to_string(k + 1) + " stepped in the tick its direction changed (tick " +
             std::to_string(ticks_ - 1) + ")");
     }
+    // Some opto-isolated drivers count the trailing edge of the pulse: a
+    // direction line that changes as the pulse ends may count that step
+    // the other way.
+    if (!step && havePort_ && Bit(b, k + 3) != Bit(lastPort_, k + 3) && Bit(lastPort_, k) == Bit(outActive_, k)) {
+      Error("axis " + std::to_string(k + 1) + " changed direction in the tick after its step (tick " +
+            std::to_string(ticks_ - 1) + ")");
+    }
     if (step && havePort_ && Bit(lastPort_, k) == Bit(outActive_, k)) {
       Error("axis " + std::to_string(k + 1) + " stepped in two adjacent ticks (tick " + std::to_string(ticks_ - 1) +
             ")");
