@@ -405,5 +405,9 @@ inline constexpr char kBigMove[] = " Большое перемещение!!!";
 // The status line when a jog key or Go does nothing because a move is still
 // being sent to the board.
 inline constexpr char kWaitForMove[] = "Дождитесь окончания перемещения";
+// ---- USB link --------------------------------------------------------------------
+// The status line when the board stops answering: the commands wait and go
+// out, the stop first among what follows, once it answers again.
+inline constexpr char kBoardSilent[] = "Станок не отвечает: команды будут отправлены, когда он ответит";
 
 }  // namespace cncctl::texts

@@ -28,7 +28,11 @@
 //   smaller of the axis's rapid speed (its maximum feed) and the step rate
 //   the tick allows (half a step per tick: a step pulse needs an idle tick
 //   before the next one);
-//   the path acceleration keeps every axis within its own AxisAccel.
+//   the path acceleration keeps every axis within its own AxisAccel;
+//   arcs and feed lines leave an axis with play a share of its speed and
+//   acceleration for the take-up that pulse generation runs while the path
+//   moves (TakeUpReserve); rapids start from standstill, where the path
+//   waits for the take-up, and use all of both.
 //
 // Arcs run at constant angular speed MaxAngSpeed (rad/s) with a trapezoid of
 // AngAccel; their speed never exceeds the feed, the centripetal limit

@@ -123,6 +123,10 @@ void TBoardSimulator::SetOutTransferHook(std::function<void(const uint8_t*)> hoo
   std::lock_guard lock(mutex_);
   outHook_ = std::move(hook);
 }
+void TBoardSimulator::SetInTransferHook(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  inHook_ = std::move(hook);
+}
 std::vector<uint8_t> TBoardSimulator::ReceivedCodes() const {
   std::lock_guard lock(mutex_);
   return receivedCodes_;
@@ -586,6 +590,14 @@ int TBoardSimulator::ControlTransfer(TUsbHandle* handle, uint8_t requestType, ui
       hook = outHook_;
     }
     if (hook) hook(data);
+  }
+  if (requestType == kInRequestType) {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(mutex_);
+      hook = inHook_;
+    }
+    if (hook) hook();
   }
   std::lock_guard lock(mutex_);
   if (!HandleOk(handle)) return kUsbErrorNoDevice;
