@@ -327,7 +327,9 @@ TEST_F(WorkerThreadTest, ABoardThatStopsAnsweringNeverHoldsTheGuiThread) {
       }),
       took([] { SendProbeTick(); }),
   };
-  for (const auto t : gui) EXPECT_LT(t, std::chrono::milliseconds(kGuiWaitCapMs + 20));
+  // The link's wait and a little for a busy machine; a transfer of its own
+  // would have taken the whole hang (2 s).
+  for (const auto t : gui) EXPECT_LT(t, std::chrono::milliseconds(100));
   EXPECT_EQ(silences, 1);
   EXPECT_GT(hanging.load(), 0);  // all of it while the board did not answer
 

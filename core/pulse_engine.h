@@ -454,7 +454,9 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
 
     e.BeginTick();
     for (int i = 0; i < 3; ++i) {
-      const double path = atEnd ? endSteps[i] : std::clamp(startSteps[i] + s * stepsPerDist[i], lowSteps[i], highSteps[i]);
+      // An axis without a whole step to make stays on its start.
+      double path = 0.0;
+      if (total[i] != 0) path = atEnd ? endSteps[i] : std::clamp(startSteps[i] + s * stepsPerDist[i], lowSteps[i], highSteps[i]);
       drive[i].Tick(sign[i] * path, e);
     }
     e.EndTick();

@@ -184,7 +184,10 @@ void SendOutbox() {
     }
     int32_t r = -1;
     if (Connected && Link.Handle != nullptr) {
-      r = Transfer(kOutRequestType, kOutRequest, q.Block.Bytes.data(), kBlockSize);
+      // OutBuf keeps the last block sent, as the board commands that send
+      // OutBuf itself expect.
+      Link.OutBuf = q.Block;
+      r = Transfer(kOutRequestType, kOutRequest, Link.OutBuf.Bytes.data(), kBlockSize);
     }
     std::lock_guard lock(OutboxMutex());
     g_courier.SentSeq = q.Seq;

@@ -85,9 +85,10 @@ inline constexpr unsigned int kTransferTimeoutMs = 5000;
 // courier makes for it: a healthy transfer is over well within it, so one
 // still running then hangs.
 inline constexpr int32_t kLinkWaitMs = 10;
-// The longest the GUI thread waits for the courier in any case, also when
-// no transfer hangs but a busy machine has not yet run the courier.
-inline constexpr int32_t kGuiWaitCapMs = 50;
+// The longest the GUI thread waits for the courier when no transfer hangs
+// but a busy machine has not yet run it: a safety net, far above a healthy
+// turn of the courier, so that a command is not left behind for nothing.
+inline constexpr int32_t kGuiWaitCapMs = 200;
 // A bounded wait found the link held by a hung transfer: nothing was
 // transferred (libusb's busy code).
 inline constexpr int32_t kLinkBusy = -6;
