@@ -434,4 +434,9 @@ inline constexpr char kTabKeptMoving[] = "Станок ещё движется: 
 // for a second while the jog's packets waited.
 inline constexpr char kBoardNotTaking[] = "Станок не принимает перемещение: оно остановлено.";
 
+// ---- USB link --------------------------------------------------------------------
+// The status line when the board stops answering: the commands wait and go
+// out, the stop first among what follows, once it answers again.
+inline constexpr char kBoardSilent[] = "Станок не отвечает: команды будут отправлены, когда он ответит";
+
 }  // namespace cncctl::texts

@@ -71,9 +71,6 @@ struct TRunRecord {
 TRunRecord RunOnce(const TChainProgram& p, testing::TBoardSimulator* sim) {
   TRunRecord rec;
   const int32_t takeUp0[3] = {TakeUpMade(1), TakeUpMade(2), TakeUpMade(3)};
-  // The move last run; the first has nothing before it to join.
-  TArcTrackParam before;
-  InitArcTrackParam(before);
   TProgramRun run;
   run.FeedOverridePercent = static_cast<int32_t>(std::lround(p.FeedOverride * 100));
   run.OnMoveRun = [&](const TMoveDone& done) {
@@ -82,6 +79,7 @@ TRunRecord RunOnce(const TChainProgram& p, testing::TBoardSimulator* sim) {
       const int64_t tick = testing::ChainTickNow(*sim);
       rec.Starts.push_back({tick, done.LineNo});
       // PendingMove is the move after this one: joined if the run joined it.
+      const TArcTrackParam& before = done.Move;
       const TArcTrackParam& next = PendingMove;
       if (cncctl::JoinsWith(before, next)) {
         const TPosition a = Heading(before.EndAngle);
@@ -93,7 +91,6 @@ TRunRecord RunOnce(const TChainProgram& p, testing::TBoardSimulator* sim) {
         j.JumpMmS = TPosition{v * std::fabs(b.X - a.X) * 1.01, v * std::fabs(b.Y - a.Y) * 1.01, 0.0};
         rec.Joins.push_back(j);
       }
-      before = next;
     }
     if (!rec.Failure.empty()) return;
     for (int i = 1; i <= 3; ++i) {
@@ -181,6 +178,30 @@ TEST(MotionRandomRun, ProgramsThatOnceFailed) {
         "G3 X0.178483 Y-0.183248 Z-0.220089 I-0.000228 J0.008278", "G3 X-1.454530 Y1.449765 I-1.633013 J0",
         "G3 X-3.087543 Y-0.183248 Z-0.220089 I0 J-1.633013", "G3 X-1.454530 Y-1.816261 I1.633013 J0",
         "G3 X0.178483 Y-0.183248 I0 J1.633013"}},
+      // The run joins this 11.4 degree corner, where Y reverses at its own
+      // limit: its take-up rode on top of the line (6.41 mm/s against 5.00).
+      {"a joined corner reversing an axis with play at its limit",
+       {200, 400, 400},
+       {6000, 300, 600},
+       {200, 200, 100},
+       {0, 20, 0},
+       {"G21 G90 F6000", "G1 X20 Y2", "G1 X40 Y0"}},
+      // The same with a slow Y: the take-up added its acceleration to the
+      // line's (31 mm/s2 against 20).
+      {"a joined corner reversing a slowly accelerating axis with play",
+       {200, 400, 400},
+       {6000, 300, 600},
+       {200, 20, 100},
+       {0, 20, 0},
+       {"G21 G90 F6000", "G1 X2 Y0.2", "G1 X42 Y-3.8"}},
+      // Path and take-up stepped within two ticks of each other at the
+      // circle's extremes.
+      {"a circle with a little play",
+       {80, 80, 80},
+       {1500, 1500, 600},
+       {200, 200, 100},
+       {2, 2, 0},
+       {"G21 G90 F1500", "G1 X5 Y0", "G3 X5 Y0 I-5 J0", "G3 X-5 Y0 I-5 J0", "G3 X5 Y0 I5 J0"}},
   };
   for (const TKnownProgram& k : programs) {
     SCOPED_TRACE(k.name);
@@ -193,6 +214,19 @@ TEST(MotionRandomRun, ProgramsThatOnceFailed) {
     int64_t ticks = 0;
     EXPECT_EQ(CheckProgram(p, ticks), "");
     EXPECT_GT(ticks, 0);
+  }
+}
+
+// Seeds whose programs once broke a step interval or a speed over a sliding
+// window through the run (a joined line restarting the step rhythm, a
+// take-up on top of a line at the axis's limit, path and take-up stepping a
+// few ticks apart).
+TEST(MotionRandomRun, SeedsThatOnceFailed) {
+  for (const uint64_t seed : {55487u, 307084u, 300074u, 305549u, 303737u, 323035u}) {
+    SCOPED_TRACE(seed);
+    testing::TSeededChoices choices(seed);
+    int64_t ticks = 0;
+    EXPECT_EQ(CheckProgram(testing::RandomProgram(choices), ticks), "");
   }
 }
 

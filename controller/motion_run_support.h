@@ -11,6 +11,7 @@
 #include "cncglobals.h"
 #include "gcode.h"
 #include "numtext.h"
+#include "planner.h"
 #include "run.h"
 #include "settings.h"
 
@@ -82,6 +83,7 @@ inline int32_t FirstBadLine(const std::vector<std::string>& lines) {
 struct TMoveDone {
   cnc::TPosition EndMm;  // where the machine should stand: the move's target
   int32_t LineNo = 0;    // line of the move
+  cnc::TArcTrackParam Move;  // the move as it was planned
 };
 
 struct TProgramRun {
@@ -110,7 +112,7 @@ struct TProgramRun {
     view.ShowBlock = [&](const cnc::TGCommand& block) {
       if (moved && OnMoveRun) OnMoveRun(last);
       if (block.Motion <= 3) {
-        last = TMoveDone{block.Target, block.LineNo};
+        last = TMoveDone{block.Target, block.LineNo, cnc::PendingMove};
         moved = true;
       }
     };

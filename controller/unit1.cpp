@@ -103,6 +103,9 @@ void TForm1::BindHooks() {
   cnc::Hooks.ShowMessage = [](const std::string& text) {
     qtc::ShowMessage(Form1, QString::fromStdString(text));
   };
+  cnc::Hooks.BoardSilent = [] {
+    if (Form1) Form1->Edit4->setText(Text(texts::kBoardSilent));
+  };
 }
 
 void TForm1::showEvent(QShowEvent* event) {

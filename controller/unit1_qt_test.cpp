@@ -24,6 +24,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 
 #include "board.h"
@@ -381,9 +384,17 @@ void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
   // A move of 1 mm in X that is still running when the tab is left (the
   // board learns this machine's polarities first).
   cnc::SendSettings();
+  // Held on the board until the tab change waits for it: the worker polls
+  // and the board would otherwise end the move at once.
+  board.SetStalled(true);
   cnc::SendAxisMove(1, 800, 100, 1500);
   QVERIFY(board.Status().Busy());
+  std::thread resume([&board] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    board.SetStalled(false);
+  });
   form.pc1->setCurrentWidget(form.tsPrev);
+  resume.join();
   QVERIFY(!board.Status().Busy());
   QCOMPARE(board.CommandCodes().back(), cnc::kCmdLeaveManual);
   QCOMPARE(cnc::PosSteps, cnc::MakePosI(2000, -1600, 200));

@@ -3,6 +3,7 @@
 // displays it keeps, and what the M codes show.
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -17,8 +18,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "board.h"
 #include "boardsim.h"
 #include "ctlglobals.h"
+#include "ctltexts.h"
 #include "gridadapter.h"
 #include "gridcells.h"
 #include "msgbox.h"
@@ -60,6 +67,7 @@ class Unit1RunTest : public QObject {
   void onlyAModelFileGivesTheSpindleFrames();
   void goAgainEndsWhereTheProgramSays();
   void closingTheWindowDuringARunEndsIt();
+  void aBoardThatStopsAnsweringNeverFreezesTheWindow();
 
  private:
   std::unique_ptr<TScratch> scratch_;
@@ -218,6 +226,87 @@ void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
   QVERIFY(rows.size() > 11);
   QCOMPARE(QString::fromLatin1(rows[11].trimmed()),
            QString::number(stoppedAt.X / cnc::AxisStepsPerMm[1], 'f', 3));
+}
+
+// The board stops answering while a run is paused (the worker sends no
+// packet then, so the link is free): every command transfer hangs, as
+// libusb would for 5 s each. The window goes on handling events, the
+// operator's stop (closing the window during the run) comes back at once
+// and says so on the status line, and once the board answers again the stop
+// is the first thing it gets, with no motion after it.
+void Unit1RunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
+  cnc::SetSleepFunction(cnc::testing::YieldSleep);
+  cnc::testing::TBoardSimulator& board = scope_->Board();
+  board.SetBus({cnc::testing::TBoardSimulator::TBusDevice{}});
+  std::atomic<bool> hang{false};
+  std::atomic<bool> released{false};
+  std::atomic<int> hanging{0};
+  std::atomic<int> packets{0};
+  board.SetOutTransferHook([&](const uint8_t* block) {
+    if (block[0] == cnc::kCmdMotion) ++packets;
+    if (!hang) return;
+    ++hanging;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!released && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    --hanging;
+  });
+
+  TForm1 form(scratch_->Path());
+  QStringListModel model;
+  ShowProgram(form, model, {"G21 G90 F600", "G1 X20", "X40", "M30"});
+  form.show();
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(cnc::Connected);
+  QVERIFY(WorkerThread);
+
+  // Turns of the event loop during the run: pause once the board moves,
+  // then the board stops answering, then the stop; the longest time between
+  // two turns while the board does not answer, and what the stop took.
+  QElapsedTimer clock;
+  qint64 lastTurnMs = -1, longestGapMs = 0, stopMs = -1;
+  size_t codesAtStop = 0;
+  QString statusAfterStop;
+  QTimer meter;
+  meter.setInterval(5);
+  connect(&meter, &QTimer::timeout, &form, [&] {
+    if (!cnc::HoldFlag) {
+      if (packets.load() >= 5) form.bPauseClick();
+      return;
+    }
+    if (!hang) {
+      hang = true;
+      clock.start();
+    }
+    const qint64 now = clock.elapsed();
+    if (lastTurnMs >= 0) longestGapMs = std::max(longestGapMs, now - lastTurnMs);
+    lastTurnMs = now;
+    if (now >= 30 && stopMs < 0) {
+      codesAtStop = board.ReceivedCodes().size();
+      QElapsedTimer took;
+      took.start();
+      form.close();
+      stopMs = took.elapsed();
+      statusAfterStop = form.Edit4->text();
+    }
+    if (now >= 300) released = true;
+  });
+  meter.start();
+  form.bGoClick();
+  // The run ended on the stop; the board may not have answered yet.
+  QTRY_VERIFY_WITH_TIMEOUT(released.load() && hanging.load() == 0 && cnc::BlocksWaiting() == 0, 5000);
+  meter.stop();
+
+  QVERIFY(stopMs >= 0);
+  QVERIFY2(stopMs < 50, qPrintable(QString::number(stopMs)));
+  QVERIFY2(longestGapMs < 100, qPrintable(QString::number(longestGapMs)));
+  QCOMPARE(statusAfterStop, QString::fromUtf8(texts::kBoardSilent));
+  QTest::qWait(50);  // the worker's passes after the stop
+  const std::vector<uint8_t> codes = board.ReceivedCodes();
+  const std::vector<uint8_t> after(codes.begin() + static_cast<std::ptrdiff_t>(codesAtStop), codes.end());
+  QVERIFY(!after.empty());
+  QCOMPARE(after.front(), cnc::kCmdStop);
+  QVERIFY(std::find(after.begin(), after.end(), cnc::kCmdMotion) == after.end());
+  board.SetOutTransferHook(nullptr);
 }
 
 }  // namespace unit1_run_qt_test

@@ -121,16 +121,9 @@ void TSharedStatus::Reset() {
 TSharedStatus StatusBlock;
 
 int32_t ReadStatus() {
-  // A hung transfer of the other thread holds the link: this read fails
-  // rather than wait for it, and every caller tries again.
-  TLinkGuard guard(kLinkWaitMs);
-  if (!guard.Held()) return kLinkBusy;
-  const int32_t r = USBRead();
-  if (r > 0) {
-    TStatusBlock s;
-    std::copy_n(Link.InBuf.begin(), kStatusSize, s.Bytes.begin());
-    StatusBlock.Store(s);
-  }
+  TStatusBlock s;
+  const int32_t r = ReadStatusBlock(s.Bytes);
+  if (r > 0) StatusBlock.Store(s);
   return r;
 }
 

@@ -200,6 +200,10 @@ struct THostHooks {
   THook<bool()> AlarmDialogVisible;
   // Shows a modal message box with this text (bad spindle-table cells).
   THook<void(const std::string& text)> ShowMessage;
+  // The board kept a command or a status read of the GUI thread waiting
+  // past the link's wait: called once on the GUI thread, and again only
+  // after the board has answered in between.
+  THook<void()> BoardSilent;
 };
 
 enum class TCoreProfile { cpController, cpCamEditor };

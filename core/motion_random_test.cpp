@@ -78,6 +78,20 @@ TEST(MotionRandomPrograms, ProgramsThatOnceFailed) {
         "G3 X1.024116 Y10.052723 Z-2.561248 I0.290864 J0", "G3 X1.314980 Y10.343587 I0 J0.290864",
         "G3 X1.024116 Y10.634451 I-0.290864 J0"},
        1.796832},
+      // Y reverses at its own limit at a slight corner: its take-up rode on
+      // top of the line (6.41 mm/s against 5.00).
+      {"a reversal with play at the axis's limit",
+       Machine({200, 400, 400}, {6000, 300, 600}, {200, 200, 100}, {0, 20, 0}),
+       {"G21 G90 F6000", "G1 X20 Y2", "G1 X40 Y0"}},
+      // The same with a slow Y: the take-up added its acceleration to the
+      // line's (31 mm/s2 against 20).
+      {"a reversal with play on a slowly accelerating axis",
+       Machine({200, 400, 400}, {6000, 300, 600}, {200, 20, 100}, {0, 20, 0}),
+       {"G21 G90 F6000", "G1 X2 Y0.2", "G1 X42 Y-3.8"}},
+      // Path and take-up stepped within two ticks of each other at the
+      // circle's extremes.
+      {"a circle with a little play", Machine({80, 80, 80}, {1500, 1500, 600}, {200, 200, 100}, {2, 2, 0}),
+       {"G21 G90 F1500", "G1 X5 Y0", "G3 X5 Y0 I-5 J0", "G3 X-5 Y0 I-5 J0", "G3 X5 Y0 I5 J0"}},
   };
   for (const TKnownProgram& k : programs) {
     SCOPED_TRACE(k.name);
@@ -88,6 +102,21 @@ TEST(MotionRandomPrograms, ProgramsThatOnceFailed) {
     const TChainResult r = RunChain(p);
     EXPECT_TRUE(r.Ok) << r.Failure;
     EXPECT_GT(r.Moves, 0);
+  }
+}
+
+// Seeds whose programs once broke a step interval, a speed over a sliding
+// window or the direction's settling tick (a take-up on top of a line at the
+// axis's limit, two steps a few ticks apart from path and take-up or across
+// moves, a joined line restarting the step rhythm, a direction change in
+// the tick after a step).
+TEST(MotionRandomPrograms, SeedsThatOnceFailed) {
+  for (const uint64_t seed : {307084u, 300074u, 305549u, 303737u, 323035u, 55487u, 20261369u}) {
+    SCOPED_TRACE(seed);
+    testing::TSeededChoices choices(seed);
+    const TChainProgram p = testing::RandomProgram(choices);
+    const TChainResult r = RunChain(p);
+    EXPECT_TRUE(r.Ok) << r.Failure << "\n" << testing::ChainListing(p);
   }
 }
 

@@ -122,10 +122,19 @@ double ArcAxisAccel(int axis) {
   return AxisBacklashSteps[axis] > 0.0 ? AxisAccel[axis] * (1.0 - pulse_detail::kTakeUpAccelShare) : AxisAccel[axis];
 }
 
+double MoveAxisAccel(const TArcTrackParam& m, int axis) {
+  return m.TakeUpReserve ? ArcAxisAccel(axis) : AxisAccel[axis];
+}
+
+double MoveAxisSpeedLimit(const TArcTrackParam& m, int axis) {
+  const bool reserve = m.TakeUpReserve && AxisBacklashSteps[axis] > 0.0;
+  return (reserve ? 1.0 - pulse_detail::kTakeUpRateShare : 1.0) * AxisSpeedLimit(axis);
+}
+
 double LineDominantAccel(const TArcTrackParam& m) {
-  double a = AxisAccel[m.Dominant];
+  double a = MoveAxisAccel(m, m.Dominant);
   for (int i = 1; i <= 3; ++i) {
-    if (m.Ratio[i] > 0.0) a = std::min(a, AxisAccel[i] / m.Ratio[i]);
+    if (m.Ratio[i] > 0.0) a = std::min(a, MoveAxisAccel(m, i) / m.Ratio[i]);
   }
   return a;
 }
@@ -136,7 +145,13 @@ bool PlanMove(TArcTrackParam& m) {
     const f3g delta = m.Delta;
     for (int i = 1; i <= 3; ++i) m.Delta[i] += carry[i];
     StepResidual = f3g{};
+    m.Carry = carry;
+    // A junction may join a feed line to the move before it, and a take-up
+    // then runs while its path moves (a rapid always starts from
+    // standstill, where the path waits for the take-up).
+    m.TakeUpReserve = m.Motion == 1;
     if (PlanLine(m)) return true;
+    m.Carry = f3g{};
     // Refused: nothing moves, so nothing of the carry is used up.
     m.Delta = delta;
     StepResidual = carry;
@@ -180,12 +195,12 @@ bool PlanLine(TArcTrackParam& m) {
 
   // Path speed and path acceleration that keep every axis within its limits.
   double pathMmS = m.Motion == 1 ? m.Feed : AxisRapidSpeed[d];
-  double pathAccelMmS2 = AxisAccel[d] * m.Length / std::fabs(m.Delta[d]);
+  double pathAccelMmS2 = MoveAxisAccel(m, d) * m.Length / std::fabs(m.Delta[d]);
   for (int i = 1; i <= 3; ++i) {
     if (m.Delta[i] == 0.0) continue;
     const double dirCos = std::fabs(m.Delta[i]) / m.Length;
-    pathMmS = std::min(pathMmS, AxisSpeedLimit(i) / dirCos);
-    pathAccelMmS2 = std::min(pathAccelMmS2, AxisAccel[i] / dirCos);
+    pathMmS = std::min(pathMmS, MoveAxisSpeedLimit(m, i) / dirCos);
+    pathAccelMmS2 = std::min(pathAccelMmS2, MoveAxisAccel(m, i) / dirCos);
   }
   for (int i = 1; i <= 3; ++i) {
     m.AxisSpeed[i] = std::fabs(pathMmS * m.Delta[i] / m.Length);
@@ -252,6 +267,7 @@ bool PlanArc(TArcTrackParam& m) {
   if (sweep <= 0.0) sweep += kTwoPi;
   m.Sweep = sweep;
   m.Carry = carry;
+  m.TakeUpReserve = true;
 
   // What the circle alone misses of the target (an end point off the circle,
   // the carry, the Z of a helix) is spread evenly along the sweep, so each

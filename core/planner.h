@@ -28,7 +28,11 @@
 //   smaller of the axis's rapid speed (its maximum feed) and the step rate
 //   the tick allows (half a step per tick: a step pulse needs an idle tick
 //   before the next one);
-//   the path acceleration keeps every axis within its own AxisAccel.
+//   the path acceleration keeps every axis within its own AxisAccel;
+//   arcs and feed lines leave an axis with play a share of its speed and
+//   acceleration for the take-up that pulse generation runs while the path
+//   moves (TakeUpReserve); rapids start from standstill, where the path
+//   waits for the take-up, and use all of both.
 //
 // Arcs run at constant angular speed MaxAngSpeed (rad/s) with a trapezoid of
 // AngAccel; their speed never exceeds the feed, the centripetal limit
@@ -87,10 +91,14 @@ struct TArcTrackParam {
   double ArcEndAngle = 0.0;    // rad [0, 2pi): polar angle of the end about the centre
   double Sweep = 0.0;          // rad (0, 2pi]
   double AngAccel = 0.0;       // rad/s^2
-  // The unmade remainder of earlier moves (mm) that an arc makes on its way:
-  // where the machine stands between two steps, at which the arc's path
-  // starts; lines take theirs into Delta instead.
+  // The unmade remainder of earlier moves (mm): where the machine stands
+  // between two steps, at which the path starts. Arcs make it on their way;
+  // lines also take it into Delta, so that their step count includes it.
   f3g Carry;
+  // Axes with play keep a share of their speed and acceleration for a
+  // take-up that may run while the path moves: arcs always, lines that a
+  // junction may join (PlanMove's feed lines).
+  bool TakeUpReserve = false;
   // Set only when the planner accepted the move and it has at least one
   // step to make; pulse generation runs nothing else.
   bool Planned = false;
@@ -157,7 +165,12 @@ double AxisSpeedLimit(int axis);
 // a share for the take-up that pulse generation fits in at its reversals.
 double ArcAxisAccel(int axis);
 // Acceleration (mm/s^2) of a line's dominant axis that keeps every axis
-// within its own AxisAccel.
+// within its own AxisAccel, less the take-up's share where m reserves it.
 double LineDominantAccel(const TArcTrackParam& m);
+// What an axis of a planned move may use of its acceleration (mm/s^2) and
+// its speed limit (mm/s): all of it, or without the take-up's share where
+// the move reserves one and the axis has play.
+double MoveAxisAccel(const TArcTrackParam& m, int axis);
+double MoveAxisSpeedLimit(const TArcTrackParam& m, int axis);
 
 }  // namespace cnc

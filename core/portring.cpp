@@ -191,6 +191,8 @@ void RingClear() {
 }
 
 TWorkerPass WorkerPass() {
+  // The pass waits on its own transfers, wherever it runs.
+  TOwnTransfers own;
   if (ReadStatus() <= 0) return TWorkerPass::NoStatus;
   // The link is held from the look at HoldFlag to the end of the packet's
   // transfer. Pause, hold and stop set HoldFlag before they send their

@@ -295,5 +295,53 @@ TEST_F(WorkerThreadTest, NoMotionPacketFollowsAPauseOrAStop) {
   EXPECT_EQ(stops, 60);
 }
 
+// A board that stops answering while the link is free (the worker idle,
+// as during a pause or with an empty ring): every command transfer hangs,
+// as libusb would for 5 s each. The GUI thread's commands and status reads
+// come back within the link's wait, the silence is reported once, and when
+// the board answers again the commands go out in their order, the stop
+// before anything the GUI sent after it, and no motion packet follows it.
+TEST_F(WorkerThreadTest, ABoardThatStopsAnsweringNeverHoldsTheGuiThread) {
+  int silences = 0;
+  Hooks.BoardSilent = [&] { ++silences; };
+  std::atomic<bool> released{false};
+  std::atomic<int> hanging{0};
+  sim_.SetOutTransferHook([&](const uint8_t*) {
+    ++hanging;
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    while (!released && Clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    --hanging;
+  });
+  const size_t before = sim_.ReceivedCodes().size();
+  const auto took = [](const std::function<void()>& command) {
+    const auto t0 = Clock::now();
+    command();
+    return Clock::now() - t0;
+  };
+  const std::chrono::steady_clock::duration gui[] = {
+      took([] { SendProbeTick(); }),
+      took([] { EXPECT_EQ(ReadStatus(), kLinkBusy); }),
+      took([&] {
+        ASSERT_TRUE(Produce(3));  // motion queued meanwhile, which the stop drops
+        SendStop();               // sleeps are instant here: what is left is the link
+      }),
+      took([] { SendProbeTick(); }),
+  };
+  // The link's wait and a little for a busy machine; a transfer of its own
+  // would have taken the whole hang (2 s).
+  for (const auto t : gui) EXPECT_LT(t, std::chrono::milliseconds(100));
+  EXPECT_EQ(silences, 1);
+  EXPECT_GT(hanging.load(), 0);  // all of it while the board did not answer
+
+  released = true;
+  ASSERT_TRUE(WaitUntil([&] { return BlocksWaiting() == 0 && hanging.load() == 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::vector<uint8_t> codes = sim_.ReceivedCodes();
+  const std::vector<uint8_t> after(codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end());
+  EXPECT_EQ(after, (std::vector<uint8_t>{kCmdProbeTick, kCmdStop, kCmdProbeTick}));
+  EXPECT_GT(ReadStatus(), 0);  // the GUI's reads are answered again at once
+  sim_.SetOutTransferHook(nullptr);
+}
+
 }  // namespace
 }  // namespace cnc

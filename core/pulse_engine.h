@@ -16,8 +16,13 @@
 //   - an axis steps at most once per tick and never in two consecutive ticks
 //     (the step line is idle for at least one tick between two pulses), also
 //     across the end of one move and the start of the next;
+//   - no two steps of an axis are closer than its speed limit allows, less
+//     the one tick a step's time is rounded to, also across moves, reversals
+//     and take-ups: a step that would come early waits;
 //   - a direction line changes only in a tick in which its axis does not
-//     step, so a driver finds it settled at the next step edge;
+//     step and which does not follow its step, so a driver finds it settled
+//     at the next step edge and one that counts the trailing edge of the
+//     pulse counts it the old way;
 //   - the speed changes by at most one tick's worth of acceleration per tick,
 //     and a move never starts faster than the previous one ended, nor in a
 //     direction that reverses it;
@@ -34,8 +39,14 @@
 // point the axis stands still anyway, so the cut keeps its feed and shows
 // no dwell mark. Only a line that starts from standstill holds its path
 // until the play is taken up (nothing is moving then to be frozen), with the
-// axis's whole acceleration. Arcs plan the axes with play at half their
-// acceleration (planner.cpp), so path and take-up together stay within it.
+// axis's whole acceleration. Arcs and feed lines (which a junction may join,
+// and into which a take-up may be carried) plan the axes with play at the
+// rest of their speed and acceleration (planner.cpp), so path and take-up
+// together stay within both.
+//
+// Joins. A move's path starts where the move before left the machine between
+// two steps (its carry, under half a step), not on the step it made, so the
+// step rhythm goes on across a join instead of restarting.
 #pragma once
 
 #include <algorithm>
@@ -140,6 +151,18 @@ inline double TakeUpTicks(int axis, double n, double accelShare) {
   return std::max(2.0 * std::sqrt(n / accelStepsPerTick2), 2.0 * n / capStepsPerTick);
 }
 
+// Float noise at a step that lands exactly on a tick.
+inline constexpr double kGapTolerance = 1e-6;
+
+// The fewest ticks from one step of an axis to its next: what its speed
+// limit allows, less the tick that a step's time is rounded to (a path at
+// the limit steps at these intervals or longer), and never adjacent.
+inline int64_t MinStepGapTicks(int axis) {
+  const double ticksPerStep = 1.0 / (AxisSpeedLimit(axis) * AxisStepsPerMm[axis] * TickSeconds());
+  const double gap = std::ceil(ticksPerStep - 1.0 - kGapTolerance);
+  return gap > 2.0 ? static_cast<int64_t>(std::min(gap, 1e9)) : 2;
+}
+
 // One axis of a move on its way through the ticks: the path's target (in
 // whole steps from the move's start), what the motor has made, its
 // direction line, and the take-up of the play after a reversal.
@@ -149,6 +172,7 @@ class TAxisDrive {
   // work on the copy, so the hot path touches nothing the sink may alias.
   void Begin(int axis, int dirLine, int32_t playSteps, int64_t* sinceStep, TPlayState* play) {
     axis_ = axis;
+    minGap_ = MinStepGapTicks(axis);
     dir_ = dirLine;
     playOut_ = play;
     play_ = *play;
@@ -201,13 +225,18 @@ class TAxisDrive {
     }
   }
 
-  // One tick towards the path target `path`: a reversal of the path starts a
-  // take-up; the motor steps towards path plus take-up when its direction
-  // line already points there and its last step is two ticks back, and
-  // otherwise turns its direction line in this step-free tick.
+  // One tick towards the path at `pathSteps` (exact, from the move's start):
+  // a reversal of the path starts a take-up; the motor steps towards path
+  // plus take-up when its direction line already points there and its last
+  // step is far enough back, and otherwise turns its direction line in a
+  // step-free tick. Path and take-up are rounded apart, so that the motor
+  // never steps against the side it pushes without a reversal of the path:
+  // where both step within a few ticks, the later step waits for the
+  // shortest interval and the motor catches up as the path leaves room.
   template <class Emitter>
-  void Tick(int32_t path, Emitter& e) {
+  void Tick(double pathSteps, Emitter& e) {
     ++since_;
+    const int32_t path = RoundFast(pathSteps);
     // The hot case: no new path step and no take-up under way.
     if (path == lastPath_ && !busy_) {
       if (pos_ != restTarget_) Toward(restTarget_ - pos_, e);
@@ -226,17 +255,19 @@ class TAxisDrive {
   }
 
   // The motor is `want` steps short of its target: it steps when its
-  // direction line points there and its last step is two ticks back, and
-  // otherwise turns its direction line in this step-free tick.
+  // direction line points there and its last step is far enough back for
+  // the axis's speed limit, and otherwise turns its direction line in a
+  // tick that neither has nor follows a step.
   template <class Emitter>
   void Toward(int32_t want, Emitter& e) {
     const int s = want > 0 ? 1 : -1;
     if (s != dir_) {
+      if (since_ < 2) return;
       dir_ = s;
       e.SetDir(axis_, s);
       return;
     }
-    if (since_ < 2) return;
+    if (since_ < minGap_) return;
     e.Step(axis_);
     pos_ += s;
     since_ = 0;
@@ -245,10 +276,12 @@ class TAxisDrive {
   // A tick in which the axis has nothing to do.
   void Idle() { ++since_; }
 
-  // Sets the direction line ahead of the path (a line's direction tick).
+  // Sets the direction line ahead of the path (a line's direction tick),
+  // unless the axis stepped in the tick before: then the first step's tick
+  // turns it.
   template <class Emitter>
   void PointTo(int s, Emitter& e) {
-    if (s != dir_) {
+    if (s != dir_ && since_ >= 2) {
       dir_ = s;
       e.SetDir(axis_, s);
     }
@@ -283,10 +316,14 @@ class TAxisDrive {
     if (playSteps_ <= 0) return 0;
     return TickBound(std::ceil(TakeUpTicks(axis_, 4.0 * playSteps_, kTakeUpAccelShare))) + 1;
   }
+  // Ticks the motor may trail its target by at the end of a move: a few
+  // steps held back to keep the axis's shortest interval.
+  int64_t TrailTicks() const { return 4 * minGap_; }
 
  private:
   int axis_ = 1;
   int dir_ = 1;
+  int64_t minGap_ = 2;  // ticks from one step to the next at the least
   int32_t playSteps_ = 0;
   int32_t pos_ = 0;
   int32_t base_ = 0;
@@ -304,7 +341,7 @@ class TAxisDrive {
 // they may meet.
 inline int64_t TakeUpBound(const TAxisDrive (&drives)[3]) {
   int64_t worst = 0;
-  for (const TAxisDrive& d : drives) worst = std::max(worst, d.WorstTakeUpTicks());
+  for (const TAxisDrive& d : drives) worst = std::max(worst, d.WorstTakeUpTicks() + d.TrailTicks());
   return worst;
 }
 
@@ -324,9 +361,43 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   const double distMm = std::fabs(m.Delta[d]);
   const double dirCos = distMm / m.Length;  // dominant speed per path speed
   const double dt = TickSeconds();
-  const double accel = LineDominantAccel(m);
+
+  // The path runs from the carry to the end of Delta (which includes it):
+  // per axis, where it starts and its steps per mm of the dominant travel.
+  // Per axis, in steps along the axis's own direction: where the path
+  // starts and ends (exact, so that a take-up rounded together with it
+  // rounds alike on both sides of a join), its bounds and its steps per mm
+  // of the dominant travel.
+  int32_t total[3];
+  int sign[3];
+  double startSteps[3];
+  double endSteps[3];
+  double lowSteps[3];
+  double highSteps[3];
+  double stepsPerDist[3];
+  int32_t maxTotal = 0;
+  // The carry tilts the path a little against the planned direction, by
+  // up to half a step over the line: speed and acceleration shrink by as
+  // much on the axis it lengthens, so that no axis runs above its limit.
+  double shrink = 1.0;
+  for (int i = 0; i < 3; ++i) {
+    const double spm = AxisStepsPerMm[i + 1];
+    total[i] = std::abs(Round(m.Delta[i + 1] * spm));
+    sign[i] = m.Delta[i + 1] < 0 ? -1 : 1;
+    startSteps[i] = m.Carry[i + 1] * spm * sign[i];
+    endSteps[i] = std::fabs(m.Delta[i + 1] * spm);
+    lowSteps[i] = std::min(startSteps[i], endSteps[i]);
+    highSteps[i] = std::max(startSteps[i], endSteps[i]);
+    stepsPerDist[i] = (endSteps[i] - startSteps[i]) / distMm;
+    const double plannedPerDist = m.Ratio[i + 1] * spm;
+    if (total[i] != 0 && stepsPerDist[i] > plannedPerDist && plannedPerDist > 0.0) {
+      shrink = std::min(shrink, plannedPerDist / stepsPerDist[i]);
+    }
+    maxTotal = std::max(maxTotal, total[i]);
+  }
+  const double accel = LineDominantAccel(m) * shrink;
   const double dv = accel * dt;
-  const double vmax = m.AxisSpeed[d];
+  const double vmax = m.AxisSpeed[d] * shrink;
   const double vfloor = std::min(kFloorMmS, vmax);
 
   f3g dir;
@@ -334,17 +405,6 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   double v0 = std::min(std::max(m.StartSpeed[d], 0.0), vmax);
   v0 = std::min(v0, EntryLimitMmS(entryMmS, dir) * dirCos);
   const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
-
-  int32_t total[3];
-  int sign[3];
-  double stepsPerDist[3];
-  int32_t maxTotal = 0;
-  for (int i = 0; i < 3; ++i) {
-    total[i] = std::abs(Round(m.Delta[i + 1] * AxisStepsPerMm[i + 1]));
-    sign[i] = m.Delta[i + 1] < 0 ? -1 : 1;
-    stepsPerDist[i] = m.Ratio[i + 1] * AxisStepsPerMm[i + 1];
-    maxTotal = std::max(maxTotal, total[i]);
-  }
   TAxisDrive drive[3];
   BeginDrives(drive, e);
 
@@ -394,8 +454,9 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
 
     e.BeginTick();
     for (int i = 0; i < 3; ++i) {
-      int32_t path = total[i];
-      if (path != 0 && !atEnd) path = std::min(RoundFast(s * stepsPerDist[i]), total[i]);
+      // An axis without a whole step to make stays on its start.
+      double path = 0.0;
+      if (total[i] != 0) path = atEnd ? endSteps[i] : std::clamp(startSteps[i] + s * stepsPerDist[i], lowSteps[i], highSteps[i]);
       drive[i].Tick(sign[i] * path, e);
     }
     e.EndTick();
@@ -450,12 +511,18 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
   w0 = startTangentMm > 0.0 ? std::min(w0, EntryLimitMmS(entryMmS, startTangent) / startTangentMm) : 0.0;
   const double we = std::min(std::max(m.AngEndSpeed, 0.0), wmax);
 
+  // Per axis, in steps from the move's start: where the path starts (the
+  // carry) and ends, exact, and the whole steps it ends on.
   int32_t final[3];
+  double startSteps[3];
+  double endSteps[3];
   double spm[3];
   int32_t maxTotal = 0;
   for (int i = 0; i < 3; ++i) {
     spm[i] = AxisStepsPerMm[i + 1];
-    final[i] = Round((m.Delta[i + 1] + m.Carry[i + 1]) * spm[i]);
+    endSteps[i] = (m.Delta[i + 1] + m.Carry[i + 1]) * spm[i];
+    final[i] = Round(endSteps[i]);
+    startSteps[i] = std::clamp(m.Carry[i + 1] * spm[i], -0.5, 0.5);
     maxTotal = std::max(maxTotal, std::abs(final[i]));
   }
   TAxisDrive drive[3];
@@ -510,21 +577,21 @@ TMoveOutcome EmitArc(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e, b
     const bool atEnd = phi >= sweep;
     if (atEnd) phi = sweep;
 
-    int32_t target[3];
+    double target[3];
     if (atEnd) {
-      target[0] = final[0];
-      target[1] = final[1];
-      target[2] = final[2];
+      target[0] = endSteps[0];
+      target[1] = endSteps[1];
+      target[2] = zMoves ? endSteps[2] : 0.0;
     } else if (phi == 0.0) {
-      target[0] = 0;
-      target[1] = 0;
-      target[2] = 0;
+      target[0] = startSteps[0];
+      target[1] = startSteps[1];
+      target[2] = zMoves ? startSteps[2] : 0.0;
     } else {
       const double theta = thetaStart + sgn * phi;
       const double frac = phi * invSweep;
-      target[0] = RoundFast(spm[0] * (r * std::cos(theta) + offX + frac * corr[1]));
-      target[1] = RoundFast(spm[1] * (r * std::sin(theta) + offY + frac * corr[2]));
-      target[2] = zMoves ? RoundFast(spm[2] * (offZ + frac * corr[3])) : 0;
+      target[0] = spm[0] * (r * std::cos(theta) + offX + frac * corr[1]);
+      target[1] = spm[1] * (r * std::sin(theta) + offY + frac * corr[2]);
+      target[2] = zMoves ? spm[2] * (offZ + frac * corr[3]) : 0.0;
     }
 
     e.BeginTick();

@@ -11,11 +11,14 @@
 // neither overwrite the buffer nor find the handle half closed in between.
 //
 // A transfer may hang for up to kTransferTimeoutMs. The GUI thread never
-// waits that long for the link: its commands go through SendBlock, which
-// waits at most kLinkWaitMs and otherwise leaves the block in the link's
-// outbox; whoever holds the link sends the outbox, in order, as it takes
-// the link and before it lets it go, so a queued command goes out right
-// after the transfer in flight and before anything the holder sends next.
+// waits that long, neither for the link nor for a transfer of its own: its
+// commands go into the link's outbox and its status reads are asked for,
+// and the link's courier thread makes those transfers while the GUI thread
+// waits at most kLinkWaitMs for the outcome. Whoever holds the link sends
+// the outbox, in order, as it takes the link and before it lets it go, so a
+// queued command goes out right after the transfer in flight and before
+// anything the holder sends next. A board that keeps the GUI waiting past
+// that is reported once, through the BoardSilent hook, until it answers.
 #pragma once
 
 #include <array>
@@ -78,9 +81,14 @@ inline constexpr uint16_t kBlockSize = 256;
 inline constexpr uint16_t kStatusSize = 64;
 inline constexpr unsigned int kTransferTimeoutMs = 5000;
 
-// The longest the GUI thread waits for the link: a healthy transfer is over
-// well within it, so a holder still busy then is in a hung transfer.
+// The longest the GUI thread waits for the link or for a transfer the
+// courier makes for it: a healthy transfer is over well within it, so one
+// still running then hangs.
 inline constexpr int32_t kLinkWaitMs = 10;
+// The longest the GUI thread waits for the courier when no transfer hangs
+// but a busy machine has not yet run it: a safety net, far above a healthy
+// turn of the courier, so that a command is not left behind for nothing.
+inline constexpr int32_t kGuiWaitCapMs = 200;
 // A bounded wait found the link held by a hung transfer: nothing was
 // transferred (libusb's busy code).
 inline constexpr int32_t kLinkBusy = -6;
@@ -159,13 +167,34 @@ bool USBClose();
 int32_t USBRead();
 // One OUT transfer of all 256 bytes of OutBuf; results as USBRead.
 int32_t USBWrite();
-// The GUI thread's send of a command block: it waits at most kLinkWaitMs
-// for the link, then sends the block from OutBuf (USBWrite's result); with
-// the link held longer by a hung transfer, the block waits in the outbox
-// and the result is 0 (nothing moved yet). A block never overtakes one
-// queued before it. -1 while not connected.
+// The GUI thread's send of a command block: the block goes into the outbox
+// and the courier sends it; the result is the transfer's when it is over
+// before a transfer it waits behind has hung for kLinkWaitMs (and within
+// kGuiWaitCapMs), else 0 (nothing moved yet; the block goes out as soon
+// as the board answers). A block never overtakes one queued before it. A
+// thread that holds the link sends the block itself. -1 while not
+// connected.
 int32_t SendBlock(const TFromHost& block);
 // Blocks waiting in the outbox. Either thread.
 size_t BlocksWaiting();
+// One status read into `status` (the first kStatusSize bytes of InBuf):
+// USBRead's result. A thread that makes its own transfers (TOwnTransfers)
+// waits at most kLinkWaitMs for the link; any other has the courier read
+// and waits as SendBlock does. kLinkBusy when the wait was not enough.
+int32_t ReadStatusBlock(std::array<uint8_t, kStatusSize>& status);
+
+// Marks the calling thread, for the scope's life, as one that may wait on
+// its own transfers (the USB worker): its status reads go to the link
+// directly instead of through the courier.
+class TOwnTransfers {
+ public:
+  TOwnTransfers();
+  ~TOwnTransfers();
+  TOwnTransfers(const TOwnTransfers&) = delete;
+  TOwnTransfers& operator=(const TOwnTransfers&) = delete;
+
+ private:
+  bool was_;
+};
 
 }  // namespace cnc

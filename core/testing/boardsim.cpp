@@ -123,6 +123,10 @@ void TBoardSimulator::SetOutTransferHook(std::function<void(const uint8_t*)> hoo
   std::lock_guard lock(mutex_);
   outHook_ = std::move(hook);
 }
+void TBoardSimulator::SetInTransferHook(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  inHook_ = std::move(hook);
+}
 std::vector<uint8_t> TBoardSimulator::ReceivedCodes() const {
   std::lock_guard lock(mutex_);
   return receivedCodes_;
@@ -190,6 +194,13 @@ void TBoardSimulator::Tick() {
     // two packets: the lines keep the last byte meanwhile.
     if (step && havePort_ && Bit(b, k + 3) != Bit(lastPort_, k + 3)) {
       Error("axis " + std::to_string(k + 1) + " stepped in the tick its direction changed (tick " +
+            std::to_string(ticks_ - 1) + ")");
+    }
+    // Some opto-isolated drivers count the trailing edge of the pulse: a
+    // direction line that changes as the pulse ends may count that step
+    // the other way.
+    if (!step && havePort_ && Bit(b, k + 3) != Bit(lastPort_, k + 3) && Bit(lastPort_, k) == Bit(outActive_, k)) {
+      Error("axis " + std::to_string(k + 1) + " changed direction in the tick after its step (tick " +
             std::to_string(ticks_ - 1) + ")");
     }
     if (step && havePort_ && Bit(lastPort_, k) == Bit(outActive_, k)) {
@@ -579,6 +590,14 @@ int TBoardSimulator::ControlTransfer(TUsbHandle* handle, uint8_t requestType, ui
       hook = outHook_;
     }
     if (hook) hook(data);
+  }
+  if (requestType == kInRequestType) {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(mutex_);
+      hook = inHook_;
+    }
+    if (hook) hook();
   }
   std::lock_guard lock(mutex_);
   if (!HandleOk(handle)) return kUsbErrorNoDevice;

@@ -102,6 +102,8 @@ class TBoardSimulator final : public TUsbApi {
   // lock and before the board takes it: a test may hold the transfer there
   // (a hanging transfer) while other threads go on.
   void SetOutTransferHook(std::function<void(const uint8_t* block)> hook);
+  // The same for each status read (IN transfer).
+  void SetInTransferHook(std::function<void()> hook);
   // Codes of every block received, motion packets (0x00) included, in order.
   std::vector<uint8_t> ReceivedCodes() const;
   // Records every replayed port byte (off by default: long programs).
@@ -228,6 +230,7 @@ class TBoardSimulator final : public TUsbApi {
   std::vector<TReceivedBlock> commands_;
   std::vector<uint8_t> receivedCodes_;
   std::function<void(const uint8_t*)> outHook_;
+  std::function<void()> inHook_;
   std::vector<std::vector<uint8_t>> frames_;
   std::vector<TMCode> mcodes_;
   std::vector<TAxisMove> axisMoves_;

@@ -23,9 +23,13 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 constexpr double kTickS = 32e-6;
-// Speeds are measured over 8 ms windows: long against the tick, short
-// against a ramp.
-constexpr int64_t kWindowTicks = 256;
+// Speeds are measured over windows of 8 ms (long against the tick, short
+// against a ramp) and of 33 ms, where a step's quantum no longer hides an
+// acceleration of a slow axis.
+constexpr int64_t kWindowTicks[] = {256, 1024};
+// Float noise at a step that lands exactly on a tick.
+constexpr double kIntervalTolerance = 1e-6;
+constexpr double kSpeedToleranceMmS = 1e-9;
 // Two moves continue each other without a corner when the sine of the turn
 // between them is below this: what a program's six decimals leave of a
 // tangent (a speed change of v * 1e-4 at the joint).
@@ -209,34 +213,58 @@ bool ChainStepsMatch(int32_t made, double targetMm, double stepsPerMm) { return 
 
 std::string CheckChainSpeeds(const std::vector<uint8_t>& bytes, const std::vector<TChainJoin>& joins,
                              const std::function<std::string(int64_t)>& where) {
+  const auto n = static_cast<int64_t>(bytes.size());
   for (int i = 1; i <= 3; ++i) {
     const TAxisStream s = ReadAxis(bytes, i, Ust.OutActive);
-    const std::vector<double> v = WindowSpeedsMmS(s, AxisStepsPerMm[i], kWindowTicks, kTickS);
-    const double quantMmS = 1.0 / (AxisStepsPerMm[i] * kWindowTicks * kTickS);
-    const double limitMmS = AxisSpeedLimit(i) + quantMmS + (AxisBacklashSteps[i] > 0.0 ? quantMmS : 0.0);
-    // The take-up of an axis's play is rounded to whole steps on its own,
-    // on top of the path's rounding: two more quanta.
-    const double takeUpQuantMmS = AxisBacklashSteps[i] > 0.0 ? 2 * quantMmS : 0.0;
-    const double changeMmS = AxisAccel[i] * kWindowTicks * kTickS + 2 * quantMmS + takeUpQuantMmS + kFloorJumpMmS;
-    for (size_t k = 0; k < v.size(); ++k) {
-      const int64_t end = static_cast<int64_t>(k + 1) * kWindowTicks;
-      const auto place = [&] {
-        return "axis " + std::to_string(i) + " window " + std::to_string(k) + " (tick " + std::to_string(end) + ", " +
-               where(end) + ")";
-      };
-      if (std::fabs(v[k]) > limitMmS) {
-        return place() + ": " + std::to_string(v[k]) + " mm/s above the limit " + std::to_string(limitMmS);
+    const double spm = AxisStepsPerMm[i];
+    const double limitMmS = AxisSpeedLimit(i);
+    const auto place = [&](int64_t tick) {
+      return "axis " + std::to_string(i) + " at tick " + std::to_string(tick) + " (" + where(tick) + ")";
+    };
+
+    // Every single interval: a step rhythm is what a drive sees, and a
+    // jump within it is lost in any average.
+    const double minIntervalTicks = 1.0 / (limitMmS * spm * kTickS) - 1.0 - kIntervalTolerance;
+    for (size_t k = 1; k < s.StepTicks.size(); ++k) {
+      const int64_t interval = s.StepTicks[k] - s.StepTicks[k - 1];
+      if (static_cast<double>(interval) < minIntervalTicks) {
+        return place(s.StepTicks[k]) + ": step interval " + std::to_string(interval) + " ticks, the limit allows " +
+               Number(minIntervalTicks, 2);
       }
-      if (k == 0) continue;
-      // A join's jump falls into the change between the window it lies in
-      // and its neighbour.
-      double joinMmS = 0.0;
-      for (const TChainJoin& j : joins) {
-        if (j.Tick >= end - 2 * kWindowTicks && j.Tick < end) joinMmS += Axis(j.JumpMmS, i);
-      }
-      if (std::fabs(v[k] - v[k - 1]) > changeMmS + joinMmS) {
-        return place() + ": speed " + std::to_string(v[k - 1]) + " -> " + std::to_string(v[k]) + " mm/s, beyond " +
-               std::to_string(changeMmS + joinMmS) + " per window";
+    }
+
+    // Speed over windows that slide one tick, with standstill before and
+    // after the stream, and its change over one window's time. One step of
+    // quantisation in a window; two between two windows.
+    const auto at = [&](int64_t t) -> int32_t {
+      if (t <= 0) return 0;
+      return t >= n ? s.Net : s.Position[static_cast<size_t>(t - 1)];
+    };
+    for (const int64_t w : kWindowTicks) {
+      const double windowS = static_cast<double>(w) * kTickS;
+      const double quantMmS = 1.0 / (spm * windowS);
+      // The take-up of an axis's play is rounded to whole steps on its own,
+      // on top of the path's rounding: one more quantum, two for a change.
+      const double takeUpQuantMmS = AxisBacklashSteps[i] > 0.0 ? quantMmS : 0.0;
+      const double speedMmS = limitMmS + quantMmS + takeUpQuantMmS + kSpeedToleranceMmS;
+      const double changeMmS =
+          AxisAccel[i] * windowS + 2 * (quantMmS + takeUpQuantMmS) + kFloorJumpMmS + kSpeedToleranceMmS;
+      size_t nextJoin = 0;
+      for (int64_t t = 1; t <= n + 2 * w; ++t) {
+        const double v = (at(t) - at(t - w)) / (spm * windowS);
+        if (std::fabs(v) > speedMmS) {
+          return place(t) + ": " + Number(v, 2) + " mm/s over " + std::to_string(w) + " ticks, above the limit " +
+                 Number(limitMmS, 2);
+        }
+        const double before = (at(t - w) - at(t - 2 * w)) / (spm * windowS);
+        // A join's jump falls into the change of the windows around it.
+        while (nextJoin < joins.size() && joins[nextJoin].Tick < t - 2 * w) ++nextJoin;
+        double joinMmS = 0.0;
+        for (size_t j = nextJoin; j < joins.size() && joins[j].Tick < t; ++j) joinMmS += Axis(joins[j].JumpMmS, i);
+        if (std::fabs(v - before) > changeMmS + joinMmS) {
+          return place(t) + ": speed " + Number(before, 2) + " -> " + Number(v, 2) + " mm/s over " +
+                 std::to_string(w) + " ticks, beyond " + Number(changeMmS + joinMmS, 2);
+        }
       }
     }
   }

@@ -15,10 +15,16 @@
 //     of the side each axis's motor pushes against;
 //   - the board counted the same, and demonstration mode too, move by move;
 //   - the board saw no protocol error: no step in the tick its direction
-//     line changed, no axis stepping in two adjacent ticks;
-//   - per axis, the speed over windows of 256 ticks (8 ms) stays within the
-//     axis's limit, and changes between windows within its acceleration,
-//     each allowing the quantum of one step per window (two for a change).
+//     line changed, no direction change in the tick after a step, no axis
+//     stepping in two adjacent ticks;
+//   - per axis, every interval between two steps is at least what the
+//     axis's speed limit allows, less one tick of rounding;
+//   - per axis, the speed over windows of 256 and 1024 ticks (8 and 33 ms)
+//     that slide one tick at a time, with standstill before and after the
+//     stream, stays within the axis's limit, and changes over a window's
+//     time within its acceleration, each allowing the quantum of one step
+//     per window (two for a change), and as much again for the take-up of
+//     an axis with play, which is rounded on its own.
 //
 // Random programs draw every choice from a TChoices source: a seeded
 // generator in tests, the fuzzer's bytes in the fuzz target.
@@ -81,11 +87,12 @@ int64_t ChainTickNow(const TBoardSimulator& sim);
 // halves either way.
 bool ChainStepsMatch(int32_t made, double targetMm, double stepsPerMm);
 
-// Per axis, the speed over windows of the replayed port bytes within the
-// axis's limit, and its change between windows within its acceleration
-// (plus a join's jump where a window meets one). `where(tick)` names the
-// place for the message. Empty when every window holds, else the first
-// broken one.
+// Per axis, every step interval of the replayed port bytes within the
+// axis's limit, the speed over sliding windows within it too, and its
+// change over a window's time within its acceleration (plus a join's jump
+// where the windows meet one; joins in the order of their ticks).
+// `where(tick)` names the place for the message. Empty when all of it
+// holds, else the first broken one.
 std::string CheckChainSpeeds(const std::vector<uint8_t>& bytes, const std::vector<TChainJoin>& joins,
                              const std::function<std::string(int64_t)>& where);
 
