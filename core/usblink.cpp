@@ -447,10 +447,11 @@ int32_t ReadStatusBlock(std::array<uint8_t, kStatusSize>& status) {
   }
   std::unique_lock lock(OutboxMutex());
   if (!Connected || !g_courier.Running) return -1;
-  // One read asked for at a time: a GUI thread that asks again while the
-  // board does not answer waits for the same read.
-  if (g_courier.ReadsAsked == g_courier.ReadsDone) ++g_courier.ReadsAsked;
-  const uint64_t asked = g_courier.ReadsAsked;
+  // Every ask is counted, never joined to a read already under way: that
+  // read may have left before a block this caller sent, and a wait for the
+  // board must see the board after its block. The courier serves all asks
+  // made before it takes the link with one read, so asks do not pile up.
+  const uint64_t asked = ++g_courier.ReadsAsked;
   g_courier.Changed.notify_all();
   if (!WaitForCourier(lock, [asked] { return g_courier.ReadsDone >= asked; })) {
     ReportSilence(lock);

@@ -318,6 +318,10 @@ void TBoardSimulator::Receive(const TFromHost& b) {
     case kCmdReset:
       StopMotion();
       paused_ = false;
+      // A reset board drives every output line at its idle level: a step
+      // line a stop left active ends here, not at the next program's first
+      // direction change.
+      if (havePort_) lastPort_ = outIdle_;
       break;
     case kCmdRs485Frame: {
       const size_t n = std::min<size_t>(b[1], 254);
