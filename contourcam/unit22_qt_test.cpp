@@ -6,6 +6,7 @@
 #include "program.h"
 #include "shapes.h"
 #include "testing/sizelimit.h"
+#include "testing/smallscreen.h"
 #include "unit22.h"
 
 #include <QAbstractButton>
@@ -462,10 +463,6 @@ void CamWindowTest::fileSizeLimitGivesAMessageNotAKill() {
 
 namespace {
 
-// Room a window manager's title bar takes from a 1024 x 600 panel.
-constexpr int kTitleBarPx = 30;
-constexpr QSize kSmallScreen(1024, 600 - kTitleBarPx);
-
 // Every visible control of `top` lies inside it and shows its text whole:
 // a button's or a line edit's text within its width, a label's lines
 // within its rectangle, every row and cell of the coordinate grid inside
@@ -505,6 +502,15 @@ void ExpectWhole(QWidget* top, const QString& where) {
   }
 }
 
+// On the panel's own area: the shared check of every program's windows,
+// then this window's own, for what the shared one leaves out (a read-only
+// edit's text, a label inside the window, the grid's rows and cells).
+void ExpectFitsTheScreen(QWidget* top, const QString& shot) {
+  const QStringList problems = qtc::testing::SmallScreenProblems(top, shot);
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  ExpectWhole(top, shot);
+}
+
 void Shoot(QWidget* form, const QString& name) {
   const QByteArray dir = qgetenv("CAM_FIT_SCREENSHOTS");
   if (!dir.isEmpty()) form->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
@@ -523,7 +529,7 @@ void CamWindowTest::fitsA1024x600ScreenWithEveryTextWhole() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.size(), QSize(817, 600));
   QVERIFY(form.minimumSizeHint().width() <= 817);
-  QVERIFY(form.minimumSizeHint().height() <= kSmallScreen.height());
+  QVERIFY(form.minimumSizeHint().height() <= qtc::testing::SmallScreenArea().height());
   ExpectWhole(&form, "start, parameter panel");
   for (QToolButton* b : {form.sb40, form.sb41, form.sb42}) QVERIFY(b->width() >= 41);
   Shoot(&form, "817x600-parameters.png");
@@ -546,27 +552,25 @@ void CamWindowTest::fitsA1024x600ScreenWithEveryTextWhole() {
     QCOMPARE(form.size(), QSize(817, 600));
     ExpectWhole(&form, "kind " + QString::number(kind));
   }
-  for (const QSize size : {kSmallScreen, form.minimumSizeHint()}) {
+  for (const QSize size : {qtc::testing::SmallScreenArea(), form.minimumSizeHint()}) {
     form.resize(size);
     QCoreApplication::processEvents();
     QCOMPARE(form.size(), size);
     form.sbQ3Click();
-    ExpectWhole(&form, QString("at %1x%2, parameters").arg(size.width()).arg(size.height()));
-    Shoot(&form, QString("%1x%2-parameters.png").arg(size.width()).arg(size.height()));
+    const QString at = QString("contourcam-%1x%2").arg(size.width()).arg(size.height());
+    ExpectFitsTheScreen(&form, at + "-parameters");
+    QCOMPARE(form.size(), size);
     form.sbQ3Click();
     form.ShowShapeMode();
     QCoreApplication::processEvents();
-    ExpectWhole(&form, QString("at %1x%2, shapes").arg(size.width()).arg(size.height()));
+    ExpectFitsTheScreen(&form, at + "-shapes");
+    QCOMPARE(form.size(), size);
     form.sbHideClick();
   }
   // The coordinate dialog at its size.
-  form.Form23->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.Form23));
   form.Form23->eR->setVisible(true);
   form.Form23->bR->setVisible(true);
-  QCoreApplication::processEvents();
-  ExpectWhole(form.Form23, "coordinate dialog");
-  Shoot(form.Form23, "coordinate-dialog.png");
+  ExpectFitsTheScreen(form.Form23, "contourcam-coordinate-dialog");
   form.Form23->hide();
 }
 

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "cncglobals.h"
 #include "planner.h"
@@ -23,11 +22,6 @@ namespace cncctl {
 // The move the block executor hands to the planner for `block` (its Delta
 // already Target - Start), at `feedPercent` of the programmed feed.
 cnc::TArcTrackParam BlockMove(const cnc::TGCommand& block, int32_t feedPercent);
-
-// True when a number on the line runs straight into an E or e followed by
-// a digit or a sign (X1E-5, X1.5e+02), outside comments: the interpreter
-// would read X as 1 and skip the rest.
-bool HasExponentNumber(std::string_view line);
 
 // Plans, one after the other, the moves a run makes of a program's blocks,
 // carrying the step residue from move to move as the run does.

@@ -135,18 +135,5 @@ TEST_F(LoadCheckTest, TheCheckLeavesThePlannerAsItFoundIt) {
   cnc::Hooks.ShowStepResidue.Unbind();
 }
 
-TEST(ExponentNumber, ANumberRunningIntoAnEAndADigitOrSign) {
-  struct Case {
-    const char* line;
-    bool exponent;
-  } cases[] = {
-      {"X1E-5", true},   {"G1 X1.5E3", true}, {"Y2.E+1", true}, {"X1E5", true},
-      {"X1 E-5", false}, {"X1E", false},      {"XE5", false},   {"(X1E5) X1", false},
-      {"[1E5] X1", false}, {"X1 ; 1E5", false}, {"G1 X1e-5", true}, {"X1EA", false},
-      {"G1 X1.5e+02 Y1e-05", true}, {"Y2.e3", true}, {"X1 e-5", false}, {"(x1e5) X1", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HasExponentNumber(c.line), c.exponent) << c.line;
-}
-
 }  // namespace
 }  // namespace cncctl

@@ -5,6 +5,7 @@
 #include "garray.h"
 #include "gcode.h"
 #include "loadcheck.h"
+#include "numtext.h"
 #include "qnumtext.h"
 #include "qtext.h"
 #include "run.h"
@@ -206,7 +207,7 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
       cmd = interpreted;
     }
     cmd.Start = cmd.Target;
-    if (HasExponentNumber(lines[i])) {
+    if (numtext::HasExponentNumber(lines[i])) {
       host.ShowNotice(Text(texts::kExponentNumber) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
     }

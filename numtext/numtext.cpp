@@ -165,7 +165,11 @@ std::string FormatStamp(const TStamp& when) {
   return out;
 }
 
+// Comments follow the interpreter's rule: ( or [ opens one, the next ) or ]
+// closes it, an open one runs to the end; ; ends the line.
 bool HasExponentNumber(std::string_view line) {
+  // Most lines have no E at all, and the loader asks of every line.
+  if (line.find_first_of("Ee") == std::string_view::npos) return false;
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   bool inComment = false;
   for (std::size_t i = 0; i < line.size(); ++i) {

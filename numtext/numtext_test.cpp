@@ -75,6 +75,11 @@ TEST(HasExponentNumber, EitherCaseOutsideComments) {
       {"G1 X1E1 Y5", true}, {"G1 X1e1", true}, {"G0 Y2.5e-3", true}, {"G0 Z.E+2", true},
       {"G1 X1 E1", false}, {"(X1E1)", false}, {"G1 X1 ; X1e1", false}, {"G1 X1E", false},
       {"M5 (Spindle stop)", false}, {"G0 X10 Y5", false}, {"G1 Xe1", false},
+      {"X1E-5", true},   {"G1 X1.5E3", true}, {"Y2.E+1", true}, {"X1E5", true},
+      {"X1 E-5", false}, {"X1E", false},   {"XE5", false},   {"(X1E5) X1", false},
+      {"[1E5] X1", false}, {"X1 ; 1E5", false}, {"G1 X1e-5", true}, {"X1EA", false},
+      {"G1 X1.5e+02 Y1e-05", true}, {"Y2.e3", true}, {"X1 e-5", false}, {"(x1e5) X1", false},
+      {"(open comment X1E5", false}, {"(a) X1E5", true}, {"[a) X1E5", true},
   };
   for (const auto& c : cases) EXPECT_EQ(HasExponentNumber(c.line), c.refused) << c.line;
 }
