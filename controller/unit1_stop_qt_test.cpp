@@ -406,7 +406,8 @@ void Unit1StopTest::aResumedJobLiftsTheToolBeforeTheSpindleStarts() {
     QCOMPARE(a.At.Z, topZ);
   }
   QVERIFY(started);
-  QVERIFY(b.sim.ProtocolErrors().empty());
+  const auto errors = b.sim.ProtocolErrors();
+  QVERIFY2(errors.empty(), errors.empty() ? "" : errors.front().c_str());
 }
 
 void Unit1StopTest::liftsAndTheDescentWaitForTheBoard_data() {
