@@ -181,6 +181,11 @@ void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
   // The Digital mode shows the arrow panel; its buttons are placed once its
   // layout has run.
   QVERIFY(form.gbJoy->isVisible());
+  // Until the status display first reads the board, the position is the
+  // saved one: its tick is held back here, or a slow machine lets it come
+  // before the hover. The tab's deferred redraw starts it: that comes first.
+  QTRY_VERIFY(!form.TimerDelay->isActive());
+  form.TimerUSB->stop();
   QCoreApplication::processEvents();
   const int32_t x0 = board.Counters().X;
   QCOMPARE(x0, 4938);
@@ -191,6 +196,7 @@ void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
   QCOMPARE(Cell(form.sgXYZJoy, 2, 1), QString("14.346"));
   QTRY_COMPARE(board.Counters().X - x0, 400);
   QCOMPARE(cnc::JogRecord.Motion, 1);
+  form.TimerUSB->start();
 
   // Once the status display has read the board, the targets count from the
   // step the board stands on: 5338 steps, X 13.345.

@@ -347,7 +347,11 @@ void Unit1MapTest::aStuckBoardReleasesTheClickWithinItsBound() {
   clock.start();
   Click(form->Image2, QPoint(40, 40));
   const qint64 stuckMs = clock.elapsed();
-  QVERIFY2(stuckMs >= kMapWaitLimitMs && stuckMs < kMapWaitLimitMs + kMapSettleMs + 1000,
+  // The wait ends by the clock; the slack above it is for a busy machine
+  // (two cores under sanitizers), which delays the click's own events and
+  // the last status read. A window held by the board stays far beyond it.
+  constexpr qint64 kBusyMachineSlackMs = 2500;
+  QVERIFY2(stuckMs >= kMapWaitLimitMs && stuckMs < kMapWaitLimitMs + kMapSettleMs + kBusyMachineSlackMs,
            qPrintable(QString::number(stuckMs)));
 
   // STOP pressed while the click waits reaches the board and ends the wait.

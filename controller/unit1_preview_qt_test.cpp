@@ -344,24 +344,29 @@ void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
   int idleHeight = form.P2->height(), runHeight = 0;
   QList<int> runRows;
   bool traceOnPass = false;
-  QTimer poll;
-  connect(&poll, &QTimer::timeout, &form, [&] {
-    // On the pass at Y 2, a millimetre in (slow, so a busy machine sees it
-    // too): its block has been drawn, and the tool is clear of the edge.
-    if (looked || cnc::PosSteps.Y != cnc::Round(2 * cnc::AxisStepsPerMm[2]) ||
-        cnc::PosSteps.X < cnc::Round(cnc::AxisStepsPerMm[1]))
-      return;
-    looked = true;
-    runHeight = form.P2->height();
-    runRows = ScreenRowsOf(form.P2, shownPicture(), x);
-    form.TimerUSBTimer();
-    const QImage traced = shownPicture();
-    const int top = runRows.isEmpty() ? 0 : form.P2->mapFromGlobal(QPoint(0, runRows.first())).y();
-    traceOnPass = AnyPixel(traced, QRect(0, top - 1, traced.width(), 3), kYellow);
-    cnc::StopFlag = true;  // seen enough: the rapid to Y 100 is not waited for
-  });
-  poll.start(10);
+  // Looked at from the run's own yields to the window (every few dozen
+  // steps), not from a timer: with the tests' virtual sleep the
+  // demonstration crosses the pass in a few milliseconds, so a timer sees
+  // it only by luck, while a yield always comes while the tool is on it.
+  const cnc::THook<void()> events = cnc::Hooks.ProcessMessages;
+  cnc::Hooks.ProcessMessages = [&] {
+    // On the pass at Y 2, a millimetre in: its block has been drawn, and
+    // the tool is clear of the edge.
+    if (!looked && cnc::PosSteps.Y == cnc::Round(2 * cnc::AxisStepsPerMm[2]) &&
+        cnc::PosSteps.X >= cnc::Round(cnc::AxisStepsPerMm[1])) {
+      looked = true;
+      runHeight = form.P2->height();
+      runRows = ScreenRowsOf(form.P2, shownPicture(), x);
+      form.TimerUSBTimer();
+      const QImage traced = shownPicture();
+      const int top = runRows.isEmpty() ? 0 : form.P2->mapFromGlobal(QPoint(0, runRows.first())).y();
+      traceOnPass = AnyPixel(traced, QRect(0, top - 1, traced.width(), 3), kYellow);
+      cnc::StopFlag = true;  // seen enough: the rapid to Y 100 is not waited for
+    }
+    events();
+  };
   QTest::mouseClick(form.bGo, Qt::LeftButton);
+  cnc::Hooks.ProcessMessages = events;
   QVERIFY2(looked, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(cnc::PosSteps.X).arg(cnc::PosSteps.Y).arg(StopLine).arg(form.Edit4->text())));
   QVERIFY2(runHeight > idleHeight, qPrintable(QStringLiteral("%1 %2").arg(idleHeight).arg(runHeight)));
   QCOMPARE(runRows, idleRows);

@@ -163,9 +163,18 @@ void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
   SetCell(f.sgUst, 1, cncctl::kRowMaxFeed, QStringLiteral("1500"));
   SetCell(f.sgInput, 1, 7, QStringLiteral("1"));
   f.bApply->click();
-  const auto commands = scope.Board().Commands();
-  QCOMPARE(commands.size(), before + 1);
-  const cnc::TFromHost& b = commands.back().Block;
+  // A block meeting the link taken by the worker goes with the worker's
+  // next transfer: the board may get it a little later.
+  const auto settingsSent = [&] {
+    std::vector<cnc::TFromHost> sent;
+    const auto commands = scope.Board().Commands();
+    for (size_t i = before; i < commands.size(); ++i) {
+      if (commands[i].Block[0] == 0x08) sent.push_back(commands[i].Block);
+    }
+    return sent;
+  };
+  QTRY_COMPARE(settingsSent().size(), size_t(1));
+  const cnc::TFromHost b = settingsSent().back();
   QCOMPARE(int(b[0]), 0x08);
   QCOMPARE(int(b[8]), 0x04);   // the stop button's input is active high now
   QCOMPARE(int(b[11] | (b[12] << 8)), 200);  // 1500 mm/min at 400 steps/mm

@@ -316,10 +316,20 @@ void MillcalcWindowTest::resultGridOpensTheDialogOnTheSecondClick() {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     QCoreApplication::processEvents();
   };
+  const auto focusIn = [](QWidget* grid) {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr && (w == grid || grid->isAncestorOf(w));
+  };
 
+  // The window's first focus comes with its activation, which a busy
+  // machine may deliver after the clicks: a focus taken from the result
+  // grid then disarms it. The clicks wait for it.
+  QTRY_VERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == &form);
   click(form.sg1, 5);  // work in the input grid first (depth: dialog)
   QTRY_COMPARE(dialog.calls.size(), 1);
+  QTRY_VERIFY(focusIn(form.sg1));
   click(form.sg2, 0);
+  QTRY_VERIFY(focusIn(form.sg2));
   QTRY_VERIFY(form.Sg2Armed());
   QCOMPARE(dialog.calls.size(), 1);  // entering opens nothing
 
