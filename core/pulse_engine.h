@@ -395,16 +395,13 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     }
     maxTotal = std::max(maxTotal, total[i]);
   }
-  const double accel = LineDominantAccel(m) * shrink;
-  const double dv = accel * dt;
-  const double vmax = m.AxisSpeed[d] * shrink;
-  const double vfloor = std::min(kFloorMmS, vmax);
+  double accel = LineDominantAccel(m) * shrink;
+  double vmax = m.AxisSpeed[d] * shrink;
 
   f3g dir;
   for (int i = 1; i <= 3; ++i) dir[i] = m.Delta[i] / m.Length;
   double v0 = std::min(std::max(m.StartSpeed[d], 0.0), vmax);
   v0 = std::min(v0, EntryLimitMmS(entryMmS, dir) * dirCos);
-  const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
   TAxisDrive drive[3];
   BeginDrives(drive, e);
 
@@ -420,7 +417,21 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     drive[i].PointTo(sign[i], e);
   }
   e.EndTick();
-  bool holding = v0 == 0.0 && (drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp());
+  const bool takingUp = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+  bool holding = v0 == 0.0 && takingUp;
+  // A straight path turns no axis round after its direction tick, so a
+  // take-up runs while it moves only when one is under way now and the
+  // path does not wait for it (a carried one, or a reversal at a joined
+  // start). Otherwise the path has each axis's whole speed and
+  // acceleration; it starts and ends at the planned junction speeds, within
+  // both.
+  if (m.TakeUpReserve && !(takingUp && !holding)) {
+    accel = LineDominantAccel(m, false) * shrink;
+    vmax = std::max(vmax, LinePathSpeedLimit(m, false) * dirCos * shrink);
+  }
+  const double dv = accel * dt;
+  const double vfloor = std::min(kFloorMmS, vmax);
+  const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
 
   // Enough ticks to cover the distance at the floor speed, every step at the
   // slowest rate and the take-ups; the loop never needs them, but it can
