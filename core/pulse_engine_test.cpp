@@ -213,27 +213,27 @@ TEST_F(PulseEngineTest, JoinedOnBothSidesRunsAtCruiseThroughout) {
 }
 
 // A feed line keeps a share of an axis's speed and acceleration for a take-up
-// of its play only where one runs while its path moves: a reversal at a
-// joined start. From standstill the path waits for the take-up, and a joined
-// start that turns no axis round has none: both get the whole of the axis,
-// which is machining time on every corner of a program.
-TEST_F(PulseEngineTest, FeedLineWithPlayKeepsTheTakeUpShareOnlyWhereOneRides) {
+// of its play only while one runs with its path moving: after a reversal at
+// a joined start, until the take-up is over. From standstill the path waits
+// for the take-up, and a joined start that turns no axis round has none:
+// the whole of the axis, which is machining time on every corner.
+TEST_F(PulseEngineTest, FeedLineWithPlayKeepsTheTakeUpShareOnlyWhileOneRides) {
   Ust.Backlash = {4, 0, 0};
   LoadPlannerTables(Ust);
   struct Case {
     const char* name;
     double startMmS;
     bool pushingForward;  // the motor already pushes the way the line goes
-    double peakMmS;       // the path's top speed
-    double seconds;       // take-up, ramps and cruise; 0: a take-up rides
+    double seconds;       // take-up, ramps and cruise
   } cases[] = {
       // 4 steps of play at 100 mm/s^2: 0.02 s; 20 mm at 30 mm/s with 0.3 s
       // ramps each way: 0.967 s.
-      {"from standstill", 0.0, false, 30.0, 0.987},
+      {"from standstill", 0.0, false, 0.987},
       // 0.075 s up to 30 mm/s, 0.3 s down, 13.53 mm between.
-      {"joined, no reversal", 22.5, true, 30.0, 0.826},
-      // The path keeps 0.75 of the speed for the take-up on top of it.
-      {"joined, reversing", 22.5, false, 22.5, 0.0},
+      {"joined, no reversal", 22.5, true, 0.826},
+      // The take-up at half the acceleration, 0.028 s with the path at
+      // 22.5 mm/s (0.63 mm), then as above.
+      {"joined, reversing", 22.5, false, 0.833},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,15 +250,12 @@ TEST_F(PulseEngineTest, FeedLineWithPlayKeepsTheTakeUpShareOnlyWhereOneRides) {
       ASSERT_GE(x.StepTicks[k] - x.StepTicks[k - 1], pulse_detail::MinStepGapTicks(1)) << "step " << k;
     }
     const std::vector<double> v = WindowSpeeds(x, 400);
-    const double peak = *std::max_element(v.begin(), v.end());
-    EXPECT_LE(peak, 30.0 + QuantMmS(400));
+    EXPECT_NEAR(*std::max_element(v.begin(), v.end()), 30.0, QuantMmS(400));
     EXPECT_LE(WorstAccel(v, 400), 100.0 * 1.01);
-    if (c.seconds == 0.0) {
-      // Only the take-up's own steps on top of the path's speed.
-      EXPECT_LE(peak, c.peakMmS + 4.0 * QuantMmS(400));
-      continue;
+    // While the take-up rides, only its own steps on top of the path.
+    if (c.startMmS > 0.0) {
+      EXPECT_LE(v.front(), c.startMmS + 4.0 * QuantMmS(400));
     }
-    EXPECT_NEAR(peak, c.peakMmS, QuantMmS(400));
     EXPECT_NEAR(rec.Bytes.size() * kTickS, c.seconds, 0.02);
   }
 }
