@@ -32,7 +32,9 @@
 //   arcs and feed lines leave an axis with play a share of its speed and
 //   acceleration for the take-up that pulse generation runs while the path
 //   moves (TakeUpReserve); rapids start from standstill, where the path
-//   waits for the take-up, and use all of both.
+//   waits for the take-up, and use all of both. A feed line's share is
+//   planned for its junctions; pulse generation gives it back to the path
+//   where no take-up rides on the line, or once it is over.
 //
 // Arcs run at constant angular speed MaxAngSpeed (rad/s) with a trapezoid of
 // AngAccel; their speed never exceeds the feed, the centripetal limit
