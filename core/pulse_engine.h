@@ -432,7 +432,9 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   bool reserved = m.TakeUpReserve && takingUp && !holding;
   const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
   const double freeAccel = m.TakeUpReserve ? LineDominantAccel(m, false) * shrink : accel;
-  const double freeVmax = m.TakeUpReserve ? std::max(vmax, LinePathSpeedLimit(m, false) * dirCos * shrink) : vmax;
+  // The planned top speed (a short line's peak included) raised by what the
+  // share took off the cruise: without play, the plan as it stands.
+  const double freeVmax = m.TakeUpReserve ? vmax * (LinePathSpeedLimit(m, false) / LinePathSpeedLimit(m, true)) : vmax;
   if (!reserved) {
     accel = freeAccel;
     vmax = freeVmax;
