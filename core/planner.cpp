@@ -122,21 +122,38 @@ double ArcAxisAccel(int axis) {
   return AxisBacklashSteps[axis] > 0.0 ? AxisAccel[axis] * (1.0 - pulse_detail::kTakeUpAccelShare) : AxisAccel[axis];
 }
 
-double MoveAxisAccel(const TArcTrackParam& m, int axis) {
-  return m.TakeUpReserve ? ArcAxisAccel(axis) : AxisAccel[axis];
+namespace {
+
+double AxisAccelFor(bool reserve, int axis) { return reserve ? ArcAxisAccel(axis) : AxisAccel[axis]; }
+
+double AxisSpeedLimitFor(bool reserve, int axis) {
+  const bool share = reserve && AxisBacklashSteps[axis] > 0.0;
+  return (share ? 1.0 - pulse_detail::kTakeUpRateShare : 1.0) * AxisSpeedLimit(axis);
 }
 
-double MoveAxisSpeedLimit(const TArcTrackParam& m, int axis) {
-  const bool reserve = m.TakeUpReserve && AxisBacklashSteps[axis] > 0.0;
-  return (reserve ? 1.0 - pulse_detail::kTakeUpRateShare : 1.0) * AxisSpeedLimit(axis);
-}
+}  // namespace
 
-double LineDominantAccel(const TArcTrackParam& m) {
-  double a = MoveAxisAccel(m, m.Dominant);
+double MoveAxisAccel(const TArcTrackParam& m, int axis) { return AxisAccelFor(m.TakeUpReserve, axis); }
+
+double MoveAxisSpeedLimit(const TArcTrackParam& m, int axis) { return AxisSpeedLimitFor(m.TakeUpReserve, axis); }
+
+double LineDominantAccel(const TArcTrackParam& m) { return LineDominantAccel(m, m.TakeUpReserve); }
+
+double LineDominantAccel(const TArcTrackParam& m, bool reserve) {
+  double a = AxisAccelFor(reserve, m.Dominant);
   for (int i = 1; i <= 3; ++i) {
-    if (m.Ratio[i] > 0.0) a = std::min(a, MoveAxisAccel(m, i) / m.Ratio[i]);
+    if (m.Ratio[i] > 0.0) a = std::min(a, AxisAccelFor(reserve, i) / m.Ratio[i]);
   }
   return a;
+}
+
+double LinePathSpeedLimit(const TArcTrackParam& m, bool reserve) {
+  double pathMmS = m.Motion == 1 ? m.Feed : AxisRapidSpeed[m.Dominant];
+  for (int i = 1; i <= 3; ++i) {
+    if (m.Delta[i] == 0.0) continue;
+    pathMmS = std::min(pathMmS, AxisSpeedLimitFor(reserve, i) / (std::fabs(m.Delta[i]) / m.Length));
+  }
+  return pathMmS;
 }
 
 bool PlanMove(TArcTrackParam& m) {
@@ -194,12 +211,11 @@ bool PlanLine(TArcTrackParam& m) {
   const int d = m.Dominant;
 
   // Path speed and path acceleration that keep every axis within its limits.
-  double pathMmS = m.Motion == 1 ? m.Feed : AxisRapidSpeed[d];
+  double pathMmS = LinePathSpeedLimit(m, m.TakeUpReserve);
   double pathAccelMmS2 = MoveAxisAccel(m, d) * m.Length / std::fabs(m.Delta[d]);
   for (int i = 1; i <= 3; ++i) {
     if (m.Delta[i] == 0.0) continue;
     const double dirCos = std::fabs(m.Delta[i]) / m.Length;
-    pathMmS = std::min(pathMmS, MoveAxisSpeedLimit(m, i) / dirCos);
     pathAccelMmS2 = std::min(pathAccelMmS2, MoveAxisAccel(m, i) / dirCos);
   }
   for (int i = 1; i <= 3; ++i) {

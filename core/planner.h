@@ -32,7 +32,9 @@
 //   arcs and feed lines leave an axis with play a share of its speed and
 //   acceleration for the take-up that pulse generation runs while the path
 //   moves (TakeUpReserve); rapids start from standstill, where the path
-//   waits for the take-up, and use all of both.
+//   waits for the take-up, and use all of both. A feed line's share is
+//   planned for its junctions; pulse generation gives it back to the path
+//   where no take-up rides on the line, or once it is over.
 //
 // Arcs run at constant angular speed MaxAngSpeed (rad/s) with a trapezoid of
 // AngAccel; their speed never exceeds the feed, the centripetal limit
@@ -167,6 +169,14 @@ double ArcAxisAccel(int axis);
 // Acceleration (mm/s^2) of a line's dominant axis that keeps every axis
 // within its own AxisAccel, less the take-up's share where m reserves it.
 double LineDominantAccel(const TArcTrackParam& m);
+// The same with the take-up's share kept or not, whatever m reserves: a line
+// that starts from standstill waits for every take-up before its path moves
+// and meets no reversal on its way, so nothing needs the share.
+double LineDominantAccel(const TArcTrackParam& m, bool reserve);
+// The path speed (mm/s) a planned line may cruise at: its feed (a rapid: the
+// dominant axis's speed), within every moving axis's speed limit, less the
+// take-up's share on axes with play where `reserve`.
+double LinePathSpeedLimit(const TArcTrackParam& m, bool reserve);
 // What an axis of a planned move may use of its acceleration (mm/s^2) and
 // its speed limit (mm/s): all of it, or without the take-up's share where
 // the move reserves one and the axis has play.

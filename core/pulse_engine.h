@@ -291,6 +291,9 @@ class TAxisDrive {
   // stream.
   int32_t Offset() const { return busy_ ? RoundFast(play_.Pos) : play_.To; }
   bool TakingUp() const { return busy_; }
+  // No take-up under way and the motor on its target: nothing of a take-up
+  // is left to add to the path's steps.
+  bool Settled() const { return !busy_ && pos_ == restTarget_; }
   int Side() const { return play_.Side; }
   int32_t Made() const { return pos_; }
   // The path is at `final` and the motor has caught up with the take-up;
@@ -395,16 +398,13 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     }
     maxTotal = std::max(maxTotal, total[i]);
   }
-  const double accel = LineDominantAccel(m) * shrink;
-  const double dv = accel * dt;
-  const double vmax = m.AxisSpeed[d] * shrink;
-  const double vfloor = std::min(kFloorMmS, vmax);
+  double accel = LineDominantAccel(m) * shrink;
+  double vmax = m.AxisSpeed[d] * shrink;
 
   f3g dir;
   for (int i = 1; i <= 3; ++i) dir[i] = m.Delta[i] / m.Length;
   double v0 = std::min(std::max(m.StartSpeed[d], 0.0), vmax);
   v0 = std::min(v0, EntryLimitMmS(entryMmS, dir) * dirCos);
-  const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
   TAxisDrive drive[3];
   BeginDrives(drive, e);
 
@@ -420,7 +420,27 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     drive[i].PointTo(sign[i], e);
   }
   e.EndTick();
-  bool holding = v0 == 0.0 && (drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp());
+  const bool takingUp = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
+  bool holding = v0 == 0.0 && takingUp;
+  // A straight path turns no axis round after its direction tick, so a
+  // take-up runs while it moves only when one is under way now and the
+  // path does not wait for it (a carried one, or a reversal at a joined
+  // start). Then the path keeps the take-up's share until every motor has
+  // caught up with its take-up; from there on, and from the start where
+  // none rides, it has each axis's whole speed and acceleration. It starts
+  // and ends at the planned junction speeds, within both.
+  bool reserved = m.TakeUpReserve && takingUp && !holding;
+  const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
+  const double freeAccel = m.TakeUpReserve ? LineDominantAccel(m, false) * shrink : accel;
+  // The planned top speed (a short line's peak included) raised by what the
+  // share took off the cruise: without play, the plan as it stands.
+  const double freeVmax = m.TakeUpReserve ? vmax * (LinePathSpeedLimit(m, false) / LinePathSpeedLimit(m, true)) : vmax;
+  if (!reserved) {
+    accel = freeAccel;
+    vmax = freeVmax;
+  }
+  double dv = accel * dt;
+  const double vfloor = std::min(kFloorMmS, vmax);
 
   // Enough ticks to cover the distance at the floor speed, every step at the
   // slowest rate and the take-ups; the loop never needs them, but it can
@@ -439,6 +459,13 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     if (holding) {
       holding = drive[0].TakingUp() || drive[1].TakingUp() || drive[2].TakingUp();
     } else {
+      // Not once braking: a brake begun at the share ends as planned.
+      if (reserved && !braking && drive[0].Settled() && drive[1].Settled() && drive[2].Settled()) {
+        reserved = false;
+        accel = freeAccel;
+        vmax = freeVmax;
+        dv = accel * dt;
+      }
       // Brake where v^2 - ve^2 = 2a(D - s), looking one tick ahead at the
       // speed this tick would run at: a brake begun a tick late reaches the
       // end above the junction speed and stops there at once (up to a few

@@ -212,6 +212,54 @@ TEST_F(PulseEngineTest, JoinedOnBothSidesRunsAtCruiseThroughout) {
   EXPECT_NEAR(out.ExitVelocityMmS[1], 20.0, 1e-9);
 }
 
+// A feed line keeps a share of an axis's speed and acceleration for a take-up
+// of its play only while one runs with its path moving: after a reversal at
+// a joined start, until the take-up is over. From standstill the path waits
+// for the take-up, and a joined start that turns no axis round has none:
+// the whole of the axis, which is machining time on every corner.
+TEST_F(PulseEngineTest, FeedLineWithPlayKeepsTheTakeUpShareOnlyWhileOneRides) {
+  Ust.Backlash = {4, 0, 0};
+  LoadPlannerTables(Ust);
+  struct Case {
+    const char* name;
+    double startMmS;
+    bool pushingForward;  // the motor already pushes the way the line goes
+    double seconds;       // take-up, ramps and cruise
+  } cases[] = {
+      // 4 steps of play at 100 mm/s^2: 0.02 s; 20 mm at 30 mm/s with 0.3 s
+      // ramps each way: 0.967 s.
+      {"from standstill", 0.0, false, 0.987},
+      // 0.075 s up to 30 mm/s, 0.3 s down, 13.53 mm between.
+      {"joined, no reversal", 22.5, true, 0.826},
+      // The take-up at half the acceleration, 0.028 s with the path at
+      // 22.5 mm/s (0.63 mm), then as above.
+      {"joined, reversing", 22.5, false, 0.833},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TArcTrackParam m = Planned(1, {{20, 0, 0}}, 30);
+    SetMoveSpeeds(m, c.startMmS, 0);
+    TRecorder rec;
+    rec.Play[0] = 4;
+    if (c.pushingForward) rec.SetDir(1, 1);
+    EmitLine(m, f3g{{c.startMmS, 0, 0}}, rec);
+    const TAxisTrace x = Trace(rec.Bytes, 1);
+    EXPECT_EQ(x.Net, c.pushingForward ? 8000 : 8000 + 4);
+    EXPECT_FALSE(x.ConsecutiveSteps);
+    for (size_t k = 1; k < x.StepTicks.size(); ++k) {
+      ASSERT_GE(x.StepTicks[k] - x.StepTicks[k - 1], pulse_detail::MinStepGapTicks(1)) << "step " << k;
+    }
+    const std::vector<double> v = WindowSpeeds(x, 400);
+    EXPECT_NEAR(*std::max_element(v.begin(), v.end()), 30.0, QuantMmS(400));
+    EXPECT_LE(WorstAccel(v, 400), 100.0 * 1.01);
+    // While the take-up rides, only its own steps on top of the path.
+    if (c.startMmS > 0.0) {
+      EXPECT_LE(v.front(), c.startMmS + 4.0 * QuantMmS(400));
+    }
+    EXPECT_NEAR(rec.Bytes.size() * kTickS, c.seconds, 0.02);
+  }
+}
+
 // A junction speed is only honoured when the previous move really ended at
 // it, in a direction that does not turn back.
 TEST_F(PulseEngineTest, StartNeverExceedsThePreviousExit) {
