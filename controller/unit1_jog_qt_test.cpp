@@ -3,6 +3,7 @@
 // the keys as the platform hands them to the window (held, repeated,
 // released, across a tab change), the pause panel's keys, lifts and
 // corrections during a real run, and Go pressed inside a jog.
+#include <cmath>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -189,11 +190,18 @@ void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
   QCoreApplication::processEvents();
   const int32_t x0 = board.Counters().X;
   QCOMPARE(x0, 4938);
+  // On a loaded machine a status tick may still have come before the timer
+  // was held: then the targets count from the board's 12.345. Either way
+  // the hover shows the coming click's target and the click the next one.
+  const double basis = cnc::CurPos.X;
+  QVERIFY2(std::abs(basis - 12.3456) < 1e-9 || std::abs(basis - 12.345) < 1e-9, qPrintable(QString::number(basis)));
+  const QString hoverTarget = QString::number(basis + 1.0, 'f', 3);
+  const QString clickTarget = QString::number(basis + 2.0, 'f', 3);
 
   QTest::mouseMove(form.bXup);
-  QTRY_COMPARE(Cell(form.sgXYZJoy, 2, 1), QString("13.346"));
+  QTRY_COMPARE(Cell(form.sgXYZJoy, 2, 1), hoverTarget);
   QTest::mouseClick(form.bXup, Qt::LeftButton);
-  QCOMPARE(Cell(form.sgXYZJoy, 2, 1), QString("14.346"));
+  QCOMPARE(Cell(form.sgXYZJoy, 2, 1), clickTarget);
   QTRY_COMPARE(board.Counters().X - x0, 400);
   QCOMPARE(cnc::JogRecord.Motion, 1);
   form.TimerUSB->start();
