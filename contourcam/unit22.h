@@ -54,6 +54,10 @@ class TForm22;
 // written as a move no counter can count.
 inline constexpr double kMaxCoordMm = 2147483.0;
 
+// A tool button with one of the window's texts, as its panels and the
+// coordinate dialog make them.
+QToolButton* ToolButton(const char* text, QWidget* parent);
+
 // The coordinate dialog: the current element's target (a circle's centre)
 // and radius typed as numbers. Its handlers work on the main window's
 // element; a text that is not a number is reported and changes nothing.
