@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
 #include <QToolButton>

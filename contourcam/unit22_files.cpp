@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QStringList>
 #include <QToolButton>
 

@@ -3,7 +3,9 @@
 #include "unit22.h"
 #include "unit22_internal.h"
 
+#include "camparams.h"
 #include "camtexts.h"
+#include "floatedit.h"
 #include "msgbox.h"
 #include "program.h"
 #include "qnumtext.h"
