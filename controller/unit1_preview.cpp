@@ -79,9 +79,9 @@ void TForm1::RedrawPreview(bool full) {
   if (PrevBmp.size() != QSize(2000, 2000)) P1Resize();
   {
     cnc::QPainterCanvas canvas(PrevBmp);
-    // A full pass leaves CurrentCmd at the program's end, and during a run
-    // the block grid shows the run's blocks from it: the image keeps its
-    // program until the run ends.
+    // A full pass hands its end state to CurrentCmd, which a run or a
+    // resume keeps for the block grid and builds its moves in: the image
+    // keeps its program until the run ends.
     if (full && !RunBusy()) {
       cnc::ClearCanvas(canvas);
       DrawPreviewProgram(canvas, PreviewLines(lb1));
