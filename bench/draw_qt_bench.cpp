@@ -30,18 +30,12 @@ const std::vector<std::string>& Program() {
   return program;
 }
 
-void StartProgram() {
-  cnc::CurrentCmd = cnc::TGCommand{};
-  cnc::CurrentCmd.Units = 21;
-  cnc::CurrentCmd.Comp = 40;
-}
 
 // The loader's part, done once outside every timing: the program's box, the
 // fitted view and a radius for every tool, so compensated blocks draw their
 // offset path too.
 void SetUpView() {
   cnc::ResetCoreGlobals();
-  StartProgram();
   cnc::ProgramBox = cnc::testing::MeasureProgram(Program());
   cnc::ToolRadius.fill(3.0);
   cnc::Hooks.PreviewPanelHeight = [] { return kImageSize; };
@@ -55,12 +49,9 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 // One pass of the interpreter alone, as the preview runs it.
 double InterpretPass() {
   const auto t0 = std::chrono::steady_clock::now();
-  StartProgram();
-  for (const auto& line : Program()) {
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-    cnc::ParseGcodeLine(line);
-  }
-  benchmark::DoNotOptimize(cnc::CurrentCmd);
+  cnc::TInterpreter interp(cnc::TPosition{});
+  for (const auto& line : Program()) interp.NextLine(line);
+  benchmark::DoNotOptimize(interp.Record());
   return Seconds(t0);
 }
 
@@ -68,11 +59,11 @@ double InterpretPass() {
 double DrawPass(QImage& image, double minZ) {
   const auto t0 = std::chrono::steady_clock::now();
   cnc::ProgramBox.MinZ = minZ;
-  StartProgram();
+  cnc::TInterpreter interp(cnc::TPosition{});
   {
     cnc::QPainterCanvas canvas(image);
     cnc::ClearCanvas(canvas);
-    for (const auto& line : Program()) cnc::ParseAndDrawLine(line, canvas);
+    for (const auto& line : Program()) cnc::ParseAndDrawLine(interp.Record(), line, canvas);
   }
   benchmark::DoNotOptimize(image.constBits());
   return Seconds(t0);

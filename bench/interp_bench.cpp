@@ -28,14 +28,10 @@ void BM_InterpretProgram(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     cnc::ResetCoreGlobals();
-    cnc::CurrentCmd.Units = 21;
-    cnc::CurrentCmd.Comp = 40;
+    cnc::TInterpreter interp(cnc::TPosition{});
     std::size_t failed = 0;
-    for (const auto& line : program) {
-      cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-      failed += cnc::ParseGcodeLine(line) < 0;
-    }
-    benchmark::DoNotOptimize(cnc::CurrentCmd);
+    for (const auto& line : program) failed += interp.NextLine(line) < 0;
+    benchmark::DoNotOptimize(interp.Record());
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     gBestLinesPerS = std::max(gBestLinesPerS, static_cast<double>(program.size()) / s);
     if (failed != 0) state.SkipWithError("the generated program has lines that do not read");

@@ -141,15 +141,10 @@ BENCHMARK(BM_LoadProgram)->Unit(benchmark::kMillisecond)->Iterations(4);
 void BM_InterpretOnly(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    cnc::CurrentCmd = cnc::TGCommand{};
-    cnc::CurrentCmd.Units = 21;
-    cnc::CurrentCmd.Comp = 40;
+    cnc::TInterpreter interp(cnc::TPosition{});
     std::size_t failed = 0;
-    for (const auto& line : cnc::ProgramLines) {
-      cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-      failed += cnc::ParseGcodeLine(line) < 0;
-    }
-    benchmark::DoNotOptimize(cnc::CurrentCmd);
+    for (const auto& line : cnc::ProgramLines) failed += interp.NextLine(line) < 0;
+    benchmark::DoNotOptimize(interp.Record());
     gBestInterpS = std::min(gBestInterpS, Seconds(t0));
     if (failed != 0) state.SkipWithError("lines that do not read");
   }

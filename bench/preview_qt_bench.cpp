@@ -65,13 +65,9 @@ void SetUpProgram() {
 
 double InterpretPass() {
   const auto t0 = std::chrono::steady_clock::now();
-  cnc::CurrentCmd.Start = cnc::CurPos;
-  cnc::CurrentCmd.Target = cnc::CurPos;
-  for (const auto& line : cnc::ProgramLines) {
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-    cnc::ParseGcodeLine(line);
-  }
-  benchmark::DoNotOptimize(cnc::CurrentCmd);
+  cnc::TInterpreter interp(cnc::CurPos);
+  for (const auto& line : cnc::ProgramLines) interp.NextLine(line);
+  benchmark::DoNotOptimize(interp.Record());
   return Seconds(t0);
 }
 

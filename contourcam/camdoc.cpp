@@ -1,5 +1,7 @@
 #include "camdoc.h"
 
+#include "gcode.h"
+
 #include "camtexts.h"
 #include "garray.h"
 #include "preview.h"
@@ -26,12 +28,6 @@ TChanges Touch(TCamDoc& doc, uint32_t what, int32_t line) {
 
 namespace {
 
-// One more line through the interpreter and onto the canvas; the next line
-// starts where this one ended.
-void DrawLine(const std::string& line, cnc::Canvas& canvas, cnc::TColor color) {
-  cnc::ParseAndDrawLine(line, canvas, color);
-  cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-}
 
 // A drill point has no extent in X and Y, so its plunges draw nothing of
 // their own: the hole is shown as the cutter's circle where the first
@@ -68,30 +64,33 @@ class TDrillMarks {
 // The interpreter starts from a fresh state each time, so the derived values
 // depend on the three texts alone, not on what an earlier redraw left in
 // the interpreter (its compensation mode, tool, modal motion or arc centre).
+// The redraw owns its interpreter: a redraw run while a shape is moved or a
+// copy is written reads nothing of theirs, and they nothing of it.
 TDerived RedrawDocument(const TCamDoc& doc, cnc::Canvas& canvas) {
-  cnc::CurrentCmd = cnc::TGCommand{};
+  cnc::TInterpreter interp;
+  cnc::TGCommand& cmd = interp.Record();
   cnc::CmdArray.assign(doc.Program.size() + 200, cnc::TGCommand{});
   cnc::DepthFloor = doc.Params.CutDepth;
   cnc::CamStartHeight = doc.Params.StartHeight;
   TDrillMarks drills(doc.Params.CutterDiameter);
   for (size_t i = 0; i < doc.Program.size(); ++i) {
-    const cnc::TPosition from = cnc::CurrentCmd.Start;
-    DrawLine(doc.Program[i], canvas, 0);
-    cnc::CmdArray[i] = cnc::CurrentCmd;
-    drills.Line(doc.Program[i], from, cnc::CurrentCmd, canvas);
+    const cnc::TPosition from = cmd.Target;  // where this line starts
+    cnc::ParseAndDrawLine(cmd, doc.Program[i], canvas, 0);
+    cnc::CmdArray[i] = interp.Carried();
+    drills.Line(doc.Program[i], from, cmd, canvas);
   }
   TDerived d;
-  d.ContourFirst = cnc::CurrentCmd.Target;
+  d.ContourFirst = cmd.Target;
   for (const std::string& line : doc.Contour) {
-    if (!line.empty()) DrawLine(line, canvas, kContourColor);
+    if (!line.empty()) cnc::ParseAndDrawLine(cmd, line, canvas, kContourColor);
   }
-  d.ContourLast = cnc::CurrentCmd.Target;
-  d.CamStart = cnc::CurrentCmd.Start;
+  d.ContourLast = cmd.Target;
+  d.CamStart = cmd.Target;  // where the next line would start
   d.ContourOpen = d.ContourFirst.X != d.ContourLast.X || d.ContourFirst.Y != d.ContourLast.Y;
   for (const std::string& line : doc.Element) {
-    if (!line.empty()) DrawLine(line, canvas, kElementColor);
+    if (!line.empty()) cnc::ParseAndDrawLine(cmd, line, canvas, kElementColor);
   }
-  d.CompMode = cnc::CurrentCmd.Comp;
+  d.CompMode = cmd.Comp;
   return d;
 }
 

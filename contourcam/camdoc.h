@@ -13,9 +13,9 @@
 // DerivedState, which interprets the texts again only when they changed
 // since, so nothing is ever judged by an older drawing.
 //
-// Contract: GUI thread only. Redraw interprets through the machine core, so
-// it writes the core's CurrentCmd and CmdArray and reads CoreProfile (the
-// editor selects cpCamEditor once at start). Whoever changes Program,
+// Contract: GUI thread only. Redraw interprets with its own record, writes
+// the core's CmdArray and reads CoreProfile (the editor selects cpCamEditor
+// once at start). Whoever changes Program,
 // Contour or Element outside these routines calls Touch.
 #pragma once
 

@@ -342,15 +342,15 @@ TEST_F(Passes, WrittenDepthsReadBackAsThePassRule) {
     ASSERT_FALSE(ContourToProgram(doc));
     const std::vector<double> depths =
         PassDepths(doc.Params.StartHeight, doc.Params.DepthPerPass, doc.Params.CutDepth);
-    cnc::CurrentCmd = cnc::TGCommand{};
+    cnc::TInterpreter interp;
+    const cnc::TGCommand& cmd = interp.Record();
     std::vector<double> plunges;
     for (const std::string& line : doc.Program) {
       ASSERT_EQ(cnc::StripBlanksAndComments(line).find_first_of("Ee"), std::string::npos) << line;
-      cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-      ASSERT_GE(cnc::ParseGcodeLine(line), 0) << line;
-      EXPECT_GE(cnc::CurrentCmd.Target.Z, doc.Params.CutDepth) << line;
-      if (line.rfind("G1 Z", 0) == 0 && cnc::CurrentCmd.Target.Z < doc.Params.SlowLift) {
-        plunges.push_back(cnc::CurrentCmd.Target.Z);
+      ASSERT_GE(interp.NextLine(line), 0) << line;
+      EXPECT_GE(cmd.Target.Z, doc.Params.CutDepth) << line;
+      if (line.rfind("G1 Z", 0) == 0 && cmd.Target.Z < doc.Params.SlowLift) {
+        plunges.push_back(cmd.Target.Z);
       }
     }
     ASSERT_EQ(plunges.size(), depths.size());

@@ -124,12 +124,12 @@ std::vector<std::string> ProgramFromFileText(std::string_view text) {
 // moves nothing becomes empty.
 std::string RelativeCopyText(const std::vector<std::string>& program) {
   std::vector<std::string> copy = program;
-  cnc::CurrentCmd = cnc::TGCommand{};
+  cnc::TInterpreter interp;
+  const cnc::TGCommand& c = interp.Record();
   for (const char* line : texts::kRelativeClosing) copy.emplace_back(line);
   if (!program.empty()) {
     for (size_t i = 2; i < copy.size(); ++i) {
-      cnc::ParseGcodeLine(copy[i]);
-      const cnc::TGCommand& c = cnc::CurrentCmd;
+      interp.NextLine(copy[i]);
       if (cnc::HasAxisWord(c)) {
         const cnc::TPosition d = cnc::PosSub(c.Target, c.Start);
         std::string t = "G" + numtext::FormatInt(c.Motion);
@@ -141,7 +141,6 @@ std::string RelativeCopyText(const std::vector<std::string>& program) {
         if (c.Motion > 1 && c.Motion <= 3) t += " I" + Num(c.IJK.X) + " J" + Num(c.IJK.Y);
         copy[i] = t.size() < 3 ? std::string() : t;
       }
-      cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
     }
   }
   copy[1] = texts::kRelativeMode;

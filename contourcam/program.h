@@ -44,8 +44,8 @@ std::vector<std::string> ProgramFromFileText(std::string_view text);
 
 // The relative-coordinate copy of a program: "G91(Rel. Coord)" as line 1,
 // every line from line 2 on that has an axis word rewritten as a relative
-// move, and the closing lines added. Interprets through the core (profile
-// cpCamEditor; writes CurrentCmd).
+// move, and the closing lines added. Interprets with its own record (profile
+// cpCamEditor).
 std::string RelativeCopyText(const std::vector<std::string>& program);
 
 // The whole program replaced by an opened file's lines.

@@ -245,23 +245,23 @@ TEST_F(ProgramText, EveryWrittenNumberReadsBackAndNoneHasAnExponent) {
     cnc::TPosition c = cnc::MakePos(RandomCoord(rng), RandomCoord(rng), 0);
     if (kind == kCircle || kind == kRoundedRectangle) c.X = std::fabs(c.X) + 0.1 - 0.1;
     ElementToGcode(kind, lines, s, t, c, 40 + iteration % 3);
-    cnc::CurrentCmd = cnc::TGCommand{};
-    cnc::CurrentCmd.Target = s;
+    cnc::TInterpreter interp;
+    const cnc::TGCommand& cmd = interp.Record();
+    interp.Record().Target = s;
     for (const std::string& line : lines) {
       SCOPED_TRACE(line);
       EXPECT_EQ(line.find_first_of("Ee"), std::string::npos);
-      cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-      ASSERT_GT(cnc::ParseGcodeLine(line), 0);
+      ASSERT_GT(interp.NextLine(line), 0);
       for (const auto& [word, value] : WordsOf(line)) {
-        const double read = word == 'X'   ? cnc::CurrentCmd.Target.X
-                            : word == 'Y' ? cnc::CurrentCmd.Target.Y
-                            : word == 'I' ? cnc::CurrentCmd.IJK.X
-                            : word == 'J' ? cnc::CurrentCmd.IJK.Y
+        const double read = word == 'X'   ? cmd.Target.X
+                            : word == 'Y' ? cmd.Target.Y
+                            : word == 'I' ? cmd.IJK.X
+                            : word == 'J' ? cmd.IJK.Y
                                           : value;
         EXPECT_EQ(read, value) << word;
       }
     }
-    const cnc::TPosition end = cnc::CurrentCmd.Target;
+    const cnc::TPosition end = cmd.Target;
     cnc::TPosition want = t;
     if (kind == kRectangle) want = s;
     if (kind == kCircle) want = cnc::MakePos(t.X - c.X, t.Y, 0);

@@ -54,16 +54,11 @@ std::string FeedLine(int32_t f) { return "F" + numtext::FormatInt(f); }
 // The return lines of an open contour's passes, when the extract is one:
 // its last point differs from its start move's point.
 std::vector<std::string> OpenReturnLines(const TLines& extract, const TCamParams& p) {
-  cnc::TGCommand saved = cnc::CurrentCmd;
-  cnc::CurrentCmd = cnc::TGCommand{};
-  cnc::ParseGcodeLine(extract[1]);
-  const cnc::TPosition start = cnc::CurrentCmd.Target;
-  for (size_t i = 2; i < extract.size(); ++i) {
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-    cnc::ParseGcodeLine(extract[i]);
-  }
-  const cnc::TPosition end = cnc::CurrentCmd.Target;
-  cnc::CurrentCmd = saved;
+  cnc::TInterpreter interp;
+  interp.NextLine(extract[1]);
+  const cnc::TPosition start = interp.Record().Target;
+  for (size_t i = 2; i < extract.size(); ++i) interp.NextLine(extract[i]);
+  const cnc::TPosition end = interp.Record().Target;
   if (start.X == end.X && start.Y == end.Y) return {};
   return {FeedLine(p.VerticalFeed), ZLine("G1 Z", p.SlowLift), ZLine("G0 Z", p.RapidLift),
           "G0 X" + Num(start.X) + " Y" + Num(start.Y)};

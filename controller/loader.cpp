@@ -92,25 +92,21 @@ QString TooLargeText(uint64_t sizeBytes) {
   return Text(texts::kProgramTooLarge).arg(qtc::FormatIntQ(sizeMb), qtc::FormatIntQ(static_cast<int64_t>(kMaxProgramBytes / kMb)));
 }
 
-// Puts the interpreter's record and the radius table back unless the load
-// is committed, so a refused file leaves neither its units, distance mode
-// and tool nor its radii behind for the program that stays loaded. (The
-// radii are filled in place because the tool-fit check reads them through
-// the compensation.)
+// Puts the radius table back unless the load is committed, so a refused
+// file leaves no radii behind for the program that stays loaded. (The radii
+// are filled in place because the tool-fit check reads them through the
+// compensation.)
 class TLoadGuard {
  public:
-  TLoadGuard() : cmd_(cnc::CurrentCmd), radiusMm_(cnc::ToolRadius) {}
+  TLoadGuard() : radiusMm_(cnc::ToolRadius) {}
   ~TLoadGuard() {
-    if (committed_) return;
-    cnc::CurrentCmd = cmd_;
-    cnc::ToolRadius = radiusMm_;
+    if (!committed_) cnc::ToolRadius = radiusMm_;
   }
   TLoadGuard(const TLoadGuard&) = delete;
   TLoadGuard& operator=(const TLoadGuard&) = delete;
   void Commit() { committed_ = true; }
 
  private:
-  cnc::TGCommand cmd_;
   std::array<double, cnc::kToolCount> radiusMm_;
   bool committed_ = false;
 };
@@ -163,9 +159,9 @@ double BlockTime(const cnc::TGCommand& block) {
 // block starts at the previous target, from (0, 0, 0) in mm and without
 // compensation), checking each corner of the compensated path as it goes,
 // so a program of any length costs two blocks of memory beyond its lines.
-// The pass keeps the new lines, box and time to itself and fills the radius
-// table under a guard: the first refused line ends it with the loaded
-// program, its radii and the interpreter's record as they were. Only after
+// The pass keeps its interpreter, the new lines, box and time to itself and
+// fills the radius table under a guard: the first refused line ends it with
+// the loaded program, its radii and CurrentCmd as they were. Only after
 // the last line are the program, box and Z limits replaced, the warnings
 // shown and the listings filled, in that order.
 namespace {
@@ -176,7 +172,9 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
   double totalMin = 0.0;
 
   cnc::ToolRadius.fill(0.0);  // 0: not asked yet
-  cnc::ResetInterpreter(cnc::TPosition{});
+  // Nothing the window runs meanwhile (a preview redraw in the pacer's or
+  // the tool dialog's event loop) interprets through this record.
+  cnc::TInterpreter interp(cnc::TPosition{});
   TLoadPacer pacer(host);
   const auto readProgress = [&](uint64_t doneBytes, uint64_t sizeBytes) {
     pacer.Pace(static_cast<int32_t>(kReadPercent * doneBytes / std::max<uint64_t>(sizeBytes, 1)));
@@ -193,25 +191,18 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
   std::vector<std::string> lines = std::move(read.Lines);
   host.SetToolDialogCaption(Text(texts::kFilePrefix) + name);
 
-  cnc::TGCommand& cmd = cnc::CurrentCmd;
-  cmd.Target = cnc::TPosition{};
+  cnc::TGCommand& cmd = interp.Record();
   cnc::TToolFitCheck fitCheck(cmd.Target);
   TMoveCheck moveCheck;
   const std::size_t lineCount = lines.size();
   for (std::size_t i = 0; i < lineCount; ++i) {
     const auto lineNo = static_cast<int32_t>(i);
-    if (pacer.DueAt(i)) {
-      // Events may interpret through the record (a preview redraw).
-      const cnc::TGCommand interpreted = cmd;
-      pacer.Pace(kReadPercent + static_cast<int32_t>((100 - kReadPercent) * i / lineCount));
-      cmd = interpreted;
-    }
-    cmd.Start = cmd.Target;
+    if (pacer.DueAt(i)) pacer.Pace(kReadPercent + static_cast<int32_t>((100 - kReadPercent) * i / lineCount));
     if (numtext::HasExponentNumber(lines[i])) {
       host.ShowNotice(Text(texts::kExponentNumber) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
     }
-    if (cnc::ParseGcodeLine(lines[i]) == -1) {
+    if (interp.NextLine(lines[i]) == -1) {
       host.ShowNotice(Text(texts::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
     }
@@ -227,11 +218,7 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
       auto& r = cnc::ToolRadius[static_cast<std::size_t>(tool)];
       if (r == 0.0) {
         ToolDiameter = ProposedDiameter(tool);
-        // The dialog's event loop may run a preview redraw, which interprets
-        // the listing through the same record.
-        const cnc::TGCommand interpreted = cmd;
         host.AskToolDiameter(tool);
-        cmd = interpreted;
         r = ToolDiameter / 2.0;
       }
     }
@@ -266,8 +253,10 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
     }
   }
 
-  // Accepted: the new program replaces the old one.
+  // Accepted: the new program replaces the old one, and the block grid and
+  // the step-through go on from its last line.
   guard.Commit();
+  cnc::CurrentCmd = interp.Carried();
   cnc::ProgramBox = box;
 
   host.SetZMeterRange(box.MaxZ, box.MinZ);

@@ -7,10 +7,10 @@
 // limits are replaced only when every line was read and accepted, so a
 // refused file leaves the previous program runnable exactly as it was.
 //
-// Contract: GUI thread only. LoadGcodeFile reads and writes the core's
-// CurrentCmd (interpreting), and on success writes ProgramLines, ToolRadius,
-// ProgramBox, Ust.TableMin.Z, Ust.TableMax.Z and TotalMin (run.h); it reads
-// Ust.MaxFeed.X. The window answers what it needs through TLoadHost.
+// Contract: GUI thread only. LoadGcodeFile interprets with its own record,
+// and on success writes CurrentCmd (the program's end state), ProgramLines,
+// ToolRadius, ProgramBox, Ust.TableMin.Z, Ust.TableMax.Z and TotalMin
+// (run.h); it reads Ust.MaxFeed.X. The window answers what it needs through TLoadHost.
 #pragma once
 
 #include "cncglobals.h"

@@ -236,16 +236,16 @@ TEST_F(LoaderTest, EstimateAddsEveryBlockAndAMinute) {
   EXPECT_EQ(host.estimate, QStringLiteral("3 min"));  // 3.26 rounded
 }
 
-// Whatever a pass before left in the interpreter (here a relative feed
-// move in inches, tool 2 compensated), a load reads the program as a fresh
-// one: its leading axis-only line is an absolute rapid in mm.
+// Whatever a pass before left in the record the displays show (here a
+// relative feed move in inches, tool 2 compensated), a load reads the
+// program as a fresh one: its leading axis-only line is an absolute rapid.
 TEST_F(LoaderTest, EveryLoadStartsFromTheSameInterpreterState) {
   const std::string program = "X600 Y5\nG1 X0 F300\n";
   TRecordingHost fresh;
   ASSERT_EQ(Load("p.nc", program, fresh), kLoadOk);
   const double freshMin = cncctl::TotalMin;
   const cnc::TProgramBox freshBox = cnc::ProgramBox;
-  cnc::ParseGcodeLine("G20 G91 G1 F100 T2 X1");
+  cnc::ParseGcodeLine(cnc::CurrentCmd, "G20 G91 G1 F100 T2 X1");  // as the step-through leaves it
   TRecordingHost again;
   ASSERT_EQ(Load("p.nc", program, again), kLoadOk);
   EXPECT_DOUBLE_EQ(cncctl::TotalMin, freshMin);
@@ -337,24 +337,6 @@ TEST_F(LoaderTest, EveryLoadStartsWithAnEmptyRadiusTable) {
   ASSERT_EQ(Load("b.nc", "G1 X5 F100\n", second), kLoadOk);
   EXPECT_EQ(cnc::ToolRadius[6], 0.0);
   EXPECT_TRUE(second.askedTools.empty());
-}
-
-TEST_F(LoaderTest, AnEventLoopInsideTheToolDialogDoesNotDisturbTheLoad) {
-  // A preview redraw interprets its listing through CurrentCmd while the
-  // dialog is open.
-  TRecordingHost host;
-  cncctl::TLoadHost h = host.Bind();
-  h.AskToolDiameter = [](int32_t) {
-    cnc::CurrentCmd = cnc::TGCommand{};
-    cnc::CurrentCmd.Target = {99, 99, 99};
-    cnc::CurrentCmd.DistMode = 91;
-    cncctl::ToolDiameter = 2.0;
-  };
-  ASSERT_EQ(LoadGcodeFile(Write("e.nc", "G0 X1 Y1\nT4 G41 G1 X2 F100\nG1 Y3\n"), h), kLoadOk);
-  EXPECT_EQ(cnc::ProgramBox.MaxX, 2.0);
-  EXPECT_EQ(cnc::ProgramBox.MaxY, 3.0);
-  EXPECT_EQ(cnc::ProgramBox.MaxZ, 0.0);
-  EXPECT_EQ(cnc::CurrentCmd.Target, (cnc::TPosition{2, 3, 0}));
 }
 
 // ---- A refused file changes nothing -------------------------------------------

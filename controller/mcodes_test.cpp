@@ -68,12 +68,10 @@ class MCodesTest : public TRunFixture {
   }
 
   static cnc::TGCommand Block(const std::string& line, int32_t lineNo = 10) {
-    cnc::CurrentCmd = cnc::TGCommand{};
-    cnc::CurrentCmd.Comp = 40;
-    cnc::CurrentCmd.Units = 21;
-    cnc::CurrentCmd.F = 800;
-    EXPECT_GE(cnc::ParseGcodeLine(line), 0) << line;
-    cnc::TGCommand b = cnc::CurrentCmd;
+    cnc::TInterpreter interp(cnc::TPosition{});
+    interp.Record().F = 800;
+    EXPECT_GE(interp.NextLine(line), 0) << line;
+    cnc::TGCommand b = interp.Record();
     b.LineNo = lineNo;
     return b;
   }

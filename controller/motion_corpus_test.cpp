@@ -64,12 +64,12 @@ std::vector<fs::path> CorpusFiles() {
 }
 
 // The loader's estimate of a line's running time, the interpreter's record
-// carried from line to line (reset it before the first).
-double EstimatedMinutes(const std::string& line) {
-  CurrentCmd.Start = CurrentCmd.Target;
-  ParseGcodeLine(line);
-  CurrentCmd.Delta = PosSub(CurrentCmd.Target, CurrentCmd.Start);
-  return cncctl::BlockTime(CurrentCmd);
+// carried from line to line.
+double EstimatedMinutes(TInterpreter& interp, const std::string& line) {
+  interp.NextLine(line);
+  TGCommand& cmd = interp.Record();
+  cmd.Delta = PosSub(cmd.Target, cmd.Start);
+  return cncctl::BlockTime(cmd);
 }
 
 std::vector<std::string> ReadLines(const fs::path& path) {
@@ -113,12 +113,10 @@ TEST(MotionCorpus, RealProgramsRunWithoutALostStep) {
     if (const int32_t bad = cncctl::testing::FirstBadLine(lines); bad >= 0) lines.resize(static_cast<size_t>(bad));
     if (!FullRun()) {
       if (lines.size() > kMaxLines) lines.resize(kMaxLines);
-      CurrentCmd = TGCommand{};
-      CurrentCmd.Units = 21;
-      CurrentCmd.Comp = 40;
+      TInterpreter interp(TPosition{});
       double estimateMin = 0.0;
       for (size_t i = 0; i < lines.size(); ++i) {
-        estimateMin += EstimatedMinutes(lines[i]);
+        estimateMin += EstimatedMinutes(interp, lines[i]);
         if (estimateMin > kMaxEstimateMin) {
           lines.resize(i);
           break;

@@ -67,17 +67,11 @@ inline bool ApplyMotionMachine(const TMotionMachine& m) {
 // a program from a fresh record; -1 when every line does. (The loader
 // refuses such a program; the run assumes every line interprets.)
 inline int32_t FirstBadLine(const std::vector<std::string>& lines) {
-  const cnc::TGCommand saved = cnc::CurrentCmd;
-  cnc::CurrentCmd = cnc::TGCommand{};
-  cnc::CurrentCmd.Comp = 40;
-  cnc::CurrentCmd.Units = 21;
-  int32_t bad = -1;
-  for (size_t i = 0; i < lines.size() && bad < 0; ++i) {
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-    if (cnc::ParseGcodeLine(lines[i]) == -1) bad = static_cast<int32_t>(i);
+  cnc::TInterpreter interp(cnc::TPosition{});
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (interp.NextLine(lines[i]) == -1) return static_cast<int32_t>(i);
   }
-  cnc::CurrentCmd = saved;
-  return bad;
+  return -1;
 }
 
 struct TMoveDone {
@@ -98,7 +92,6 @@ struct TProgramRun {
   // Runs the lines as the Go button runs a loaded program, from StartMm.
   void Run(const std::vector<std::string>& lines) {
     cnc::CurPos = StartMm;
-    cnc::CurrentCmd = cnc::TGCommand{};
     StopLine = 0;
     RefusedLine = -1;
     bool moved = false;

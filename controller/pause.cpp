@@ -195,22 +195,22 @@ void ResumeFromStop(const TPauseView& view) {
   if (!ReserveRunMemory(lines.size())) return;
   // The modal state at the stop line as the run reads it: from a fresh
   // interpreter at the job's start.
-  cnc::ResetInterpreter(StartPoint);
+  cnc::TInterpreter reread(StartPoint);
+  cnc::TGCommand& atStop = reread.Record();
   for (int32_t i = 0; i <= StopLine; ++i) {
-    cnc::ParseGcodeLine(lines[static_cast<size_t>(i)]);
-    if (cnc::HasAxisWord(cnc::CurrentCmd)) view.DrawLine(cnc::CurrentCmd);
-    cnc::CurrentCmd.Delta = cnc::PosSub(cnc::CurrentCmd.Target, cnc::CurrentCmd.Start);
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
+    reread.NextLine(lines[static_cast<size_t>(i)]);
+    if (cnc::HasAxisWord(atStop)) view.DrawLine(atStop);
+    atStop.Delta = cnc::PosSub(atStop.Target, atStop.Start);
   }
   cnc::Hooks.ProcessMessages();
   view.SelectLine(StopLine);
   cnc::Hooks.ProcessMessages();
 
   // The state at the stop line, kept for the spindle's start below.
-  cnc::CurrentCmd.AxisFlags = 0;
-  cnc::CurrentCmd.LineNo = StopLine + 1;
-  cnc::CurrentCmd.WordFlags = kWordsSpindleCoolantFS;
-  const cnc::TGCommand spindle = cnc::CurrentCmd;
+  cnc::TGCommand spindle = reread.Carried();
+  spindle.AxisFlags = 0;
+  spindle.LineNo = StopLine + 1;
+  spindle.WordFlags = kWordsSpindleCoolantFS;
 
   cnc::SleepMs(kCommandGapMs);
   view.ShowPauseButton();
@@ -219,7 +219,10 @@ void ResumeFromStop(const TPauseView& view) {
 
   // Up first: the stop that ended the job stopped the spindle, and a
   // cutter started buried in the material may break.
+  // The resume's moves are built in CurrentCmd, from the stop line's state,
+  // where the displays and the M codes see them.
   cnc::TGCommand& cmd = cnc::CurrentCmd;
+  cmd = spindle;
   cmd.Start = cnc::CurPos;
   cmd.Target = cnc::CurPos;
   cmd.Target.Z = cnc::ProgramBox.MaxZ;

@@ -6,7 +6,8 @@
 //
 // Contract: GUI thread only. Reads and writes StopLine, StopPoint,
 // StartPoint, LiftCount, CurrentCmd, MoveRecord, CurPos, StopFlag and
-// HoldFlag; sends board commands.
+// HoldFlag; sends board commands. The resume re-reads the program with its
+// own interpreter and builds its moves in CurrentCmd.
 #pragma once
 
 #include <cstdint>

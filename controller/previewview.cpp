@@ -34,18 +34,20 @@ void DragPan(int32_t x, int32_t y) {
 
 void DrawPreviewProgram(cnc::Canvas& canvas, const std::vector<std::string>& lines) {
   // From the state the run starts from, so the preview shows what will run.
-  cnc::ResetInterpreter(StopLine >= 1 ? StartPoint : cnc::CurPos);
+  cnc::TInterpreter interp(StopLine >= 1 ? StartPoint : cnc::CurPos);
+  cnc::TGCommand& cmd = interp.Record();
   const int64_t stop = StopLine;
   int64_t i = 0;
   for (const std::string& line : lines) {
-    cnc::ParseGcodeLine(line);
-    if (cnc::HasAxisWord(cnc::CurrentCmd)) {
-      cnc::DrawSegment(canvas, cnc::CurrentCmd, i < stop ? kDoneColor : 0);
-      cnc::CurrentCmd.Delta = cnc::PosSub(cnc::CurrentCmd.Target, cnc::CurrentCmd.Start);
-      cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
+    interp.NextLine(line);
+    if (cnc::HasAxisWord(cmd)) {
+      cnc::DrawSegment(canvas, cmd, i < stop ? kDoneColor : 0);
+      cmd.Delta = cnc::PosSub(cmd.Target, cmd.Start);
     }
     ++i;
   }
+  // The step-through and the animation go on from the program's end.
+  cnc::CurrentCmd = interp.Carried();
 }
 
 void DrawTableOutline(cnc::Canvas& canvas) {

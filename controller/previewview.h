@@ -38,8 +38,9 @@ void DragPan(int32_t x, int32_t y);
 // Interprets every line from a fresh interpreter at the point the program
 // starts at (StartPoint while a postponed job is pending, StopLine >= 1;
 // CurPos otherwise) and draws each block with an axis word: lines before StopLine yellow, the
-// others in their depth colour. Writes CurrentCmd (left at the program's
-// end); reads StopLine, StartPoint, CurPos and what DrawSegment reads.
+// others in their depth colour, with its own interpreter. Then writes
+// CurrentCmd (the program's end state, where the step-through goes on);
+// reads StopLine, StartPoint, CurPos and what DrawSegment reads.
 void DrawPreviewProgram(cnc::Canvas& canvas, const std::vector<std::string>& lines);
 
 // The table outline: a closed rectangle from Ust.TableMin to Ust.TableMax.

@@ -307,7 +307,6 @@ void RunProgram(const TRunView& view) {
   // counters stand.
   ReadIdlePosition();
   if (StopLine <= 0) StartPoint = cnc::CurPos;
-  cnc::ResetInterpreter(StartPoint);
   cnc::TPosition pathEnd = StartPoint;
   // A resumed run names its resume line until a later XY block replaces it;
   // a postpone before then must store the same resume point again.
@@ -322,26 +321,31 @@ void RunProgram(const TRunView& view) {
   cnc::CmdArray.reserve(lines.size());
 
   // Parse pass: no interpreting between two moves of the run. The loader
-  // has checked every line.
+  // has checked every line. The pass owns its interpreter, so whatever the
+  // window does in between (a preview, a load, a nested run) reads its own.
+  cnc::TInterpreter interp(StartPoint);
+  cnc::TGCommand& cmd = interp.Record();
   TPacer pacer;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (pacer.DueAt(i)) {
       // A long program: the window shows how far the preparation is and
-      // stays alive (a stop is honoured); a handler that interprets runs
-      // against a copy of the record.
-      const cnc::TGCommand interpreted = cnc::CurrentCmd;
+      // stays alive (a stop is honoured).
       view.ShowProgress(static_cast<int32_t>(100 * i / lines.size()));
       cnc::Hooks.ProcessMessages();
       pacer.Done();
-      cnc::CurrentCmd = interpreted;
-      if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) return StoppedRun(view, generation);
+      if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) {
+        cnc::CurrentCmd = interp.Carried();  // the block grid shows how far it got
+        return StoppedRun(view, generation);
+      }
     }
-    cnc::ParseGcodeLine(lines[i]);
-    cnc::SegmentAngles(cnc::CurrentCmd);
-    cnc::CurrentCmd.LineNo = static_cast<int32_t>(i);
-    cnc::CmdArray.push_back(cnc::CurrentCmd);
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
+    interp.NextLine(lines[i]);
+    cnc::SegmentAngles(cmd);
+    cmd.LineNo = static_cast<int32_t>(i);
+    cnc::CmdArray.push_back(cmd);
   }
+  // The block grid shows the program's last line when the run ends; the
+  // moves below leave the record alone.
+  cnc::CurrentCmd = interp.Carried();
   cnc::InitArcTrackParam(cnc::PendingMove);
   cnc::InitArcTrackParam(cnc::MoveRecord);
   cnc::StepResidual = cnc::f3g{};

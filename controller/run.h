@@ -12,8 +12,10 @@
 // StopFlag and HoldFlag.
 //
 // Contract: GUI thread only. Reads and writes the run state below, CmdArray,
-// CurrentCmd, PendingMove, MoveRecord, StepResidual, StopFlag, HoldFlag and
-// PanY; reads ProgramLines (or the view's lines), ToolRadius and Ust.
+// PendingMove, MoveRecord, StepResidual, StopFlag, HoldFlag and
+// PanY; reads ProgramLines (or the view's lines), ToolRadius and Ust. The
+// parse pass interprets with its own record and leaves its end state in
+// CurrentCmd for the block grid.
 #pragma once
 
 #include <QString>

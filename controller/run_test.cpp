@@ -14,6 +14,7 @@
 #include "corpus_files.h"
 #include "gcode.h"
 #include "geometry.h"
+#include "motion_run_support.h"
 #include "previewview.h"
 #include "recording_canvas.h"
 #include "run_test_support.h"
@@ -533,14 +534,7 @@ TEST_F(RunTest, RealProgramsRunToTheirEndPoint) {
     SCOPED_TRACE(file.filename().string());
     std::vector<std::string> lines = cnc::testing::ReadLines(file);
     if (lines.size() > kMaxLines) lines.resize(kMaxLines);
-    cnc::CurrentCmd = cnc::TGCommand{};
-    cnc::CurrentCmd.Comp = 40;
-    cnc::CurrentCmd.Units = 21;
-    bool loads = true;
-    for (const std::string& l : lines) loads = loads && cnc::ParseGcodeLine(l) >= 0;
-    if (!loads) continue;
-    cnc::CurrentCmd = cnc::TGCommand{};
-    cnc::CurrentCmd.Units = 21;
+    if (cncctl::testing::FirstBadLine(lines) >= 0) continue;  // the loader refuses it
     cnc::RingClear();
     cnc::StopFlag = false;
     ZeroPosition();

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <array>
+
 #include "boardsim.h"
 #include "canvaspanel.h"
 #include "cncglobals.h"
@@ -59,6 +61,36 @@ TWindowState Snapshot(const TForm1& form) {
           cncctl::Cell(form.sgState, 2, 1),
           !form.bGo->isHidden(),
           !form.bAnimate->isHidden()};
+}
+
+// What a load leaves for the run and the displays, to compare two loads.
+struct TLoadResult {
+  double minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+  double totalMin = 0;
+  QString estimate;
+  std::array<double, cnc::kToolCount> radii{};
+  cnc::TGCommand end;
+  bool operator==(const TLoadResult&) const = default;
+};
+
+TLoadResult LoadResult(const TForm1& form) {
+  const cnc::TProgramBox& b = cnc::ProgramBox;
+  return {b.MinX, b.MaxX, b.MinY, b.MaxY, b.MinZ, b.MaxZ, cncctl::TotalMin,
+          cncctl::Cell(form.sgTime0, 1, 2), cnc::ToolRadius, cnc::CurrentCmd};
+}
+
+// The program on the screen while another loads: in inches and relative,
+// so a preview of it that leaked into the load would move every later line.
+constexpr char kShownProgram[] = "G20 G91 G1 X1 Y1 F10\nX1 Y-3\nT9 G42 X2\n";
+
+// Long enough that the load lets the window's events run on the way; every
+// line absolute, but only the first says so.
+QByteArray LongAbsoluteProgram() {
+  QByteArray text = "G21 G90 G0 X0 Y0\n";
+  for (int i = 0; i < 100000; ++i) {
+    text += "G1 X" + QByteArray::number(i % 97) + " Y" + QByteArray::number((i * 7) % 53) + " F600\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -251,6 +283,81 @@ class Unit1LoadTest : public QObject {
     QVERIFY(!refused);
     QCOMPARE(messages.Texts(), QStringList{});
     QCOMPARE(cnc::ToolRadius[6], 1.75);
+  }
+
+  // The operator drags the preview of the program on the screen while a
+  // long one loads: the preview's redraws run in the load's event passes,
+  // and the load comes out as it does untouched.
+  void aPreviewRedrawDuringALongLoadLeavesTheLoadAsItIs() {
+    TScratch scratch;
+    cnc::testing::TSimulatedBoardScope scope;
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    cnc::Ust.MaxFeed.X = 2000.0;
+    const QString shown = scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
+    const QString path = scratch.Program(QStringLiteral("long.nc"), LongAbsoluteProgram());
+    QVERIFY(form.LoadChosenFile(shown));
+    QVERIFY(form.LoadChosenFile(path));
+    const TLoadResult alone = LoadResult(form);
+    QCOMPARE(alone.maxX, 96.0);
+
+    QVERIFY(form.LoadChosenFile(shown));
+    int redraws = 0;
+    QTimer drag;
+    QObject::connect(&drag, &QTimer::timeout, &form, [&] {
+      ++redraws;
+      form.RedrawPreview(true);
+    });
+    drag.start(0);
+    QVERIFY(form.LoadChosenFile(path));
+    drag.stop();
+    QVERIFY2(redraws > 0, "the load never let the window's events run");
+    QVERIFY(LoadResult(form) == alone);
+    QCOMPARE(messages.Texts(), QStringList{});
+  }
+
+  // The preview is redrawn while the tool dialog waits for the operator
+  // halfway through a load: the lines after the dialog read as they would
+  // without it.
+  void aPreviewRedrawInTheToolDialogLeavesTheLoadAsItIs() {
+    TScratch scratch;
+    cnc::testing::TSimulatedBoardScope scope;
+    qtc::TMessageCapture messages;
+    TForm1 form(scratch.Path());
+    cncctl::TForm5 dialog(&form);
+    cncctl::Form5 = &dialog;
+    const QString shown = scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
+    const QString path = scratch.Program(QStringLiteral("pocket.nc"),
+                                         "G21 G90 G0 X0 Y0\nT6 G41 G1 X20 Y0 F100\nG1 Y30\nG40 G0 X0\n");
+    int redraws = 0;
+    bool redrawFirst = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+      if (!dialog.isVisible()) return;
+      if (redrawFirst) {
+        ++redraws;
+        form.RedrawPreview(true);
+      }
+      dialog.edit1->setText(QStringLiteral("4"));
+      QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    });
+    answer.start(1);
+    TLoadResult results[2];
+    for (const bool redraw : {false, true}) {
+      QVERIFY(form.LoadChosenFile(shown));
+      QVERIFY(!dialog.isVisible());
+      redrawFirst = redraw;
+      QVERIFY(form.LoadChosenFile(path));
+      results[redraw] = LoadResult(form);
+    }
+    answer.stop();
+    cncctl::Form5 = nullptr;
+    QCOMPARE(redraws, 1);
+    QCOMPARE(results[0].maxX, 20.0);
+    QCOMPARE(results[0].maxY, 30.0);
+    QCOMPARE(results[0].radii[6], 2.0);
+    QVERIFY(results[1] == results[0]);
+    QCOMPARE(messages.Texts(), QStringList{});
   }
 };
 

@@ -79,8 +79,9 @@ void TForm1::RedrawPreview(bool full) {
   if (PrevBmp.size() != QSize(2000, 2000)) P1Resize();
   {
     cnc::QPainterCanvas canvas(PrevBmp);
-    // A run interprets through CurrentCmd: a full pass then would move it
-    // under the run's feet, so the image keeps its program until the run ends.
+    // A full pass hands its end state to CurrentCmd, which a run or a
+    // resume keeps for the block grid and builds its moves in: the image
+    // keeps its program until the run ends.
     if (full && !RunBusy()) {
       cnc::ClearCanvas(canvas);
       DrawPreviewProgram(canvas, PreviewLines(lb1));
@@ -281,7 +282,7 @@ void TForm1::lb1Click() {
   Edit4->setText(QString::number(i) + ' ' + Q(line));
   {
     cnc::QPainterCanvas canvas(P1->Canvas());
-    cnc::ParseAndDrawLine(line, canvas);
+    cnc::ParseAndDrawLine(cnc::CurrentCmd, line, canvas);  // the step-through's record
   }
   P1->update();
   const double t = BlockTime(cnc::CurrentCmd);

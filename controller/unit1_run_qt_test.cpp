@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -66,6 +67,7 @@ class Unit1RunTest : public QObject {
   void spindleAndCoolantAreShownOnTheWorkTab();
   void onlyAModelFileGivesTheSpindleFrames();
   void goAgainEndsWhereTheProgramSays();
+  void goTwiceAfterSteppingRunsTheSameProgramTwice();
   void closingTheWindowDuringARunEndsIt();
   void aBoardThatStopsAnsweringNeverFreezesTheWindow();
 
@@ -189,6 +191,45 @@ void Unit1RunTest::goAgainEndsWhereTheProgramSays() {
     QCOMPARE(cnc::PosSteps.Y, 0);
   }
   QCOMPARE(windows_.size(), 3);
+}
+
+// The operator steps through the loaded program on the G-code tab (the
+// step-through's record ends in inches), starts the animation, and presses
+// Go twice on the Work tab while it runs: both runs read the program from
+// its own start state, so they go the same way and end where it says (the
+// second from where the first ended).
+void Unit1RunTest::goTwiceAfterSteppingRunsTheSameProgramTwice() {
+  TForm1 form(scratch_->Path());
+  const QString path =
+      scratch_->Program(QStringLiteral("twice.nc"), "G1 X12.7 Y2 F600\nG20 G1 X0.25 Y0\nM30\n");
+  messages_->Clear();
+  QVERIFY(form.LoadChosenFile(path));
+  form.pc1->setCurrentWidget(form.tsPrev);
+  for (int line = 0; line < 2; ++line) {
+    form.lb1->setCurrentIndex(form.lb1->model()->index(line, 0));
+    form.lb1Click();
+  }
+  QCOMPARE(int{cnc::CurrentCmd.Units}, 20);
+  form.bAnimateClick();
+  form.pc1->setCurrentWidget(form.tsWork);
+
+  // The farthest X each run reaches, looked at from inside its waits.
+  int32_t farthestX = 0;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &form, [&] { farthestX = std::max(farthestX, cnc::PosSteps.X); });
+  look.start(0);
+  const int32_t endX = cnc::Round(6.35 * cnc::AxisStepsPerMm[1]);
+  for (int pass = 1; pass <= 2; ++pass) {
+    farthestX = 0;
+    form.bGoClick();
+    QCOMPARE(StopLine, -1);
+    QCOMPARE(cnc::PosSteps.X, endX);
+    QCOMPARE(cnc::PosSteps.Y, 0);
+    QCOMPARE(farthestX, cnc::Round(12.7 * cnc::AxisStepsPerMm[1]));
+  }
+  look.stop();
+  form.bStop0Click();
+  QCOMPARE(messages_->Texts(), QStringList{});
 }
 
 // Closing the window mid-run stops the machine there: the run unwinds

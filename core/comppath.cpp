@@ -283,7 +283,7 @@ bool ArcTooTightForTool(const TGCommand& block) {
   if (!Compensated(block.Comp) || !HasXYWord(block)) return false;
   if (block.Motion != 2 && block.Motion != 3) return false;
   if (block.T < 0 || block.T >= kToolCount) return false;
-  const double toolR = CoreProfile == cpCamEditor ? CurrentCmd.T / 200.0 : ToolRadius[static_cast<size_t>(block.T)];
+  const double toolR = CoreProfile == cpCamEditor ? block.T / 200.0 : ToolRadius[static_cast<size_t>(block.T)];
   const double arcR = std::hypot(block.IJK.X, block.IJK.Y);
   const bool inner = (block.Comp == kCompLeft) == (block.Motion == 3);
   return inner && toolR > 0.0 && toolR >= arcR;

@@ -17,7 +17,7 @@
 // wall, and the program is refused when it is loaded.
 //
 // Positions in machine mm; only X and Y are offset, depths stay as written.
-// Contract: reads ToolRadius, CurrentCmd.T and CoreProfile (through
+// Contract: reads ToolRadius and CoreProfile (through
 // OffsetSegment); GUI thread only.
 #pragma once
 

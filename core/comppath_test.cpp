@@ -19,16 +19,14 @@ constexpr double kMm = 1e-9;
 // The program interpreted as the run's parse pass does it: from the origin,
 // each block with its delta, angles and line number.
 std::vector<TGCommand> Parse(const std::vector<std::string>& lines) {
-  CurrentCmd = TGCommand{};
-  CurrentCmd.Comp = 40;
-  CurrentCmd.Units = 21;
+  TInterpreter interp(TPosition{});
+  TGCommand& cmd = interp.Record();
   std::vector<TGCommand> out;
   for (const std::string& line : lines) {
-    EXPECT_GE(ParseGcodeLine(line), 0) << line;
-    SegmentAngles(CurrentCmd);
-    CurrentCmd.LineNo = static_cast<int32_t>(out.size());
-    out.push_back(CurrentCmd);
-    CurrentCmd.Start = CurrentCmd.Target;
+    EXPECT_GE(interp.NextLine(line), 0) << line;
+    SegmentAngles(cmd);
+    cmd.LineNo = static_cast<int32_t>(out.size());
+    out.push_back(cmd);
   }
   return out;
 }

@@ -26,8 +26,10 @@ bool IsCompensated(const TGCommand& block) {
 }
 
 // The compensation radius of a block, or none when its tool has no entry.
+// The CAM editor writes the tool diameter x 100 as T, and its redraw offsets
+// the very record it has just interpreted, so the block's T is the current one.
 std::optional<double> CompRadius(const TGCommand& block) {
-  if (CoreProfile == cpCamEditor) return CurrentCmd.T / 200.0;
+  if (CoreProfile == cpCamEditor) return block.T / 200.0;
   if (block.T < 0 || block.T >= kToolCount) return std::nullopt;
   return ToolRadius[static_cast<size_t>(block.T)];
 }
@@ -123,17 +125,18 @@ int32_t FindNextXYBlock(int32_t i, const std::vector<std::string>& lines) {
   return -1;
 }
 
-void ParseAndDrawLine(std::string_view line, Canvas& canvas) { ParseAndDrawLine(line, canvas, 0); }
+void ParseAndDrawLine(TGCommand& cmd, std::string_view line, Canvas& canvas) {
+  ParseAndDrawLine(cmd, line, canvas, 0);
+}
 
-void ParseAndDrawLine(std::string_view line, Canvas& canvas, TColor color) {
-  CurrentCmd.Start = CurrentCmd.Target;
-  ParseGcodeLine(line);  // a failed line is drawn as the interpreter left it
-  const TGCommand off = OffsetSegment(CurrentCmd);
+void ParseAndDrawLine(TGCommand& cmd, std::string_view line, Canvas& canvas, TColor color) {
+  ParseNextLine(cmd, line);  // a failed line is drawn as the interpreter left it
+  const TGCommand off = OffsetSegment(cmd);
   const bool cam = CoreProfile == cpCamEditor;
   if (cam) {
-    DrawSegment(canvas, CurrentCmd, color);
+    DrawSegment(canvas, cmd, color);
   } else if (off.Motion != 0) {
-    DrawSegment(canvas, CurrentCmd, 0);
+    DrawSegment(canvas, cmd, 0);
   }
   if (off.Motion != 0 && IsCompensated(off)) {
     DrawSegment(canvas, off, cam ? kColorGreen : kColorYellow);

@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "cncglobals.h"
+#include "gcode.h"
 
 #include <cstdint>
 #include <string>
@@ -26,11 +27,12 @@ inline bool HasZWord(const TGCommand& block) { return (block.AxisFlags & (1u << 
 
 // The block moved onto the cutter-centre path for its Comp (41 left, 42
 // right), by the compensation radius of the profile: ToolRadius[T] of the
-// block (controller) or CurrentCmd.T / 200 (CAM editor). Only Start, Target
+// block (controller) or the block's T / 200 (CAM editor, whose T is the tool
+// diameter x 100). Only Start, Target
 // and, for arcs, IJK move, and only in X and Y: the programmed depths stay.
 // A block that is not compensated, or has no radius to offset by (a T
 // outside the radius table, an arc without a centre), comes back unchanged.
-// Reads ToolRadius, CurrentCmd.T and CoreProfile.
+// Reads ToolRadius and CoreProfile.
 TGCommand OffsetSegment(const TGCommand& block);
 
 // Fills Delta, StartAngle and EndAngle of a block with an axis word; a block
@@ -45,13 +47,12 @@ double SinAngleDiff(double a, double b);
 // axis word and an X or Y word; -1 when there is none. Reads CmdArray.
 int32_t FindNextXYBlock(int32_t i, const std::vector<std::string>& lines);
 
-// Interprets one more program line into CurrentCmd (continuing from the
-// previous target) and draws it with its compensated path. Controller: every
-// block but G0 in its depth colour, the offset path in yellow. CAM editor:
-// every block in `color` (0 for the depth colour), the offset path in green.
-// Writes CurrentCmd; reads what ParseGcodeLine, OffsetSegment and
-// DrawSegment read.
-void ParseAndDrawLine(std::string_view line, Canvas& canvas);
-void ParseAndDrawLine(std::string_view line, Canvas& canvas, TColor color);
+// Interprets one more program line into the pass's record (continuing from
+// the previous target) and draws it with its compensated path. Controller:
+// every block but G0 in its depth colour, the offset path in yellow. CAM
+// editor: every block in `color` (0 for the depth colour), the offset path
+// in green. Writes only record; reads what OffsetSegment and DrawSegment read.
+void ParseAndDrawLine(TGCommand& record, std::string_view line, Canvas& canvas);
+void ParseAndDrawLine(TGCommand& record, std::string_view line, Canvas& canvas, TColor color);
 
 }  // namespace cnc

@@ -68,12 +68,11 @@ Drawn DrawFile(const fs::path& file, TCoreProfile profile) {
   testing::DrawProgramFitted(lines, canvas, profile, 2000);
   EXPECT_TRUE(std::isfinite(PreviewScale.X) && PreviewScale.X > 0) << where;
   // The offsets of every block stay finite (no radius of zero divides).
-  CurrentCmd = TGCommand{};
-  CurrentCmd.Comp = 41;
+  TGCommand cmd;
+  cmd.Comp = 41;
   for (const auto& line : lines) {
-    CurrentCmd.Start = CurrentCmd.Target;
-    ParseAndDrawLine(line, canvas);
-    TGCommand b = CurrentCmd;
+    ParseAndDrawLine(cmd, line, canvas);
+    TGCommand b = cmd;
     SegmentAngles(b);
     const TGCommand off = OffsetSegment(b);
     EXPECT_TRUE(IsFinite(off.Start) && IsFinite(off.Target) && IsFinite(off.IJK)) << where;

@@ -20,6 +20,10 @@ constexpr uint8_t kIJ = (1u << kAxisIK) | (1u << kAxisJ);
 // Offsets are worked by hand to a few decimals at most.
 constexpr double kMm = 1e-9;
 
+// A tool with a 2 mm radius in both profiles: entry 400 of the controller's
+// table, and a diameter of 4 mm in hundredths for the CAM editor.
+constexpr int32_t kTool = 400;
+
 TGCommand Block(uint8_t comp, uint8_t motion, TPosition start, TPosition target,
                 TPosition ijk = {}, uint8_t axes = kXY) {
   TGCommand b;
@@ -30,7 +34,7 @@ TGCommand Block(uint8_t comp, uint8_t motion, TPosition start, TPosition target,
   b.Delta = PosSub(target, start);
   b.IJK = ijk;
   b.AxisFlags = axes;
-  b.T = 5;
+  b.T = kTool;
   return b;
 }
 
@@ -53,12 +57,12 @@ class GarrayTest : public ::testing::Test {
     CmdArray.clear();
   }
 
-  // A radius of 2 mm in each profile: tool 5 of the controller's table, or a
-  // T word of 400 (diameter 4 mm in hundredths) in the CAM editor.
+  // A radius of 2 mm in each profile for kTool, and for tool 5 of the
+  // controller's table.
   void UseProfile(TCoreProfile profile) {
     CoreProfile = profile;
     ToolRadius[5] = 2.0;
-    CurrentCmd.T = profile == cpCamEditor ? 400 : 0;
+    ToolRadius[kTool] = 2.0;
   }
 };
 
@@ -121,12 +125,11 @@ TEST_F(GarrayTest, OffsetSegmentTablesInBothProfiles) {
 }
 
 TEST_F(GarrayTest, OffsetSegmentRadiusComesFromTheProfile) {
-  // Controller: the block's own T in the radius table; CAM editor: the T of
-  // the interpreter's record in hundredths of a diameter.
+  // Controller: the block's T in the radius table; CAM editor: the same T
+  // in hundredths of a diameter.
   TGCommand b = Block(41, 1, {0, 0, 0}, {10, 0, 0});
-  b.T = 7;
-  ToolRadius[7] = 0.5;
-  CurrentCmd.T = 300;
+  b.T = 300;
+  ToolRadius[300] = 0.5;
   EXPECT_NEAR(OffsetSegment(b).Start.Y, 0.5, kMm);
   CoreProfile = cpCamEditor;
   EXPECT_NEAR(OffsetSegment(b).Start.Y, 1.5, kMm);
@@ -231,14 +234,15 @@ class ParseAndDrawTest : public GarrayTest {
     PreviewScale = MakePos(1, 1, 0);
     ViewScale = MakePos(1, 1, 0);
     ViewPan = MakePosI(0, 0, 0);
-    CurrentCmd.Comp = 40;
-    CurrentCmd.Units = 21;
+    cmd.Comp = 40;
+    cmd.Units = 21;
   }
   std::string Draw(std::initializer_list<const char*> lines, TColor color = 0) {
     RecordingCanvas canvas;
-    for (const char* l : lines) ParseAndDrawLine(l, canvas, color);
+    for (const char* l : lines) ParseAndDrawLine(cmd, l, canvas, color);
     return canvas.Describe();
   }
+  TGCommand cmd;  // the drawing pass's record
 };
 
 TEST_F(ParseAndDrawTest, ControllerDrawsMovesButNotRapidsAndTheOffsetInYellow) {
@@ -248,7 +252,7 @@ TEST_F(ParseAndDrawTest, ControllerDrawsMovesButNotRapidsAndTheOffsetInYellow) {
             "line 0xFFFFFF (20,90)-(30,90)\n"
             "line 0x00FFFF (20,92)-(30,92)\n"
             "line 0xFFFFFF (40,90)-(40,80)\n");
-  EXPECT_EQ(CurrentCmd.Start, MakePos(40, 10, 0)) << "each line continues from the last target";
+  EXPECT_EQ(cmd.Start, MakePos(40, 10, 0)) << "each line continues from the last target";
 }
 
 TEST_F(ParseAndDrawTest, ControllerDrawsArcsInTheirDepthColour) {

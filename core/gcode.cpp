@@ -125,8 +125,8 @@ std::optional<double> ParseFloat(std::string_view text) {
 }
 
 // Converts a length word to mm; false when the scaled value is not finite.
-bool LengthToMm(double value, double& mm) {
-  if (CurrentCmd.Units == kUnitsInch) {
+bool LengthToMm(uint8_t units, double value, double& mm) {
+  if (units == kUnitsInch) {
     mm = static_cast<double>(static_cast<long double>(value) * kMmPerInch);
   } else {
     mm = value;
@@ -190,47 +190,47 @@ std::optional<double> ReadFloatAt(std::string_view text, int32_t& pos) {
   return value;
 }
 
-void DoGWord(int32_t n) {
+void DoGWord(TGCommand& record, int32_t n) {
   switch (n) {
     case 0: case 1: case 2: case 3:
-      CurrentCmd.Motion = static_cast<uint8_t>(n);
-      CurrentCmd.ModalMotion = static_cast<uint8_t>(n);
+      record.Motion = static_cast<uint8_t>(n);
+      record.ModalMotion = static_cast<uint8_t>(n);
       break;
     case 17: case 18: case 19:
-      CurrentCmd.Plane = static_cast<uint8_t>(n);
+      record.Plane = static_cast<uint8_t>(n);
       break;
     case 20: case 21:
-      CurrentCmd.Units = static_cast<uint8_t>(n);
+      record.Units = static_cast<uint8_t>(n);
       break;
     case 40: case 41: case 42:
-      CurrentCmd.Comp = static_cast<uint8_t>(n);
+      record.Comp = static_cast<uint8_t>(n);
       break;
     case 43: case 44:
-      CurrentCmd.LenComp = static_cast<uint8_t>(n);
+      record.LenComp = static_cast<uint8_t>(n);
       break;
     case 90: case 91:
-      CurrentCmd.DistMode = static_cast<uint8_t>(n);
+      record.DistMode = static_cast<uint8_t>(n);
       break;
     default:
       break;  // G49, G64 and the like: accepted, ignored
   }
 }
 
-void DoMWord(int32_t n) {
-  auto setWord = [](int bit) { CurrentCmd.WordFlags |= static_cast<uint8_t>(1u << bit); };
+void DoMWord(TGCommand& record, int32_t n) {
+  auto setWord = [&record](int bit) { record.WordFlags |= static_cast<uint8_t>(1u << bit); };
   switch (n) {
     case 0: case 1: case 2: case 30:
       setWord(kWordProgramStop);
       break;
     case 3: case 4: case 5:
-      CurrentCmd.SpindleM = static_cast<uint8_t>(n);
+      record.SpindleM = static_cast<uint8_t>(n);
       setWord(kWordSpindle);
       break;
     case 6:
       setWord(kWordToolChange);
       break;
     case 8: case 9:
-      CurrentCmd.CoolantM = static_cast<uint8_t>(n);
+      record.CoolantM = static_cast<uint8_t>(n);
       setWord(kWordCoolant);
       break;
     default:
@@ -238,20 +238,19 @@ void DoMWord(int32_t n) {
   }
 }
 
-void ResetInterpreter(const TPosition& start) {
-  CurrentCmd = TGCommand{};
-  CurrentCmd.Units = 21;
-  CurrentCmd.Comp = 40;
-  CurrentCmd.Start = start;
-  CurrentCmd.Target = start;
+void TInterpreter::Reset(const TPosition& start) {
+  record_ = TGCommand{};
+  record_.Units = 21;
+  record_.Comp = 40;
+  record_.Start = start;
+  record_.Target = start;
 }
 
 // Words act one by one in the order they stand, each against the state the
 // words before it left (G20 X1 is 25.4 mm, X1 G20 is 1 mm). A word whose
 // number cannot be read ends the line at once with -1; what earlier words
 // wrote stays. Only after the last word are Motion and Delta settled.
-int32_t ParseGcodeLine(std::string_view line) {
-  TGCommand& cmd = CurrentCmd;
+int32_t ParseGcodeLine(TGCommand& cmd, std::string_view line) {
   cmd.WordFlags = 0;
   cmd.AxisFlags = 0;
   if (CoreProfile == cpController) cmd.IJK = TPosition{};
@@ -270,7 +269,7 @@ int32_t ParseGcodeLine(std::string_view line) {
   auto axisWord = [&](double TPosition::*axis, int bit) -> bool {
     const auto v = readFloat();
     double mm = 0.0;
-    if (!v || !LengthToMm(*v, mm)) return false;
+    if (!v || !LengthToMm(cmd.Units, *v, mm)) return false;
     const double target = cmd.DistMode == kDistRelative ? cmd.Start.*axis + mm : mm;
     if (!std::isfinite(target)) return false;  // overflow while adding to Start
     cmd.Target.*axis = target;
@@ -282,7 +281,7 @@ int32_t ParseGcodeLine(std::string_view line) {
   auto centreWord = [&](double TPosition::*axis, int bit) -> bool {
     const auto v = readFloat();
     double mm = 0.0;
-    if (!v || !LengthToMm(*v, mm)) return false;
+    if (!v || !LengthToMm(cmd.Units, *v, mm)) return false;
     cmd.IJK.*axis = mm;
     setAxis(bit);
     ++words;
@@ -303,7 +302,7 @@ int32_t ParseGcodeLine(std::string_view line) {
       case 'G': {
         const auto n = readInt();
         if ((ok = n.has_value())) {
-          DoGWord(*n);
+          DoGWord(cmd, *n);
           ++words;
         }
         break;
@@ -312,7 +311,7 @@ int32_t ParseGcodeLine(std::string_view line) {
         const auto n = readInt();
         if ((ok = n.has_value())) {
           cmd.Motion = kNoMotion;
-          DoMWord(*n);
+          DoMWord(cmd, *n);
           ++words;
         }
         break;

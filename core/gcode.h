@@ -1,16 +1,22 @@
-// The G-code line interpreter: one line of program text into the global
-// block CurrentCmd.
+// The G-code line interpreter: one line of program text into an interpreter
+// record (TGCommand) that the caller owns.
 //
 // Dialect: upper-case words N % G M F S T D H X Y Z I J K, blanks anywhere,
 // comments in ( ) or [ ] (either bracket closes either kind, no nesting) and
 // after ';'. F, S, T, D, H, N, G and M take integers; X Y Z I J K take
 // decimals with '.' whatever the locale. No '+' sign and no exponent.
 // Everything the dialect does not know is skipped one character at a time.
-// G17, G18 and G19 only record the arc plane (CurrentCmd.Plane): arcs are
-// cut in XY, and the controller refuses one programmed in another plane.
+// G17, G18 and G19 only record the arc plane (record.Plane): arcs are cut in
+// XY, and the controller refuses one programmed in another plane.
 //
-// Contract: every routine here reads and writes the global CurrentCmd and
-// reads CoreProfile; GUI thread only (the interpreter is not reentrant).
+// Every pass over a program (load, preview, run, resume, a CAM redraw) owns
+// its record, usually inside a TInterpreter, so a pass nested in another's
+// event pump or dialog cannot move the outer pass's position or modes.
+//
+// Contract: the routines here read and write only the record they are given
+// and read CoreProfile; any thread, one record per thread at a time. The
+// global CurrentCmd is not touched: a pass that the displays or the M codes
+// must see copies its record there at the moment it owns.
 #pragma once
 
 #include "cncglobals.h"
@@ -22,8 +28,8 @@
 
 namespace cnc {
 
-// Interprets one line into CurrentCmd. The caller sets CurrentCmd.Start (as a
-// rule to the previous Target) before the call.
+// Interprets one line into record. The caller sets record.Start (as a rule
+// to the previous Target, which TInterpreter::NextLine does) before the call.
 //
 // Returns the number of recognised words (G M F S T D X Y Z I J K, each
 // occurrence; N, H and % do not count), or -1 when a number on the line is
@@ -31,22 +37,49 @@ namespace cnc {
 // failing one have already acted, and neither Delta nor Motion is settled.
 //
 // Motion: a line with an axis word (X Y Z I J K) moves with the last motion
-// code G0..G3 met in the program (CurrentCmd.ModalMotion), whatever else the
+// code G0..G3 met in the program (record.ModalMotion), whatever else the
 // line holds; a line without one gets kNoMotion. Delta := Target - Start for
 // motion codes 1..3; a G0 block keeps the previous Delta.
 //
 // The interpreter resets nothing between lines or programs: every pass over
-// a program starts with ResetInterpreter.
-int32_t ParseGcodeLine(std::string_view line);
-// The state every pass over a program (load, preview, run, resume) starts
-// from: G0, mm, absolute, no compensation, no feed, tool 0, with the first
-// block starting at start. Nothing of an earlier pass or program is left,
-// so what one pass reads from the lines is what every other pass reads.
-void ResetInterpreter(const TPosition& start);
-inline int32_t ParseGcodeLine(const std::string& line) {
-  return ParseGcodeLine(std::string_view(line));
+// a program starts from TInterpreter::Reset.
+int32_t ParseGcodeLine(TGCommand& record, std::string_view line);
+
+// The next line of a program: Start := Target, then the line.
+inline int32_t ParseNextLine(TGCommand& record, std::string_view line) {
+  record.Start = record.Target;
+  return ParseGcodeLine(record, line);
 }
-inline int32_t ParseGcodeLine(const char* line) { return ParseGcodeLine(std::string_view(line)); }
+
+// One pass's interpreter: the record and the rule that each line continues
+// from where the previous one ended.
+class TInterpreter {
+ public:
+  TInterpreter() = default;  // an all-zero record, as the CAM editor starts
+  explicit TInterpreter(const TPosition& start) { Reset(start); }
+
+  // The state every pass over a program (load, preview, run, resume) starts
+  // from: G0, mm, absolute, no compensation, no feed, tool 0, with the first
+  // block starting at start. Nothing of an earlier pass or program is left,
+  // so what one pass reads from the lines is what every other pass reads.
+  void Reset(const TPosition& start);
+
+  // Start := Target, then the line: the next block of the program.
+  int32_t NextLine(std::string_view line) { return ParseNextLine(record_, line); }
+
+  TGCommand& Record() { return record_; }
+  const TGCommand& Record() const { return record_; }
+  // The record as the next line would start from it (Start at Target): what
+  // a finished pass hands on to the displays and the step-through.
+  TGCommand Carried() const {
+    TGCommand r = record_;
+    r.Start = r.Target;
+    return r;
+  }
+
+ private:
+  TGCommand record_;
+};
 
 // The line without blanks (the space character only) and without comments.
 // A '(' or '[' drops everything up to and including the next ')' or ']', or
@@ -68,9 +101,9 @@ std::optional<double> ReadFloatAt(std::string_view text, int32_t& pos);
 constexpr bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 constexpr bool IsDecimalPoint(char c) { return c == '.'; }
 
-// Apply one G or M number to CurrentCmd. Unknown numbers are accepted and do
+// Apply one G or M number to record. Unknown numbers are accepted and do
 // nothing. DoMWord does not reset Motion itself: the M word does that.
-void DoGWord(int32_t n);
-void DoMWord(int32_t n);
+void DoGWord(TGCommand& record, int32_t n);
+void DoMWord(TGCommand& record, int32_t n);
 
 }  // namespace cnc

@@ -34,17 +34,15 @@ bool IsFinite(const TPosition& p) {
 FileResult InterpretFile(const fs::path& path, TCoreProfile profile) {
   ResetCoreGlobals();
   CoreProfile = profile;
-  CurrentCmd.Units = 21;
-  CurrentCmd.Comp = 40;
+  TInterpreter interp(TPosition{});
   FileResult res;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << path;
   std::string line;
   while (std::getline(in, line)) {
     ++res.lines;
-    CurrentCmd.Start = CurrentCmd.Target;
-    const int32_t r = ParseGcodeLine(line);
-    const TGCommand& c = CurrentCmd;
+    const int32_t r = interp.NextLine(line);
+    const TGCommand& c = interp.Record();
     const std::string where = path.filename().string() + ":" + std::to_string(res.lines);
     EXPECT_GE(r, -1) << where;
     EXPECT_EQ(c.AxisFlags & 0xE0, 0) << where;

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetCoreGlobals();
   const uint8_t mode = data[0];
   CoreProfile = (mode & 1) ? cpCamEditor : cpController;
-  CurrentCmd.Units = (mode & 2) ? 20 : 21;
-  CurrentCmd.DistMode = (mode & 4) ? 91 : 90;
+  TInterpreter interp;
+  interp.Record().Units = (mode & 2) ? 20 : 21;
+  interp.Record().DistMode = (mode & 4) ? 91 : 90;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   while (!text.empty()) {
@@ -36,10 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view line = text.substr(0, eol);
     text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
 
-    const TPosition ijkBefore = CurrentCmd.IJK;
-    CurrentCmd.Start = CurrentCmd.Target;
-    const int32_t r = ParseGcodeLine(line);
-    const TGCommand& c = CurrentCmd;
+    const TPosition ijkBefore = interp.Record().IJK;
+    const int32_t r = interp.NextLine(line);
+    const TGCommand& c = interp.Record();
 
     Check(r >= -1);
     Check(static_cast<size_t>(r < 0 ? 0 : r) <= line.size() / 2);  // a word is a letter and a digit

@@ -22,14 +22,14 @@ class GcodeTest : public ::testing::Test {
 
   // Interprets lines the way a run does: each block starts where the last
   // one ended. Returns the result of the last line.
-  static int32_t Run(const std::vector<std::string>& lines) {
+  int32_t Run(const std::vector<std::string>& lines) {
     int32_t r = 0;
-    for (const auto& line : lines) {
-      CurrentCmd.Start = CurrentCmd.Target;
-      r = ParseGcodeLine(line);
-    }
+    for (const auto& line : lines) r = interp.NextLine(line);
     return r;
   }
+
+  TInterpreter interp;  // a zero record, as a fresh process has
+  TGCommand& cmd = interp.Record();
 };
 
 TEST_F(GcodeTest, StripsBlanksAndComments) {
@@ -174,10 +174,11 @@ TEST_F(GcodeTest, SingleLines) {
   };
   for (const auto& c : cases) {
     ResetCoreGlobals();
-    EXPECT_EQ(ParseGcodeLine(c.line), c.result) << c.line;
-    EXPECT_DOUBLE_EQ(CurrentCmd.Target.X, c.x) << c.line;
-    EXPECT_DOUBLE_EQ(CurrentCmd.Target.Y, c.y) << c.line;
-    EXPECT_EQ(CurrentCmd.Motion, c.motion) << c.line;
+    cmd = TGCommand{};
+    EXPECT_EQ(ParseGcodeLine(cmd, c.line), c.result) << c.line;
+    EXPECT_DOUBLE_EQ(cmd.Target.X, c.x) << c.line;
+    EXPECT_DOUBLE_EQ(cmd.Target.Y, c.y) << c.line;
+    EXPECT_EQ(cmd.Motion, c.motion) << c.line;
   }
 }
 
@@ -204,102 +205,104 @@ TEST_F(GcodeTest, WordsAndFlags) {
   };
   for (const auto& c : cases) {
     ResetCoreGlobals();
-    EXPECT_EQ(ParseGcodeLine(c.line), c.result) << c.line;
-    EXPECT_EQ(CurrentCmd.WordFlags, c.wordFlags) << c.line;
-    EXPECT_EQ(CurrentCmd.AxisFlags, c.axisFlags) << c.line;
+    cmd = TGCommand{};
+    EXPECT_EQ(ParseGcodeLine(cmd, c.line), c.result) << c.line;
+    EXPECT_EQ(cmd.WordFlags, c.wordFlags) << c.line;
+    EXPECT_EQ(cmd.AxisFlags, c.axisFlags) << c.line;
   }
 }
 
 TEST_F(GcodeTest, MWordsSetTheirFieldsAndClearMotion) {
-  EXPECT_EQ(ParseGcodeLine("M3 S6000"), 2);
-  EXPECT_EQ(CurrentCmd.SpindleM, 3);
-  EXPECT_EQ(CurrentCmd.S, 6000);
-  EXPECT_EQ(CurrentCmd.Motion, kNoMotion);
-  EXPECT_EQ(ParseGcodeLine("M9 M5"), 2);
-  EXPECT_EQ(CurrentCmd.CoolantM, 9);
-  EXPECT_EQ(CurrentCmd.SpindleM, 5);
+  EXPECT_EQ(ParseGcodeLine(cmd, "M3 S6000"), 2);
+  EXPECT_EQ(cmd.SpindleM, 3);
+  EXPECT_EQ(cmd.S, 6000);
+  EXPECT_EQ(cmd.Motion, kNoMotion);
+  EXPECT_EQ(ParseGcodeLine(cmd, "M9 M5"), 2);
+  EXPECT_EQ(cmd.CoolantM, 9);
+  EXPECT_EQ(cmd.SpindleM, 5);
   // D is read and dropped: nothing but its flag changes.
-  CurrentCmd.Target = MakePos(1, 2, 3);
-  const TGCommand before = CurrentCmd;
-  EXPECT_EQ(ParseGcodeLine("D3"), 1);
+  cmd.Target = MakePos(1, 2, 3);
+  const TGCommand before = cmd;
+  EXPECT_EQ(ParseGcodeLine(cmd, "D3"), 1);
   TGCommand expected = before;
   expected.WordFlags = Bit(kWordD);
   expected.AxisFlags = 0;
   expected.Motion = kNoMotion;
-  EXPECT_EQ(CurrentCmd, expected);
+  EXPECT_EQ(cmd, expected);
 }
 
 TEST_F(GcodeTest, FlagsDescribeOneLineAndTheRestIsModal) {
   Run({"G21 G91 G42 G43 T3 F500 S9000 M3 M8", "G1 X1"});
-  EXPECT_EQ(CurrentCmd.WordFlags, 0);
-  EXPECT_EQ(CurrentCmd.AxisFlags, Bit(kAxisX));
-  EXPECT_EQ(CurrentCmd.Units, 21);
-  EXPECT_EQ(CurrentCmd.DistMode, 91);
-  EXPECT_EQ(CurrentCmd.Comp, 42);
-  EXPECT_EQ(CurrentCmd.LenComp, 43);
-  EXPECT_EQ(CurrentCmd.T, 3);
-  EXPECT_EQ(CurrentCmd.F, 500);
-  EXPECT_EQ(CurrentCmd.S, 9000);
-  EXPECT_EQ(CurrentCmd.SpindleM, 3);
-  EXPECT_EQ(CurrentCmd.CoolantM, 8);
+  EXPECT_EQ(cmd.WordFlags, 0);
+  EXPECT_EQ(cmd.AxisFlags, Bit(kAxisX));
+  EXPECT_EQ(cmd.Units, 21);
+  EXPECT_EQ(cmd.DistMode, 91);
+  EXPECT_EQ(cmd.Comp, 42);
+  EXPECT_EQ(cmd.LenComp, 43);
+  EXPECT_EQ(cmd.T, 3);
+  EXPECT_EQ(cmd.F, 500);
+  EXPECT_EQ(cmd.S, 9000);
+  EXPECT_EQ(cmd.SpindleM, 3);
+  EXPECT_EQ(cmd.CoolantM, 8);
 }
 
 TEST_F(GcodeTest, InchWordsApplyFromTheNextWordOn) {
-  EXPECT_EQ(ParseGcodeLine("G20 G1 X1 F10"), 4);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.X, 25.4);
-  EXPECT_EQ(CurrentCmd.F, 254);
-  EXPECT_EQ(ParseGcodeLine("Y1 G21 Z1 I1"), 4);  // Y still in inches
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.Y, 25.4);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.Z, 1.0);
-  EXPECT_DOUBLE_EQ(CurrentCmd.IJK.X, 1.0);
-  EXPECT_EQ(ParseGcodeLine("X1 G20 J2 F3"), 4);  // X in mm, J and F in inches
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.X, 1.0);
-  EXPECT_DOUBLE_EQ(CurrentCmd.IJK.Y, 50.8);
-  EXPECT_EQ(CurrentCmd.F, 76);  // 76.2 rounded
+  EXPECT_EQ(ParseGcodeLine(cmd, "G20 G1 X1 F10"), 4);
+  EXPECT_DOUBLE_EQ(cmd.Target.X, 25.4);
+  EXPECT_EQ(cmd.F, 254);
+  EXPECT_EQ(ParseGcodeLine(cmd, "Y1 G21 Z1 I1"), 4);  // Y still in inches
+  EXPECT_DOUBLE_EQ(cmd.Target.Y, 25.4);
+  EXPECT_DOUBLE_EQ(cmd.Target.Z, 1.0);
+  EXPECT_DOUBLE_EQ(cmd.IJK.X, 1.0);
+  EXPECT_EQ(ParseGcodeLine(cmd, "X1 G20 J2 F3"), 4);  // X in mm, J and F in inches
+  EXPECT_DOUBLE_EQ(cmd.Target.X, 1.0);
+  EXPECT_DOUBLE_EQ(cmd.IJK.Y, 50.8);
+  EXPECT_EQ(cmd.F, 76);  // 76.2 rounded
   // The factor is applied before the value becomes a double.
-  EXPECT_EQ(ParseGcodeLine("X0.1"), 1);
-  EXPECT_EQ(CurrentCmd.Target.X, static_cast<double>(static_cast<long double>(0.1) * 25.4L));
+  EXPECT_EQ(ParseGcodeLine(cmd, "X0.1"), 1);
+  EXPECT_EQ(cmd.Target.X, static_cast<double>(static_cast<long double>(0.1) * 25.4L));
 }
 
 TEST_F(GcodeTest, RelativeWordsAddToStartPerAxis) {
-  CurrentCmd.Start = MakePos(2, 3, 4);
-  CurrentCmd.Target = MakePos(100, 200, 300);
-  EXPECT_EQ(ParseGcodeLine("G91 X5 I1"), 3);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.X, 7);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.Y, 200);  // not Start + 0
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.Z, 300);
-  EXPECT_DOUBLE_EQ(CurrentCmd.IJK.X, 1);        // never relative
+  cmd.Start = MakePos(2, 3, 4);
+  cmd.Target = MakePos(100, 200, 300);
+  EXPECT_EQ(ParseGcodeLine(cmd, "G91 X5 I1"), 3);
+  EXPECT_DOUBLE_EQ(cmd.Target.X, 7);
+  EXPECT_DOUBLE_EQ(cmd.Target.Y, 200);  // not Start + 0
+  EXPECT_DOUBLE_EQ(cmd.Target.Z, 300);
+  EXPECT_DOUBLE_EQ(cmd.IJK.X, 1);        // never relative
   // X5 G91: the X word is still absolute.
-  ResetCoreGlobals();
-  CurrentCmd.Start = MakePos(2, 0, 0);
-  EXPECT_EQ(ParseGcodeLine("X5 G91 Y5"), 3);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.X, 5);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.Y, 5);
+  cmd = TGCommand{};
+  cmd.Start = MakePos(2, 0, 0);
+  EXPECT_EQ(ParseGcodeLine(cmd, "X5 G91 Y5"), 3);
+  EXPECT_DOUBLE_EQ(cmd.Target.X, 5);
+  EXPECT_DOUBLE_EQ(cmd.Target.Y, 5);
   EXPECT_EQ(Run({"G1 X1", "G90 X4"}), 2);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.X, 4);
+  EXPECT_DOUBLE_EQ(cmd.Target.X, 4);
 }
 
 TEST_F(GcodeTest, ArcCentreIsResetPerLineOnlyForTheController) {
   struct Case { TCoreProfile profile; double iAfter; };
   for (const auto& c : {Case{cpController, 0.0}, Case{cpCamEditor, 5.0}}) {
     ResetCoreGlobals();
+    cmd = TGCommand{};
     CoreProfile = c.profile;
     Run({"G2 X10 Y0 I5"});
-    EXPECT_EQ(CurrentCmd.IJK, MakePos(5, 0, 0));
+    EXPECT_EQ(cmd.IJK, MakePos(5, 0, 0));
     Run({"G2 X20 Y0"});
-    EXPECT_EQ(CurrentCmd.IJK, MakePos(c.iAfter, 0, 0));
-    EXPECT_EQ(CurrentCmd.Motion, 2);
+    EXPECT_EQ(cmd.IJK, MakePos(c.iAfter, 0, 0));
+    EXPECT_EQ(cmd.Motion, 2);
   }
 }
 
 TEST_F(GcodeTest, DeltaIsComputedForFeedMovesOnly) {
-  CurrentCmd.Delta = MakePos(9, 9, 9);
+  cmd.Delta = MakePos(9, 9, 9);
   Run({"G0 X5"});
-  EXPECT_EQ(CurrentCmd.Delta, MakePos(9, 9, 9));
+  EXPECT_EQ(cmd.Delta, MakePos(9, 9, 9));
   Run({"G1 X8 Y-2"});
-  EXPECT_EQ(CurrentCmd.Delta, MakePos(3, -2, 0));
+  EXPECT_EQ(cmd.Delta, MakePos(3, -2, 0));
   Run({"G3 X10 Y0 I1"});
-  EXPECT_EQ(CurrentCmd.Delta, MakePos(2, 2, 0));
+  EXPECT_EQ(cmd.Delta, MakePos(2, 2, 0));
 }
 
 // Motion is modal through lines that carry no axis word and through M words:
@@ -324,10 +327,11 @@ TEST_F(GcodeTest, AxisLinesKeepTheModalMotion) {
   };
   for (const auto& c : cases) {
     ResetCoreGlobals();
+    cmd = TGCommand{};
     Run(c.lines);
     const std::string where = c.lines.back();
-    EXPECT_EQ(CurrentCmd.Motion, c.motion) << where;
-    EXPECT_DOUBLE_EQ(CurrentCmd.Delta.X, c.deltaX) << where;
+    EXPECT_EQ(cmd.Motion, c.motion) << where;
+    EXPECT_DOUBLE_EQ(cmd.Delta.X, c.deltaX) << where;
   }
 }
 
@@ -347,13 +351,14 @@ TEST_F(GcodeTest, ThePlaneIsModalAndMarksArcsOutsideXY) {
   };
   for (const auto& c : cases) {
     ResetCoreGlobals();
+    cmd = TGCommand{};
     Run(c.lines);
     const std::string where = c.lines.back();
-    EXPECT_EQ(CurrentCmd.Plane, c.plane) << where;
-    EXPECT_EQ(IsArcOutsideXYPlane(CurrentCmd), c.outside) << where;
+    EXPECT_EQ(cmd.Plane, c.plane) << where;
+    EXPECT_EQ(IsArcOutsideXYPlane(cmd), c.outside) << where;
   }
-  ResetInterpreter(TPosition{});
-  EXPECT_EQ(CurrentCmd.Plane, 0);  // no pass inherits another's plane
+  interp.Reset(TPosition{});
+  EXPECT_EQ(cmd.Plane, 0);  // no pass inherits another's plane
 }
 
 // A value that does not fit its field fails the line instead of wrapping,
@@ -371,44 +376,65 @@ TEST_F(GcodeTest, FailuresStopAtTheWordAndKeepEarlierWords) {
   };
   for (const auto& c : cases) {
     ResetCoreGlobals();
+    cmd = TGCommand{};
     EXPECT_EQ(Run(c.lines), -1) << c.lines.back().substr(0, 12) << " after " << c.lines.size() - 1;
-    EXPECT_TRUE(std::isfinite(CurrentCmd.Target.X));
+    EXPECT_TRUE(std::isfinite(cmd.Target.X));
   }
   // The largest inch feed that fits still reads.
-  ResetCoreGlobals();
+  cmd = TGCommand{};
   EXPECT_EQ(Run({"G20", "F84546600"}), 1);
-  EXPECT_EQ(CurrentCmd.F, 2147483640);
+  EXPECT_EQ(cmd.F, 2147483640);
 
-  ResetCoreGlobals();
+  cmd = TGCommand{};
   Run({"G1 X1"});
-  CurrentCmd.Delta = MakePos(7, 7, 7);
-  CurrentCmd.Start = CurrentCmd.Target;
-  EXPECT_EQ(ParseGcodeLine("F100 M8 X2 Y+5 Z9"), -1);
-  EXPECT_EQ(CurrentCmd.F, 100);
-  EXPECT_EQ(CurrentCmd.CoolantM, 8);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.X, 2);
-  EXPECT_DOUBLE_EQ(CurrentCmd.Target.Z, 0);
+  cmd.Delta = MakePos(7, 7, 7);
+  cmd.Start = cmd.Target;
+  EXPECT_EQ(ParseGcodeLine(cmd, "F100 M8 X2 Y+5 Z9"), -1);
+  EXPECT_EQ(cmd.F, 100);
+  EXPECT_EQ(cmd.CoolantM, 8);
+  EXPECT_DOUBLE_EQ(cmd.Target.X, 2);
+  EXPECT_DOUBLE_EQ(cmd.Target.Z, 0);
   // Neither Motion nor Delta is settled for a failed line.
-  EXPECT_EQ(CurrentCmd.Motion, kNoMotion);
-  EXPECT_EQ(CurrentCmd.Delta, MakePos(7, 7, 7));
+  EXPECT_EQ(cmd.Motion, kNoMotion);
+  EXPECT_EQ(cmd.Delta, MakePos(7, 7, 7));
 }
 
 TEST_F(GcodeTest, HundredsOfZerosAfterThePointReadAsZero) {
-  EXPECT_EQ(ParseGcodeLine("X0." + std::string(400, '0') + "1"), 1);
-  EXPECT_EQ(CurrentCmd.Target.X, 0.0);
+  EXPECT_EQ(ParseGcodeLine(cmd, "X0." + std::string(400, '0') + "1"), 1);
+  EXPECT_EQ(cmd.Target.X, 0.0);
 }
 
 TEST_F(GcodeTest, NumbersIgnoreTheProcessLocale) {
   const char* saved = std::setlocale(LC_ALL, nullptr);
   const std::string savedLocale = saved ? saved : "C";
   if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "no Russian locale";
-  const int32_t r = ParseGcodeLine("X1.5 Y2,5");
-  const double x = CurrentCmd.Target.X;
-  const double y = CurrentCmd.Target.Y;
+  const int32_t r = ParseGcodeLine(cmd, "X1.5 Y2,5");
+  const double x = cmd.Target.X;
+  const double y = cmd.Target.Y;
   std::setlocale(LC_ALL, savedLocale.c_str());
   EXPECT_EQ(r, 2);
   EXPECT_DOUBLE_EQ(x, 1.5);
   EXPECT_DOUBLE_EQ(y, 2.0);  // the comma is a stray character
+}
+
+// Each pass owns its record: a pass run in between (a redraw in a load's
+// event loop) leaves the outer pass's record, and the global one the
+// displays read, as they were, and the outer pass goes on as if alone.
+TEST_F(GcodeTest, APassReadsAndWritesOnlyItsOwnRecord) {
+  TInterpreter outer(MakePos(1, 2, 3));
+  outer.NextLine("G20 G91 G1 X1 F10");
+  const TGCommand outerBefore = outer.Record();
+  CurrentCmd.Target = MakePos(7, 8, 9);
+  const TGCommand globalBefore = CurrentCmd;
+  TInterpreter nested(TPosition{});
+  nested.NextLine("G21 G90 G0 X5 Y5");
+  nested.NextLine("G41 T3 G1 X6 M8");
+  EXPECT_EQ(outer.Record(), outerBefore);
+  EXPECT_EQ(CurrentCmd, globalBefore);
+  outer.NextLine("X1");
+  EXPECT_DOUBLE_EQ(outer.Record().Target.X, 1.0 + 2 * 25.4);
+  EXPECT_EQ(outer.Record().F, 254);
+  EXPECT_EQ(outer.Carried().Start, outer.Record().Target);
 }
 
 }  // namespace

@@ -34,21 +34,17 @@ struct TMove {
 // Every move of the program as the controller would see it.
 std::vector<TMove> ReadBack(const std::string& program) {
   cnc::ResetCoreGlobals();
-  cnc::CurrentCmd = {};
-  cnc::CurrentCmd.Units = 21;
-  cnc::CurrentCmd.Comp = 40;
-  cnc::CurrentCmd.Target = {0.0, 0.0, kSafeZMm};
+  cnc::TInterpreter interp({0.0, 0.0, kSafeZMm});
+  const cnc::TGCommand& cmd = interp.Record();
   std::vector<TMove> moves;
   std::istringstream in(program);
   int lineNo = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
-    cnc::CurrentCmd.Start = cnc::CurrentCmd.Target;
-    const int32_t words = cnc::ParseGcodeLine(line);
+    const int32_t words = interp.NextLine(line);
     EXPECT_GE(words, 0) << "line " << lineNo << ": " << line;
-    if (cnc::CurrentCmd.Motion == cnc::kNoMotion) continue;
-    moves.push_back({cnc::CurrentCmd.Start, cnc::CurrentCmd.Target, cnc::CurrentCmd.Motion,
-                     cnc::CurrentCmd.F});
+    if (cmd.Motion == cnc::kNoMotion) continue;
+    moves.push_back({cmd.Start, cmd.Target, cmd.Motion, cmd.F});
   }
   return moves;
 }

@@ -10,22 +10,20 @@
 namespace cnc::testing {
 
 namespace {
-void StartProgram() {
-  CurrentCmd = TGCommand{};
-  CurrentCmd.Units = 21;
-  CurrentCmd.DistMode = 90;
-  CurrentCmd.Comp = 40;
+TInterpreter StartProgram() {
+  TInterpreter interp(TPosition{});
+  interp.Record().DistMode = 90;
+  return interp;
 }
 }  // namespace
 
 TProgramBox MeasureProgram(const std::vector<std::string>& lines) {
-  StartProgram();
+  TInterpreter interp = StartProgram();
   TProgramBox box;
   bool first = true;
   for (const auto& line : lines) {
-    CurrentCmd.Start = CurrentCmd.Target;
-    if (ParseGcodeLine(line) < 0 || !HasAxisWord(CurrentCmd)) continue;
-    const TPosition& t = CurrentCmd.Target;
+    if (interp.NextLine(line) < 0 || !HasAxisWord(interp.Record())) continue;
+    const TPosition& t = interp.Record().Target;
     if (!std::isfinite(t.X) || !std::isfinite(t.Y) || !std::isfinite(t.Z)) continue;
     if (first) {
       box = TProgramBox{t.X, t.X, t.Y, t.Y, t.Z, t.Z};
@@ -56,9 +54,9 @@ void DrawProgramFitted(const std::vector<std::string>& lines, Canvas& canvas,
   PreviewRect = TRect{0, 0, size, size};
   ViewRect = PreviewRect;
   ClearCanvas(canvas);
-  StartProgram();
-  CurrentCmd.T = 300;
-  for (const auto& line : lines) ParseAndDrawLine(line, canvas);
+  TInterpreter interp = StartProgram();
+  interp.Record().T = 300;
+  for (const auto& line : lines) ParseAndDrawLine(interp.Record(), line, canvas);
 }
 
 }  // namespace cnc::testing

@@ -74,8 +74,8 @@ class TChainRun {
   TChainRun(const TChainProgram& p, TChainResult& result) : p_(p), result_(result) {}
 
   void Run() {
-    CurrentCmd = TGCommand{};
-    CurrentCmd.Comp = 40;
+    interp_.Record() = TGCommand{};
+    interp_.Record().Comp = 40;
     StepResidual = f3g{};
     ResetMotionContinuity();
     for (int i = 1; i <= 3; ++i) {
@@ -108,9 +108,8 @@ class TChainRun {
   }
 
   void Line(int32_t k) {
-    const int32_t words = ParseGcodeLine(p_.Lines[static_cast<size_t>(k)]);
-    const TGCommand block = CurrentCmd;
-    CurrentCmd.Start = CurrentCmd.Target;
+    const int32_t words = interp_.NextLine(p_.Lines[static_cast<size_t>(k)]);
+    const TGCommand& block = interp_.Record();
     if (words < 0) return Fail("line " + std::to_string(k) + " does not interpret");
     if (!HasAxisWord(block) || block.Motion > 3) return;
     TArcTrackParam rec;
@@ -169,6 +168,7 @@ class TChainRun {
 
   const TChainProgram& p_;
   TChainResult& result_;
+  TInterpreter interp_;  // the program's own record, from a zero state
   TArcTrackParam pending_;
   TPosition pendingTarget_;
   int32_t pendingLine_ = 0;
