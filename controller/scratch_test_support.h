@@ -88,23 +88,4 @@ inline void ClearRunState() {
   cnc::HoldFlag = false;
 }
 
-// What a window test in demonstration mode stands on, for as long as it
-// lives: a program folder of its own, the simulated bus with no board on it,
-// message boxes captured and the message window answered "Готово"; gone,
-// it clears what the test left in the controller's globals.
-struct TDemoWindowEnv {
-  TDemoWindowEnv() {
-    scope.Board().SetBus({});
-    SetModalHandler([](const QStringList&) { return true; });
-    StopLine = 0;
-  }
-  ~TDemoWindowEnv() { ClearRunState(); }
-  TDemoWindowEnv(const TDemoWindowEnv&) = delete;
-  TDemoWindowEnv& operator=(const TDemoWindowEnv&) = delete;
-
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  qtc::TMessageCapture messages;
-};
-
 }  // namespace cncctl::testing
