@@ -2,6 +2,7 @@
 // start-up with and without a board, the board commands of tab changes and
 // what the exit writes (and what a failed start leaves alone).
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 
 #include <QCheckBox>
@@ -100,7 +101,9 @@ void WriteAll(const QString& path, const QByteArray& data) {
   f.write(data);
 }
 
+using cncctl::testing::TBoardOnBus;
 using cncctl::testing::TScratch;
+using cncctl::testing::TWindowStand;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -128,23 +131,18 @@ void SetSavedPosition(const TScratch& scratch, const QByteArray& x, const QByteA
 }  // namespace
 
 void Unit1Test::init() {
-  cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1Test::cleanup() {
-  cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 // Later units find the controls by these names, and the table files are
 // named after the grids.
 void Unit1Test::layoutHasEveryControlByName() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
 
   // Designed 1000 x 600; the start may make it lower to fit a small screen.
   QCOMPARE(form.minimumWidth(), 1000);
@@ -212,14 +210,11 @@ void Unit1Test::titleFilesFillTheirCells_data() {
 void Unit1Test::titleFilesFillTheirCells() {
   QFETCH(QByteArray, position);
   QFETCH(QStringList, row0);
-  TScratch scratch;
-  WriteAll(scratch.Ust("position.rus"), position);
-  WriteAll(scratch.Ust("time.rus"), "t0\nt1\nt2\nt3\n");
-  WriteAll(scratch.Ust("time1.rus"), "w0\n");
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  WriteAll(stand.scratch.Ust("position.rus"), position);
+  WriteAll(stand.scratch.Ust("time.rus"), "t0\nt1\nt2\nt3\n");
+  WriteAll(stand.scratch.Ust("time1.rus"), "w0\n");
+  TForm1& form = stand.Open();
 
   for (int c = 0; c < 4; ++c) {
     QCOMPARE(cncctl::Cell(form.sgXYZ0, c, 0), row0[c]);
@@ -319,11 +314,8 @@ void Unit1Test::positionsAreShownWithTheDisplayDigits() {
 }
 
 void Unit1Test::tabChangesShowHintsPanelsAndGaugeRanges() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   cnc::Ust.TableMin.Z = -40;
   cnc::Ust.TableMax.Z = 60;
   cnc::ProgramBox.MinZ = -5;
@@ -363,13 +355,11 @@ void Unit1Test::tabChangesShowHintsPanelsAndGaugeRanges() {
 // machine stood; leaving takes the position the board reports once idle,
 // not a reading taken while it still moved.
 void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  auto& board = scope.Board();
+  TWindowStand stand(TBoardOnBus::Present);
+  auto& board = stand.scope.Board();
   // The worker thread polls the board once the start-up found it.
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TForm1& form = stand.Open();
   cnc::testing::UseTestMachineSettings();
   cnc::Ust.SavedPos = cnc::MakePos(1.5, -2, 0.25);
 
@@ -410,11 +400,8 @@ void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
 }
 
 void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   cnc::testing::UseTestMachineSettings();
   form.pc1->setCurrentWidget(form.tsWork);
   QVERIFY(!cnc::Connected);
@@ -427,14 +414,11 @@ void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
 // The shipped tables give 400 steps per mm and the table 0..300, 0..200,
 // -60..0 mm.
 void Unit1Test::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
-  TScratch scratch;
-  SetSavedPosition(scratch, "12.5", "-3", "1.0004");
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  SetSavedPosition(stand.scratch, "12.5", "-3", "1.0004");
+  TForm1& form = stand.Open();
 
-  QCOMPARE(messages.Texts(), QStringList{U("Не вижу станок\r\nРежим Демо")});
+  QCOMPARE(stand.messages.Texts(), QStringList{U("Не вижу станок\r\nРежим Демо")});
   QVERIFY(form.StartupComplete());
   QCOMPARE(form.windowTitle(), QString("CNC-Morvik Ver. 1.L_64 "));
   QCOMPARE(cnc::Ust.StepsPerMm, cnc::MakePos(400, 400, 400));
@@ -447,23 +431,23 @@ void Unit1Test::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
   QCOMPARE(cncctl::Cell(form.sgXYZ0, 1, 1), QString("12.500"));
   QCOMPARE(cncctl::Cell(form.sgXYZ0, 1, 3), QString("1.000"));
   QCOMPARE(form.Edit4->text(), U("Используйте колесо мыши для масштабирования."));
-  QCOMPARE(form.MemoHelp->toPlainText() + "\n", QString::fromUtf8(ReadAll(scratch.Ust("HelpR.txt"))));
+  QCOMPARE(form.MemoHelp->toPlainText() + "\n", QString::fromUtf8(ReadAll(stand.scratch.Ust("HelpR.txt"))));
   QCOMPARE(form.zMeter->ValueMax(), 0.0);
   QCOMPARE(form.zMeter->ValueMin(), -60.0);
   QCOMPARE(form.udSP->minimum(), 6000);
   QCOMPARE(form.tbSpeed->maximum(), 16);
-  QCOMPARE(cncctl::ProgramDir, QDir::cleanPath(scratch.Path()) + "/");
+  QCOMPARE(cncctl::ProgramDir, QDir::cleanPath(stand.scratch.Path()) + "/");
   QCOMPARE(cncctl::UstDir, cncctl::ProgramDir + "ust/");
   QVERIFY(form.Timer1->isActive());
   QVERIFY(form.TimerDelay->isActive());
   QVERIFY(!cncctl::WorkerThread);
-  QVERIFY(scope.Board().Commands().empty());
+  QVERIFY(stand.scope.Board().Commands().empty());
 
   // Entering Work tries the board again, still in vain.
   form.pc1->setCurrentWidget(form.tsWork);
   QVERIFY(!cnc::Connected);
   QVERIFY(!cncctl::WorkerThread);
-  QCOMPARE(messages.Texts().size(), 1);
+  QCOMPARE(stand.messages.Texts().size(), 1);
 }
 
 // The board gets the settings and a reset in the block the settings left,
@@ -758,11 +742,8 @@ void Unit1Test::hooksAnswerFromTheControls() {
 }
 
 void Unit1Test::deferredRedrawPreparesTheTabShown() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   QStandardItemModel listing(3, 1);
   form.lb2->setModel(&listing);
 
@@ -811,11 +792,8 @@ void Unit1Test::exitFromJoystickKeepsThePositionTheBoardReached() {
 // With no program, the preview and the map show the table filling the panel
 // the window lays out, not a dot fitted to a panel not yet sized.
 void Unit1Test::startFitsTheTableToThePreviewPanel() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const int w = form.P1->width();
