@@ -26,6 +26,7 @@
 #include "planner.h"
 #include "portring.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "settings.h"
 #include "unit1.h"
 #include "qtestmain.h"
@@ -145,15 +146,11 @@ void Press(TForm1& f, const QString& name) {
 }  // namespace
 
 void Unit1RefsTest::init() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1RefsTest::cleanup() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 // Everything stored in table coordinates moves with the zero; the simulated

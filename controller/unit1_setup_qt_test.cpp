@@ -25,6 +25,7 @@
 #include "settings.h"
 #include "ctltexts.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "testing/sizelimit.h"
 #include "unit1.h"
 #include "qtestmain.h"
@@ -90,15 +91,11 @@ struct TStartedForm {
 }  // namespace
 
 void Unit1SetupTest::init() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1SetupTest::cleanup() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1SetupTest::startUpAppliesTheShippedTables() {

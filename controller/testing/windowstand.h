@@ -14,6 +14,7 @@
 #include "cncglobals.h"
 #include "msgbox.h"
 #include "notices.h"
+#include "planner.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
 
@@ -25,6 +26,7 @@ namespace cncctl::testing {
 inline void ResetForWindowTest() {
   ClearRunState();
   cnc::ResetCoreGlobals();
+  cnc::ResetPlannerState();
   cnc::testing::ResetBoardGlobals();
 }
 
