@@ -76,16 +76,12 @@ void SetCell(QTableWidget* g, int col, int row, const QString& text) {
 }
 
 // A window started without a board, its demonstration-mode message taken.
-struct TStartedForm {
-  explicit TStartedForm(const TScratch& scratch) {
-    scope.Board().SetBus({});
-    form = std::make_unique<TForm1>(scratch.Path());
+struct TStartedForm : cncctl::testing::TWindowStand {
+  TStartedForm() {
+    TForm1& f = Open();
     messages.Clear();
-    form->pc1->setCurrentWidget(form->tsSetup);
+    f.pc1->setCurrentWidget(f.tsSetup);
   }
-  cnc::testing::TSimulatedBoardScope scope;
-  qtc::TMessageCapture messages;
-  std::unique_ptr<TForm1> form;
 };
 
 }  // namespace
@@ -99,8 +95,7 @@ void Unit1SetupTest::cleanup() {
 }
 
 void Unit1SetupTest::startUpAppliesTheShippedTables() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   QCOMPARE(Cell(f.sgUst, 0, 3), U("Шагов на мм"));
   QCOMPARE(Cell(f.sgSpindel, 2, 1), QStringLiteral("24000"));
@@ -113,8 +108,8 @@ void Unit1SetupTest::startUpAppliesTheShippedTables() {
 }
 
 void Unit1SetupTest::applySavesTheEditedTablesWithThePosition() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   SetCell(f.sgUst, 2, cncctl::kRowTableMax, QStringLiteral("180"));
   SetCell(f.sgSignals, 1, 5, QStringLiteral("2"));
@@ -133,8 +128,8 @@ void Unit1SetupTest::applySavesTheEditedTablesWithThePosition() {
 }
 
 void Unit1SetupTest::refusedApplySavesNothing() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   const auto files = scratch.UstFiles();
   const cnc::TUst applied = cnc::Ust;
@@ -149,10 +144,9 @@ void Unit1SetupTest::refusedApplySavesNothing() {
 // After a start with a board the device is closed again; the Work tab opens
 // it, and from then on Apply sends the applied settings.
 void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  qtc::TMessageCapture messages;
-  TForm1 f(scratch.Path());
+  cncctl::testing::TWindowStand stand(cncctl::testing::TBoardOnBus::Present);
+  cnc::testing::TSimulatedBoardScope& scope = stand.scope;
+  TForm1& f = stand.Open();
   f.pc1->setCurrentWidget(f.tsWork);
   f.pc1->setCurrentWidget(f.tsSetup);
   QVERIFY(cnc::Connected);
@@ -178,8 +172,7 @@ void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
 }
 
 void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   SetCell(f.sgUst, 1, cncctl::kRowAccel, QStringLiteral("250"));
   SetCell(f.sgInput, 1, 1, QStringLiteral("1"));
@@ -193,8 +186,8 @@ void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
 }
 
 void Unit1SetupTest::reserveButtonsCopyAndRestoreThroughTheGrids() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   QVERIFY(QDir(scratch.Ust("reserve")).removeRecursively());
   SetCell(f.sgSpindel, 2, 1, QStringLiteral("18000"));
@@ -233,8 +226,7 @@ void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
   QFETCH(int, col);
   QFETCH(int, row);
   QFETCH(QString, hint);
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   auto* g = f.findChild<QTableWidget*>(grid);
   QVERIFY(g);
@@ -250,8 +242,7 @@ void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
 }
 
 void Unit1SetupTest::inputCellTooltipIsItsRowNumber() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   QString hint;
   f.sgInputGetCellHint(1, 6, hint);
@@ -288,8 +279,7 @@ void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne() {
   QFETCH(int, row);
   QFETCH(int, key);
   QFETCH(QString, picked);
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   f.show();
   QVERIFY(QTest::qWaitForWindowExposed(&f));

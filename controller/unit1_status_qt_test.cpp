@@ -32,6 +32,7 @@
 #include "run.h"
 #include "qpainter_canvas.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "status.h"
 #include "unit1.h"
 #include "unit1_test_support.h"
@@ -67,12 +68,12 @@ class TWatchedBoard final : public cnc::testing::TCommandRecorder {
 
 // The controller as main() starts it on a scratch program folder, with the
 // board present at start-up.
-class TBench {
+class TBench : public cncctl::testing::TWindowStand {
  public:
-  TBench() {
+  TBench() : TWindowStand(cncctl::testing::TBoardOnBus::Present) {
     cnc::SetSleepFunction(cnc::testing::YieldSleep);
     cnc::SetUsbApi(&watched_);
-    form = std::make_unique<TForm1>(scratch.Path());
+    Open();
     Form4 = new TForm4(form.get());
     Form6 = new TForm6(form.get());
     form->show();
@@ -104,12 +105,8 @@ class TBench {
     form->TimerUSBTimer();
   }
 
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
   cnc::testing::TBoardSimulator& sim = scope.Board();
   TWatchedBoard watched_{sim};
-  qtc::TMessageCapture messages;
-  std::unique_ptr<TForm1> form;
 };
 
 bool IsYellow(const QImage& image, const cnc::TPositionI& at) {

@@ -29,6 +29,7 @@
 #include "portring.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "unit1_test_support.h"
 #include "unit4.h"
@@ -77,30 +78,24 @@ void Key(TForm1& form, QEvent::Type type, int key) {
 
 // The controller as main() starts it on a scratch program folder, with the
 // board present; a restart is a new window on the same folder and board.
-class TBench {
+class TBench : public cncctl::testing::TWindowStand {
  public:
-  TBench() {
+  TBench() : TWindowStand(cncctl::testing::TBoardOnBus::Present) {
     g_guiThread = std::this_thread::get_id();
     g_workerPollMs = 0;
     cnc::SetSleepFunction(PacedSleep);
     cnc::SetUsbApi(&log);
-    SetModalHandler([this](const QStringList&) {
-      ++prompts;
-      return true;
-    });
     Start();
   }
   ~TBench() {
     g_workerPollMs = 0;
     Close();
-    SetModalHandler({});
     cnc::USBClose();
     cnc::SetUsbApi(&sim);
-    cncctl::testing::ClearRunState();
   }
 
   void Start() {
-    form = std::make_unique<TForm1>(scratch.Path());
+    Open();
     Form4 = new TForm4(form.get());
     Form6 = new TForm6(form.get());
     form->show();
@@ -139,7 +134,7 @@ class TBench {
       if (!now()) return;
       watch.stop();
       mark = log.Count();
-      promptsAtClose = prompts;
+      promptsAtClose = windows.size();
       form->close();
     });
     watch.start();
@@ -147,14 +142,9 @@ class TBench {
     return mark;
   }
 
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
   cnc::testing::TBoardSimulator& sim = scope.Board();
   cnc::testing::TCommandRecorder log{sim};
-  qtc::TMessageCapture messages;
-  std::unique_ptr<TForm1> form;
-  int prompts = 0;
-  int promptsAtClose = 0;
+  qsizetype promptsAtClose = 0;
 };
 
 // After a stop the board hears nothing but spindle and coolant off, as M9
@@ -240,7 +230,7 @@ class Unit1StopTest : public QObject {
   void aRunStoppedByTheRollBackGivesTheWindowBack();
 };
 
-void Unit1StopTest::cleanup() { cncctl::testing::ClearRunState(); }
+void Unit1StopTest::cleanup() { cncctl::testing::ResetForWindowTest(); }
 
 void Unit1StopTest::closingStopsWhateverMoves_data() {
   QTest::addColumn<QString>("state");
@@ -332,7 +322,7 @@ void Unit1StopTest::closingStopsWhateverMoves() {
   const auto after = b.log.Since(mark);
   QCOMPARE(int(after[after.size() - OffAndReset().size()].Command.MCode), 9);
   if (cnc::Ust.SpinUpTime.Max > 0) QCOMPARE(int(after[after.size() - 2].Command.MCode), 5);
-  QCOMPARE(b.prompts, b.promptsAtClose);
+  QCOMPARE(b.windows.size(), b.promptsAtClose);
 }
 
 // "Останов" on the pause panel: the stop, then spindle and coolant off,
