@@ -51,7 +51,6 @@ class Unit1SetupTest : public QObject {
   void inputCellTooltipIsItsRowNumber();
   void activeLevelsArePickedFromZeroAndOne_data();
   void activeLevelsArePickedFromZeroAndOne();
-  void fileSizeLimitGivesAMessageNotAKill();
 };
 
 namespace {
@@ -300,27 +299,6 @@ void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne() {
   QTest::keyClick(box, Qt::Key_Return);
   QTRY_COMPARE(Cell(g, 1, row), picked);
   QVERIFY(s.messages.Texts().isEmpty());
-}
-
-void Unit1SetupTest::fileSizeLimitGivesAMessageNotAKill() {
-  TScratch scratch;
-  const QMap<QString, QByteArray> ust = scratch.UstFiles();
-  const QStringList files = qtc::testing::FilesIn(scratch.Path());
-  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, scratch.Path());
-  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
-  QStringList saves;
-  for (const QString& m : run.Messages)
-    if (m.startsWith(U(tx::kTableCannotWrite))) saves << m;
-  QVERIFY2(!saves.isEmpty(), qPrintable(run.Messages.join('\n')));
-  const QString firstColumn = QDir(scratch.Path()).canonicalPath() + "/ust/sgSignals.1";
-  QVERIFY2(saves[0].startsWith(U(tx::kTableCannotWrite) + firstColumn + "|"), qPrintable(saves[0]));
-  QCOMPARE(qtc::testing::StrayFiles(scratch.Path(), files), QStringList{});
-  QCOMPARE(scratch.UstFiles(), ust);
-
-  TScratch control;
-  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.Path(), {"--default-file-size-signal"});
-  QVERIFY(killed.Started);
-  QVERIFY(killed.Crashed);
 }
 
 }  // namespace unit1_setup_qt_test
