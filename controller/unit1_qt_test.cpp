@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include <memory>
@@ -147,41 +148,52 @@ void Unit1Test::layoutHasEveryControlByName() {
   // Designed 1000 x 600; the start may make it lower to fit a small screen.
   QCOMPARE(form.minimumWidth(), 1000);
   QCOMPARE(form.size(), QSize(1000, 600));
-  const QList<QWidget*> pages = {form.tsPrev, form.tsWork, form.tsJoy, form.tsSetup, form.tHelp, form.TabSheet1};
-  for (int i = 0; i < pages.size(); ++i) QCOMPARE(form.pc1->indexOf(pages[i]), i);
-  QVERIFY(!form.pc1->isTabVisible(5));
-
-  const char* const names[] = {
-      "pc1", "Panel10", "zMeter", "Edit4", "lb1", "P1", "Image1", "pSession", "bLoad1", "bLoad2", "bLoad",
-      "bAnimate", "bStop0", "GroupBox4", "sgTime0", "GroupBox3", "sgXYZ0", "lb2", "bGo", "bPause", "bOption",
-      "lFill", "lSpindel", "lCool", "imSP3", "imSP4", "imSP5", "ImCool", "ImG40", "ImG41", "imG42", "P2",
-      "GbCorrZ", "bUp1mm", "bResume", "bSession", "bSession1", "EX", "EY", "EZ", "bCorrCoord", "PStopSession",
-      "PRazgon", "gbOptions", "tbFors", "Panel11", "Label11", "Label12", "Label5", "Label13", "BitBtn1",
-      "chbspon", "PFors", "GroupBox1", "sgTime", "GroupBox2", "sgXYZ", "Edit1", "Edit2", "Edit6", "lMousec",
-      "sbReal", "sbCoarse", "sbFine", "sbDigital", "p3", "Image2", "imAxisXY", "imTargetXY", "pZ", "bgotoW",
-      "bgotoWZ", "imReal", "imAxisZ", "imTargetZ", "bJoyStop", "gbJoy", "bXup", "bXDown", "bYUp", "bYdown",
-      "BzUp", "bZdown", "bYUp1", "bYUp3", "tb1", "tb001", "eS", "lArrStep1", "lArrStep2", "Panel8", "lJoysp",
-      "udSP", "Edit3", "bSetSP", "bSetSP1", "bSetSP3", "Panel13", "tbSpeed", "lmms", "lmms1", "GroupBox15",
-      "sgXYZJoy", "lPosIs", "Panel15", "bOrigin", "bOriginZ", "bMax", "bMax1", "bMin", "bMax2", "bFix", "udFix",
-      "Edit8", "Lhelp", "Label7", "sgUst", "Label4", "sgSpindel", "Label14", "Label15", "sgSignals", "sgInput",
-      "lReserve1", "bApply", "bCancel", "lReserve", "bsaveRes", "bLoadRes", "MemoHelp", "sg1", "sgState"};
-  for (const char* name : names) QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name)), name);
+  // Each page in its order with the controls later units find on it by
+  // name; a grid carries its columns x rows, which its table file follows.
+  // The first row holds what stands outside every page.
+  struct TPage {
+    const char* page;
+    const char* controls;
+  };
+  const TPage layout[] = {
+      {"", "pc1 Panel10 zMeter Edit4"},
+      {"tsPrev", "lb1 P1 Image1 pSession bLoad1 bLoad2 bLoad bAnimate bStop0 GroupBox4 sgTime0=2x3 GroupBox3 "
+                 "sgXYZ0=4x4"},
+      {"tsWork", "lb2 bGo bPause bOption lFill lSpindel lCool imSP3 imSP4 imSP5 ImCool ImG40 ImG41 imG42 P2 GbCorrZ "
+                 "bUp1mm bResume bSession bSession1 EX EY EZ bCorrCoord PStopSession PRazgon gbOptions tbFors "
+                 "Panel11 Label11 Label12 Label5 Label13 BitBtn1 chbspon PFors GroupBox1 sgTime=2x3 GroupBox2 "
+                 "sgXYZ=4x4 Edit1 Edit2 Edit6"},
+      {"tsJoy", "lMousec sbReal sbCoarse sbFine sbDigital p3 Image2 imAxisXY imTargetXY pZ bgotoW bgotoWZ imReal "
+                "imAxisZ imTargetZ bJoyStop gbJoy bXup bXDown bYUp bYdown BzUp bZdown bYUp1 bYUp3 tb1 tb001 eS "
+                "lArrStep1 lArrStep2 Panel8 lJoysp udSP Edit3 bSetSP bSetSP1 bSetSP3 Panel13 tbSpeed lmms lmms1 "
+                "GroupBox15 sgXYZJoy=3x4 lPosIs Panel15 bOrigin bOriginZ bMax bMax1 bMin bMax2 bFix udFix Edit8"},
+      {"tsSetup", "Lhelp Label7 sgUst=4x12 Label4 sgSpindel=3x4 Label14 Label15 sgSignals=2x13 sgInput=2x8 "
+                  "lReserve1 bApply bCancel lReserve bsaveRes bLoadRes"},
+      {"tHelp", "MemoHelp"},
+      {"TabSheet1", "sg1=6x21 sgState=4x12"},
+  };
+  QCOMPARE(form.pc1->count(), int(std::size(layout)) - 1);
+  for (int p = 0; p < int(std::size(layout)); ++p) {
+    QWidget* page = p == 0 ? &form : form.pc1->widget(p - 1);
+    if (p > 0) QCOMPARE(page->objectName(), QString::fromLatin1(layout[p].page));
+    for (const QString& entry : QString::fromLatin1(layout[p].controls).split(' ')) {
+      const QStringList parts = entry.split('=');
+      QWidget* control = page->findChild<QWidget*>(parts[0]);
+      QVERIFY2(control, qPrintable(parts[0] + " on " + page->objectName()));
+      if (p == 0) {
+        for (int other = 0; other < form.pc1->count(); ++other)
+          QVERIFY2(!form.pc1->widget(other)->isAncestorOf(control), qPrintable(parts[0]));
+      }
+      if (parts.size() == 1) continue;
+      auto* grid = qobject_cast<QTableWidget*>(control);
+      QVERIFY2(grid, qPrintable(parts[0]));
+      QCOMPARE(QString("%1x%2").arg(grid->columnCount()).arg(grid->rowCount()), parts[1]);
+    }
+  }
+  QVERIFY(!form.pc1->isTabVisible(form.pc1->indexOf(form.TabSheet1)));
   for (const char* name : {"Timer1", "TimerDelay", "TimerUSB", "TimerSP", "TimerAnime", "TimerJoy"})
     QVERIFY2(form.findChild<QTimer*>(QString::fromLatin1(name)), name);
 
-  struct TGridSize {
-    QTableWidget* grid;
-    int cols, rows;
-  };
-  for (const TGridSize& g : {TGridSize{form.sgUst, 4, 12}, TGridSize{form.sgSpindel, 3, 4},
-                             TGridSize{form.sgSignals, 2, 13}, TGridSize{form.sgInput, 2, 8},
-                             TGridSize{form.sg1, 6, 21}, TGridSize{form.sgState, 4, 12},
-                             TGridSize{form.sgXYZ0, 4, 4}, TGridSize{form.sgXYZ, 4, 4},
-                             TGridSize{form.sgXYZJoy, 3, 4}, TGridSize{form.sgTime0, 2, 3},
-                             TGridSize{form.sgTime, 2, 3}}) {
-    QCOMPARE(g.grid->columnCount(), g.cols);
-    QCOMPARE(g.grid->rowCount(), g.rows);
-  }
   // Designed states the later handlers start from.
   QVERIFY(form.sbReal->isChecked());
   QVERIFY(form.chbspon->isChecked());
