@@ -6,7 +6,6 @@
 // process that leaves the signal alone.
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -44,18 +43,7 @@ QMap<QString, QByteArray> Contents(const QString& folder) {
 }
 
 // The controller's shipped data tree, as a fresh installation has it.
-void CopyDataTree(const QString& to) {
-  const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
-  QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    it.next();
-    const QString rel = QDir(source).relativeFilePath(it.filePath());
-    if (it.fileInfo().isDir())
-      QDir(to).mkpath(rel);
-    else
-      QVERIFY(QFile::copy(it.filePath(), QDir(to).filePath(rel)));
-  }
-}
+void CopyDataTree(const QString& to) { QVERIFY(qtc::testing::CopyFolder(QStringLiteral(CNC_SOURCE_DIR "/data"), to)); }
 
 void MakeFolders(const QString& root, const QStringList& folders) {
   for (const QString& f : folders) QVERIFY(QDir(root).mkpath(f));
