@@ -154,8 +154,8 @@ endfunction()
 # tests/<name>_sizelimit_child, which adds testing/sizelimit_driver.cpp.
 # With the tests: <name>_tests (cnc_add_gtest over <name>_logic, label
 # <name>) and <name>_qt_tests (cnc_add_qtest over <name>_window, named
-# <name>_<stem> unless QT_TEST_NAMES says otherwise), which finds the child
-# through SIZELIMIT_CHILD.
+# <name>_<stem> unless QT_TEST_NAMES says otherwise); qtcommon's Qt tests
+# find the child through <NAME>_SIZELIMIT_CHILD.
 function(cnc_add_program name)
   cmake_parse_arguments(T "RUSSIAN_TOO" ""
     "LOGIC;LOGIC_LIBS;WINDOW;WINDOW_LIBS;TESTS;TEST_LIBS;QT_TESTS;QT_TEST_LIBS;QT_TEST_NAMES" ${ARGN})
@@ -189,8 +189,13 @@ function(cnc_add_program name)
   if(T_QT_TESTS)
     cnc_add_qtest(${name}_qt_tests PREFIX ${name} SOURCES ${T_QT_TESTS} TEST_NAMES ${T_QT_TEST_NAMES}
                   LIBS ${name}_window ${T_QT_TEST_LIBS} qtcommon_testing)
-    target_compile_definitions(${name}_qt_tests PRIVATE SIZELIMIT_CHILD="$<TARGET_FILE:${name}_sizelimit_child>")
-    add_dependencies(${name}_qt_tests ${name}_sizelimit_child)
+  endif()
+  # One table-driven test runs every program's child (qtcommon/sizelimit_qt_test.cpp).
+  if(TARGET qtcommon_qt_tests)
+    string(TOUPPER ${name} upper)
+    target_compile_definitions(qtcommon_qt_tests PRIVATE
+                               ${upper}_SIZELIMIT_CHILD="$<TARGET_FILE:${name}_sizelimit_child>")
+    add_dependencies(qtcommon_qt_tests ${name}_sizelimit_child)
   endif()
 endfunction()
 

@@ -55,7 +55,6 @@ class CamWindowTest : public QObject {
   void floatEditorSplitsAndComposes_data();
   void floatEditorSplitsAndComposes();
   void floatEditorOkStoresOnlyNumbers();
-  void fileSizeLimitGivesAMessageNotAKill();
   void fitsA1024x600ScreenWithEveryTextWhole();
   void lineEditorFollowsTheCurrentRow();
   void depthWithoutItsMinusIsRefused();
@@ -434,31 +433,6 @@ void CamWindowTest::floatEditorOkStoresOnlyNumbers() {
   form.bParOKClick();
   QVERIFY(form.pFloat->isHidden());
   QCOMPARE(form.Doc().Params.CutterDiameter, 4.25);
-}
-
-// The program itself under a file-size limit smaller than a new program:
-// the save into gcode/ ends in its message, not in the death of the
-// process, and leaves nothing beside it; cam.par, smaller than the limit,
-// is still written at exit. The control run shows the save does run into
-// the limit.
-void CamWindowTest::fileSizeLimitGivesAMessageNotAKill() {
-  QTemporaryDir dir;
-  QDir(dir.path()).mkdir("gcode");
-  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, dir.path());
-  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
-  const QString outFile = QDir(dir.path()).canonicalPath() + "/gcode/part.nc";
-  QCOMPARE(run.Messages.size(), qsizetype(1));
-  QVERIFY2(run.Messages[0].startsWith(Text(cam::texts::kMsgCannotSave).arg(outFile, QString())),
-           qPrintable(run.Messages[0]));
-  QCOMPARE(qtc::testing::StrayFiles(dir.path(), {"ust/cam.par"}), QStringList{});
-  QVERIFY(!ReadAll(dir.filePath("ust/cam.par")).isEmpty());
-
-  QTemporaryDir control;
-  QDir(control.path()).mkdir("gcode");
-  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.path(), {"--default-file-size-signal"});
-  QVERIFY(killed.Started);
-  QVERIFY(killed.Crashed);
-  QCOMPARE(killed.Messages, QStringList{});
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "msgbox.h"
 #include "notices.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "qtestmain.h"
 
@@ -32,8 +33,7 @@ using cncctl::TListingView;
 
 namespace {
 
-using cncctl::testing::ClearRunState;
-using cncctl::testing::TScratch;
+using cncctl::testing::TWindowStand;
 
 std::vector<std::string> SampleLines(int count) {
   std::vector<std::string> lines;
@@ -76,10 +76,7 @@ class ListingViewTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    ClearRunState();
-    cncctl::SetModalHandler({});
-  }
+  void cleanup() { cncctl::testing::ResetForWindowTest(); }
 
   // The same lines, the same actions: the same pixels, scroll positions and
   // current rows as a list view with uniform rows scrolled by pixels.
@@ -207,12 +204,8 @@ class ListingViewTest : public QObject {
   // move the current row, a reload lists the new program from its top, and
   // a run keeps its current line in view with four lines above it.
   void theWindowsListingsFollowClicksKeysReloadsAndTheRun() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    scope.Board().SetBus({});  // no board: demonstration mode
-    qtc::TMessageCapture messages;
-    cncctl::SetModalHandler([](const QStringList&) { return true; });
-    TForm1 form(scratch.Path());
+    TWindowStand stand;
+    TForm1& form = stand.Open();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(qobject_cast<TListingView*>(form.lb1) && qobject_cast<TListingView*>(form.lb2));
@@ -220,7 +213,7 @@ class ListingViewTest : public QObject {
     QByteArray text = "G21 G90 F600\n";
     for (int i = 1; i <= 80; ++i) text += "G1 X" + QByteArray::number(i % 7) + " Y" + QByteArray::number(i) + "\n";
     text += "M30\n";
-    QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("rows.nc"), text)));
+    QVERIFY(form.LoadChosenFile(stand.scratch.Program(QStringLiteral("rows.nc"), text)));
     form.pc1->setCurrentWidget(form.tsPrev);
     QApplication::processEvents();
     QListView* lb1 = form.lb1;
@@ -252,7 +245,7 @@ class ListingViewTest : public QObject {
     // Reloaded twice, as an operator reloads: the new program from its top.
     lb1->scrollToBottom();
     for (int reload = 0; reload < 2; ++reload) {
-      QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("short.nc"), "G21 G90\nG0 X1\nG1 X2 F300\nM30\n")));
+      QVERIFY(form.LoadChosenFile(stand.scratch.Program(QStringLiteral("short.nc"), "G21 G90\nG0 X1\nG1 X2 F300\nM30\n")));
       QApplication::processEvents();
       for (QListView* view : {form.lb1, form.lb2}) {
         QCOMPARE(view->model()->rowCount(), 4);
@@ -268,7 +261,7 @@ class ListingViewTest : public QObject {
     for (int i = 1; i <= 150; ++i) longer += "X" + QByteArray::number(i % 2 ? 2 : 0) + " Y" + QByteArray::number(i / 10.0) + "\n";
     longer += "G0 Z5\nM30\n";
     constexpr int kLastMoveRow = 151;  // two set-up lines, then 150 moves
-    QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("long.nc"), longer)));
+    QVERIFY(form.LoadChosenFile(stand.scratch.Program(QStringLiteral("long.nc"), longer)));
     form.pc1->setCurrentWidget(form.tsWork);
     QApplication::processEvents();
     QListView* lb2 = form.lb2;

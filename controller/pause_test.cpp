@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "commandlog.h"
 #include "run_test_support.h"
 #include "session.h"
 #include "step_stream.h"
@@ -21,26 +22,21 @@ using testing::Log;
 
 // Logs every command block that is not a motion packet: "0B z=-800",
 // "03 tick=... ramp=...", "0E", "12".
-class TBlockLog final : public cnc::testing::TSimulatorForward {
+class TBlockLog final : public cnc::testing::TCommandRecorder {
  public:
-  explicit TBlockLog(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) {}
-  int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                      uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
-    if (requestType == cnc::kOutRequestType && length > 0) {
-      const auto u16 = [&](int at) { return data[at] | (data[at + 1] << 8); };
-      char code[4];
-      std::snprintf(code, sizeof code, "%02X", data[0]);
-      switch (data[0]) {
-        case cnc::kCmdAxisMove: {
-          const bool up = (data[7] & 0x20) != 0;  // Z direction line
-          Log(std::string(code) + " z" + (up ? "+" : "-") + std::to_string(u16(8)));
+  explicit TBlockLog(cnc::testing::TBoardSimulator& sim) : TCommandRecorder(sim) {
+    OnArrival = [](const TArrival& a) {
+      const cnc::testing::TBoardCommand& c = a.Command;
+      const std::string code = cnc::testing::HexText(&c.Code, 1);
+      switch (c.Code) {
+        case cnc::kCmdAxisMove:
+          Log(code + " z" + (c.ZUp ? "+" : "-") + std::to_string(c.Steps));
           break;
-        }
         case cnc::kCmdContinue:
-          Log(std::string(code) + " tick=" + std::to_string(u16(2)) + " ramp=" + std::to_string(u16(4)));
+          Log(code + " tick=" + std::to_string(c.Tick) + " ramp=" + std::to_string(c.Ramp));
           break;
         case cnc::kCmdMCode:
-          Log(std::string(code) + " m=" + std::to_string(data[2]));
+          Log(code + " m=" + std::to_string(c.MCode));
           break;
         case cnc::kCmdMotion:
         case cnc::kCmdSettings:
@@ -48,8 +44,7 @@ class TBlockLog final : public cnc::testing::TSimulatorForward {
         default:
           Log(code);
       }
-    }
-    return sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
+    };
   }
 };
 

@@ -15,6 +15,7 @@
 
 #include "board.h"
 #include "boardsim.h"
+#include "commandlog.h"
 #include "usbforward.h"
 #include "cncglobals.h"
 #include "garray.h"
@@ -38,17 +39,6 @@ inline void Log(std::string e) {
   if (g_events != nullptr) g_events->push_back(std::move(e));
 }
 
-inline std::string HexBytes(const uint8_t* p, size_t n) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02X", p[i]);
-    if (i > 0) s += ' ';
-    s += buf;
-  }
-  return s;
-}
-
 // Sleeps as the simulator's virtual clock, logging the protocol pauses. The
 // worker thread polls the board every 2 ms whatever the GUI thread does, so
 // a sleep of the GUI thread lets one of its passes run.
@@ -58,24 +48,23 @@ inline void LoggingSleep(int32_t ms) {
   if (cnc::Connected) cnc::WorkerPass();
 }
 
-class TLoggingUsb final : public cnc::testing::TSimulatorForward {
+// The board's commands in the log, each with where the counters stood.
+class TLoggingUsb final : public cnc::testing::TCommandRecorder {
  public:
-  explicit TLoggingUsb(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) {}
-  int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                      uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
-    if (requestType == cnc::kOutRequestType && length > 0) {
-      const cnc::TPositionI c = sim_.Counters();
-      const std::string at = " at " + std::to_string(c.X) + "," + std::to_string(c.Y) + "," + std::to_string(c.Z);
-      if (data[0] == cnc::kCmdMCode) {
-        Log("cmd 05 m=" + std::to_string(data[2]) + " pwm=" + std::to_string(data[3]) +
-            " up=" + std::to_string(data[4] | (data[5] << 8)) + at);
-      } else if (data[0] == cnc::kCmdRs485Frame) {
-        Log("frame " + HexBytes(data + 2, data[1]));
-      } else if (data[0] == cnc::kCmdStop || data[0] == cnc::kCmdPause) {
-        Log("cmd " + HexBytes(data, 1) + at);
+  explicit TLoggingUsb(cnc::testing::TBoardSimulator& sim) : TCommandRecorder(sim) {
+    OnArrival = [](const TArrival& a) {
+      const cnc::testing::TBoardCommand& c = a.Command;
+      const std::string at =
+          " at " + std::to_string(a.At.X) + "," + std::to_string(a.At.Y) + "," + std::to_string(a.At.Z);
+      if (c.Code == cnc::kCmdMCode) {
+        Log("cmd 05 m=" + std::to_string(c.MCode) + " pwm=" + std::to_string(c.Pwm) +
+            " up=" + std::to_string(c.SpinUpS) + at);
+      } else if (c.Code == cnc::kCmdRs485Frame) {
+        Log("frame " + cnc::testing::HexText(c.Frame.data(), c.Frame.size()));
+      } else if (c.Code == cnc::kCmdStop || c.Code == cnc::kCmdPause) {
+        Log("cmd " + cnc::testing::HexText(&c.Code, 1) + at);
       }
-    }
-    return sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
+    };
   }
 };
 

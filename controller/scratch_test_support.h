@@ -19,6 +19,7 @@
 #include "pause.h"
 #include "previewview.h"
 #include "run.h"
+#include "testing/sizelimit.h"
 
 namespace cncctl::testing {
 
@@ -33,18 +34,7 @@ inline QByteArray LongProgram() {
 
 class TScratch {
  public:
-  TScratch() {
-    const QString source = QStringLiteral(CNC_SOURCE_DIR "/data");
-    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      const QString rel = QDir(source).relativeFilePath(it.filePath());
-      if (it.fileInfo().isDir())
-        QDir(dir_.path()).mkpath(rel);
-      else
-        QFile::copy(it.filePath(), dir_.filePath(rel));
-    }
-  }
+  TScratch() { qtc::testing::CopyFolder(QStringLiteral(CNC_SOURCE_DIR "/data"), dir_.path()); }
   QString Path() const { return dir_.path(); }
   QString Ust(const QString& name) const { return dir_.filePath(QStringLiteral("ust/") + name); }
 
@@ -87,24 +77,5 @@ inline void ClearRunState() {
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
 }
-
-// What a window test in demonstration mode stands on, for as long as it
-// lives: a program folder of its own, the simulated bus with no board on it,
-// message boxes captured and the message window answered "Готово"; gone,
-// it clears what the test left in the controller's globals.
-struct TDemoWindowEnv {
-  TDemoWindowEnv() {
-    scope.Board().SetBus({});
-    SetModalHandler([](const QStringList&) { return true; });
-    StopLine = 0;
-  }
-  ~TDemoWindowEnv() { ClearRunState(); }
-  TDemoWindowEnv(const TDemoWindowEnv&) = delete;
-  TDemoWindowEnv& operator=(const TDemoWindowEnv&) = delete;
-
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  qtc::TMessageCapture messages;
-};
 
 }  // namespace cncctl::testing

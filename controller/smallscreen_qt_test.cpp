@@ -1,6 +1,6 @@
 // The controller's windows on a 1024 x 600 panel with a title bar: the main
 // window on every tab, with a program loaded, and each dialog.
-#include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "unit3.h"
 #include "unit4.h"
@@ -20,27 +20,18 @@
 
 namespace smallscreen_qt_test {
 
+using cncctl::TForm1;
+using cncctl::testing::TWindowStand;
+
 class SmallScreenTest : public QObject {
   Q_OBJECT
  private slots:
-  void init() {
-    cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
-  }
-  void cleanup() {
-    cncctl::testing::ClearRunState();
-    cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
-  }
   void mainWindowAndDialogsFit();
 };
 
 void SmallScreenTest::mainWindowAndDialogsFit() {
-  cncctl::testing::TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  cncctl::TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   // As the program's start places it on such a screen.
   qtc::FitOnScreen(&form, QRect(QPoint(0, 0), qtc::testing::kSmallScreen));
   QCOMPARE(form.size(), QSize(1000, 570));

@@ -34,6 +34,7 @@
 #include "portring.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "qtestmain.h"
 
@@ -129,55 +130,41 @@ class Unit1JogTest : public QObject {
   // A window on a connected simulated board, shown, on the Joystick tab.
   TForm1& Start();
 
-  std::unique_ptr<TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
 void Unit1JogTest::init() {
-  scratch_ = std::make_unique<TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
+  stand_ = std::make_unique<cncctl::testing::TWindowStand>(cncctl::testing::TBoardOnBus::Present);
   // The worker thread polls the board once the start-up found it.
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  messages_ = std::make_unique<qtc::TMessageCapture>();
-  SetModalHandler([](const QStringList&) { return true; });
   // What a new start of the program has.
   JogStep = 1.0;
-  LiftCount = 0;
-  StopLine = 0;
-  cnc::StopFlag = false;
-  cnc::HoldFlag = false;
 }
 
 void Unit1JogTest::cleanup() {
   // A failed check may leave a key jog remembered: the next test starts
   // without one.
   StopRunningKeyJog();
-  form_.reset();
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
-  ClearRunState();
+  stand_.reset();
 }
 
 TForm1& Unit1JogTest::Start() {
-  form_ = std::make_unique<TForm1>(scratch_->Path());
-  form_->show();
-  [&] { QVERIFY(QTest::qWaitForWindowExposed(form_.get())); }();
+  TForm1& form = stand_->Open();
+  form.show();
+  [&] { QVERIFY(QTest::qWaitForWindowExposed(&form)); }();
   // The session restore of the start, before the test loads anything.
-  form_->Timer1Timer();
-  form_->pc1->setCurrentWidget(form_->tsJoy);
-  return *form_;
+  form.Timer1Timer();
+  form.pc1->setCurrentWidget(form.tsJoy);
+  return form;
 }
 
 // X at 12.3456 with a step of 1 mm: hovering shows the target of the coming
 // click, a click the target of the click after it, and the board moves one
 // step's worth; leaving shows the position again.
 void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
-  SetSavedPosition(*scratch_, "12.3456");
+  SetSavedPosition(stand_->scratch, "12.3456");
   TForm1& form = Start();
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   QTest::mouseClick(form.sbDigital, Qt::LeftButton);
   // The Digital mode shows the arrow panel; its buttons are placed once its
   // layout has run.
@@ -272,12 +259,12 @@ void Unit1JogTest::stepSlidersAndTheStepField() {
     QCOMPARE(form.tb001->value(), c.tb001);
     QCOMPARE(JogStep, c.step);
   }
-  QVERIFY(messages_->Texts().isEmpty());
+  QVERIFY(stand_->messages.Texts().isEmpty());
 }
 
 void Unit1JogTest::stopButtonsStopTheBoardsMove() {
   TForm1& form = Start();
-  TBlocksSeen blocks(scope_->Board());
+  TBlocksSeen blocks(stand_->scope.Board());
   for (QPushButton* stop : {form.bJoyStop, form.bYUp1, form.bYUp3}) {
     stop->click();
     QCOMPARE(blocks.New(), Codes{cnc::kCmdJogStop});
@@ -310,7 +297,7 @@ void Unit1JogTest::keysJogOnTheJoystickTabUntilReleased() {
   QFETCH(int, factor);
   TForm1& form = Start();
   QVERIFY(form.sbReal->isChecked());
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   TBlocksSeen blocks(board);
   const auto mods = Qt::KeyboardModifiers(modifiers);
   // The tab bar, which has arrow and page keys of its own, has the focus.
@@ -339,7 +326,7 @@ void Unit1JogTest::keysJogOnTheJoystickTabUntilReleased() {
 
 void Unit1JogTest::aKeyJogStopsWhenItsReleaseCannotCome() {
   TForm1& form = Start();
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   TBlocksSeen blocks(board);
 
   // The Digital mode keeps the keyboard idle; a key without a code is
@@ -381,7 +368,7 @@ void Unit1JogTest::aKeyJogStopsWhenItsReleaseCannotCome() {
 // the board never gets a move over a running one.
 void Unit1JogTest::aHeldKeyStartsOneJogThroughItsRepeats() {
   TForm1& form = Start();
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   TBlocksSeen blocks(board);
   Key(form, QEvent::KeyPress, Qt::Key_Left);
   for (int repeat = 0; repeat < 22; ++repeat) {
@@ -401,7 +388,7 @@ void Unit1JogTest::aHeldKeyStartsOneJogThroughItsRepeats() {
 // tab stays.
 void Unit1JogTest::keysInTheDigitalModeMoveNothingNorTheTab() {
   TForm1& form = Start();
-  TBlocksSeen blocks(scope_->Board());
+  TBlocksSeen blocks(stand_->scope.Board());
   QTest::mouseClick(form.sbDigital, Qt::LeftButton);
   QVERIFY(form.sbDigital->isChecked());
   form.activateWindow();
@@ -436,8 +423,8 @@ void Unit1JogTest::keysInTheDigitalModeMoveNothingNorTheTab() {
 // pause panel's lifts and corrections go to the board in their steps.
 void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
   TForm1& form = Start();
-  auto& board = scope_->Board();
-  QVERIFY(form.LoadChosenFile(scratch_->Program("long.nc", LongProgram())));
+  auto& board = stand_->scope.Board();
+  QVERIFY(form.LoadChosenFile(stand_->scratch.Program("long.nc", LongProgram())));
   form.pc1->setCurrentWidget(form.tsWork);
   bool looked = false;
   QTimer::singleShot(0, [&] {
@@ -445,7 +432,7 @@ void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
     // However the checks end, the run ends too.
     const std::unique_ptr<bool, void (*)(bool*)> stop(&cnc::StopFlag, [](bool* f) { *f = true; });
     TBlocksSeen blocks(board);
-    messages_->Clear();  // the load's notes on the program's depth
+    stand_->messages.Clear();  // the load's notes on the program's depth
     QVERIFY(!IsShown(form.GbCorrZ));
     Key(form, QEvent::KeyPress, Qt::Key_Right);
     Key(form, QEvent::KeyRelease, Qt::Key_Right);
@@ -470,11 +457,11 @@ void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
     QCOMPARE(board.Counters(), cnc::MakePosI(before.X - 4, before.Y, before.Z));
     // 1.001 mm is refused aloud; exactly 1 is taken.
     Accept(form.EY, {"1", ".", "0", "0", "1"});
-    QCOMPARE(messages_->Texts(), QStringList{U(texts::kBigMove)});
+    QCOMPARE(stand_->messages.Texts(), QStringList{U(texts::kBigMove)});
     QCOMPARE(form.EY->text(), QString("0"));
     Accept(form.EZ, {"1"});
     QCOMPARE(form.EZ->text(), QString("1"));
-    QCOMPARE(messages_->Texts().size(), qsizetype(1));
+    QCOMPARE(stand_->messages.Texts().size(), qsizetype(1));
     QCOMPARE(blocks.New(), Codes{});
 
     // Up 1 mm twice, then the resume brings Z back down. The operator
@@ -502,8 +489,8 @@ void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
 // Work tab meanwhile) starts nothing; once the jog is done it runs.
 void Unit1JogTest::goInsideAJogStartsNoRun() {
   TForm1& form = Start();
-  auto& board = scope_->Board();
-  QVERIFY(form.LoadChosenFile(scratch_->Program("short.nc", "G21 G90 F600\nG1 X1\nM30\n")));
+  auto& board = stand_->scope.Board();
+  QVERIFY(form.LoadChosenFile(stand_->scratch.Program("short.nc", "G21 G90 F600\nG1 X1\nM30\n")));
   form.pc1->setCurrentWidget(form.tsJoy);
   form.sbDigital->setChecked(true);
   form.gbJoy->show();

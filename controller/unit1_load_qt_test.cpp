@@ -1,6 +1,7 @@
 // The Load button's work in the main window: what a loaded program changes
 // in both tabs, and that a refused file changes nothing of them.
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ using cncctl::TForm1;
 
 namespace {
 
-using cncctl::testing::TScratch;
+using cncctl::testing::TBoardOnBus;
+using cncctl::testing::TWindowStand;
 
 QStringList Rows(const QListView* view) {
   QStringList rows;
@@ -99,22 +101,12 @@ class Unit1LoadTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
-  }
-  void cleanup() {
-    cncctl::SetModalHandler({});
-    cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
-  }
+  void init() { cncctl::testing::ResetForWindowTest(); }
+  void cleanup() { cncctl::testing::ResetForWindowTest(); }
 
   void loadedProgramBecomesTheProgramOfBothTabs() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    scope.Board().SetBus({});
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
+    TWindowStand stand;
+    TForm1& form = stand.Open();
     cncctl::TForm5 dialog(&form);
     cncctl::Form5 = &dialog;
     cnc::Ust.MaxFeed.X = 2000.0;
@@ -122,7 +114,7 @@ class Unit1LoadTest : public QObject {
     cnc::Ust.TableMax.Z = 20.0;
     cncctl::StopLine = 7;
     form.PStopSession->show();
-    messages.Clear();
+    stand.messages.Clear();
 
     // T25 under G41: the dialog proposes 2.50; the operator takes 3. A long
     // load lets events run before the dialog opens, so the operator answers
@@ -135,7 +127,7 @@ class Unit1LoadTest : public QObject {
       QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     });
     answer.start(1);
-    const QString path = scratch.Program(QStringLiteral("plate.nc"),
+    const QString path = stand.scratch.Program(QStringLiteral("plate.nc"),
                                          "G0 Z5\nT25 G41 G1 X100 Y0 Z-2 F50\nG1 Y60\nG40 G0 Z5\n");
     QVERIFY(form.LoadChosenFile(path));
     cncctl::Form5 = nullptr;
@@ -159,7 +151,7 @@ class Unit1LoadTest : public QObject {
     QVERIFY(form.PStopSession->isHidden());
     QCOMPARE(form.zMeter->ValueMax(), 5.0);
     QCOMPARE(form.zMeter->ValueMin(), -2.0);
-    QCOMPARE(messages.Texts(),
+    QCOMPARE(stand.messages.Texts(),
              QStringList{QString::fromUtf8("Глубина реза -2.000 больше уставки -1.000\r\n"
                                            "Скорректируйте уставки или ноль детали W ! ")});
     QCOMPARE(cnc::Ust.TableMin.Z, -2.0);
@@ -168,33 +160,27 @@ class Unit1LoadTest : public QObject {
   // A newcomer's first try: the sample shipped in gcode/ loads with the
   // shipped settings without a warning or a refusal.
   void shippedSampleLoadsWithoutAWarning() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    scope.Board().SetBus({});
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
-    messages.Clear();
+    TWindowStand stand;
+    TForm1& form = stand.Open();
+    stand.messages.Clear();
     QStringList notices;
     cncctl::SetModalHandler([&](const QStringList& lines) {
       notices << lines;
       return true;
     });
-    const QString sample = QDir(scratch.Path()).filePath(QStringLiteral("gcode/sample.nc"));
+    const QString sample = QDir(stand.scratch.Path()).filePath(QStringLiteral("gcode/sample.nc"));
     QVERIFY(QFile::exists(sample));
     QVERIFY(form.LoadChosenFile(sample));
-    QCOMPARE(messages.Texts(), QStringList{});
+    QCOMPARE(stand.messages.Texts(), QStringList{});
     QVERIFY(cnc::ProgramLines.size() > 20);
     QVERIFY(cnc::ProgramLines.front().rfind("(", 0) == 0);
     QVERIFY2(notices.isEmpty(), qPrintable(notices.join("|")));
   }
 
   void refusedFileLeavesBothTabsAsTheyWere() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    scope.Board().SetBus({});
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
-    QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("good.nc"), "G1 X10 F100\nG1 Y10\n")));
+    TWindowStand stand;
+    TForm1& form = stand.Open();
+    QVERIFY(form.LoadChosenFile(stand.scratch.Program(QStringLiteral("good.nc"), "G1 X10 F100\nG1 Y10\n")));
     const TWindowState before = Snapshot(form);
     const std::vector<std::string> program = cnc::ProgramLines;
 
@@ -203,7 +189,7 @@ class Unit1LoadTest : public QObject {
       notices << lines;
       return true;
     });
-    const QString bad = scratch.Program(QStringLiteral("bad.nc"), "G1 X5 F100\nG1 Y1,5\nG1 X-\n");
+    const QString bad = stand.scratch.Program(QStringLiteral("bad.nc"), "G1 X5 F100\nG1 Y1,5\nG1 X-\n");
     QVERIFY(!form.LoadChosenFile(bad));
     QVERIFY(!form.LoadChosenFile(bad + QStringLiteral(".gone")));
     QCOMPARE(notices, (QStringList{QStringLiteral("Uncnown file format : line 3"),
@@ -217,12 +203,10 @@ class Unit1LoadTest : public QObject {
   // Arcs in the XZ and YZ planes and lower-case exponents used to load and
   // cut elsewhere than the program says.
   void refusalsNameTheirLineAndReason() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
+    TWindowStand stand(TBoardOnBus::Present);
+    TForm1& form = stand.Open();
     form.show();
-    QVERIFY(form.LoadChosenFile(scratch.Program(QStringLiteral("good.nc"), "G1 X10 F100\nG1 Y10\n")));
+    QVERIFY(form.LoadChosenFile(stand.scratch.Program(QStringLiteral("good.nc"), "G1 X10 F100\nG1 Y10\n")));
     const TWindowState before = Snapshot(form);
     struct Case {
       const char* program;
@@ -244,7 +228,7 @@ class Unit1LoadTest : public QObject {
         notices << lines;
         return true;
       });
-      QVERIFY(!form.LoadChosenFile(scratch.Program(QStringLiteral("refused.nc"), c.program)));
+      QVERIFY(!form.LoadChosenFile(stand.scratch.Program(QStringLiteral("refused.nc"), c.program)));
       QCOMPARE(notices, QStringList{QString::fromUtf8(c.notice)});
       QVERIFY(Snapshot(form) == before);
     }
@@ -253,13 +237,11 @@ class Unit1LoadTest : public QObject {
   // The diameter is typed as in every number field of the suite: with a
   // decimal comma, which the dialog used to refuse.
   void theToolDiameterTakesADecimalComma() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
+    TWindowStand stand(TBoardOnBus::Present);
+    TForm1& form = stand.Open();
     cncctl::TForm5 dialog(&form);
     cncctl::Form5 = &dialog;
-    messages.Clear();
+    stand.messages.Clear();
     bool refused = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
@@ -277,11 +259,11 @@ class Unit1LoadTest : public QObject {
     });
     answer.start(1);
     const bool loaded = form.LoadChosenFile(
-        scratch.Program(QStringLiteral("pocket.nc"), "T6 G41 G1 X20 Y0 F100\nG1 Y20\nG40 G0 X0\n"));
+        stand.scratch.Program(QStringLiteral("pocket.nc"), "T6 G41 G1 X20 Y0 F100\nG1 Y20\nG40 G0 X0\n"));
     cncctl::Form5 = nullptr;
     QVERIFY(loaded);
     QVERIFY(!refused);
-    QCOMPARE(messages.Texts(), QStringList{});
+    QCOMPARE(stand.messages.Texts(), QStringList{});
     QCOMPARE(cnc::ToolRadius[6], 1.75);
   }
 

@@ -29,6 +29,7 @@
 #include "previewview.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "unit4.h"
 #include "qtestmain.h"
@@ -112,40 +113,27 @@ class Unit1MapTest : public QObject {
  private:
   // The window on the Joystick tab with the board open.
   std::unique_ptr<TForm1> Open();
-  std::unique_ptr<TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
+  std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
 void Unit1MapTest::init() {
-  cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
-  scratch_ = std::make_unique<TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
+  stand_ = std::make_unique<cncctl::testing::TWindowStand>(cncctl::testing::TBoardOnBus::Present);
   // The worker thread polls the board from the start-up on.
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  messages_ = std::make_unique<qtc::TMessageCapture>();
-  SetModalHandler([](const QStringList&) { return true; });
   DragFlag = false;
-  WheelCount = 0;
   JoyRelease();
 }
 
 void Unit1MapTest::cleanup() {
   // The alarm dialog of a test went with its window.
   Form4 = nullptr;
-  scope_->Board().SetStalled(false);
-  SetModalHandler({});
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
+  stand_->scope.Board().SetStalled(false);
+  stand_.reset();
   JoyRelease();
-  cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
 }
 
 std::unique_ptr<TForm1> Unit1MapTest::Open() {
-  auto form = std::make_unique<TForm1>(scratch_->Path());
+  auto form = std::make_unique<TForm1>(stand_->scratch.Path());
   form->resize(1100, 800);
   form->show();
   if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
@@ -225,7 +213,7 @@ void Unit1MapTest::modeButtonsLayOutTheTab() {
 void Unit1MapTest::mapHoverReadsTheTablePointAndAClickJogsThere() {
   auto form = Open();
   QVERIFY(form);
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   const int h = form->P1->height();
   QCOMPARE(form->p3->height(), h);
   QVERIFY(form->Image2->pos() != QPoint(0, 0));
@@ -267,7 +255,7 @@ void Unit1MapTest::mapHoverReadsTheTablePointAndAClickJogsThere() {
 void Unit1MapTest::aDragPansAndItsReleaseMovesNothing() {
   auto form = Open();
   QVERIFY(form);
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   cnc::PreviewScale = {2.0, 2.0, 0.0};
   const int32_t panX = cnc::PanX, panY = cnc::PanY;
   const int64_t packets = board.MotionPackets();
@@ -292,7 +280,7 @@ void Unit1MapTest::theWheelZoomsAboutTheMouseExceptDuringTheAnimation() {
   for (int i = 0; i < 400; ++i) program += "X" + QByteArray::number(i % 50) + "\n";
   auto form = Open();
   QVERIFY(form);
-  QVERIFY(form->LoadChosenFile(scratch_->Program("p.nc", program)));
+  QVERIFY(form->LoadChosenFile(stand_->scratch.Program("p.nc", program)));
   form->pc1->setCurrentWidget(form->tsJoy);
   cnc::PreviewScale = {2.0, 2.0, 0.0};
   cnc::PanX = 10;
@@ -340,7 +328,7 @@ void Unit1MapTest::aStuckBoardReleasesTheClickWithinItsBound() {
   cnc::SetSleepFunction(nullptr);  // real time: the bound is in milliseconds
   auto form = Open();
   QVERIFY(form);
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   board.SetStalled(true);
   QTRY_VERIFY(cnc::StatusBlock.Load().Busy());
   QElapsedTimer clock;
@@ -378,7 +366,7 @@ void Unit1MapTest::aStuckBoardReleasesTheClickWithinItsBound() {
 void Unit1MapTest::zScaleAndCoarseTargetsJogByWhatTheyShow() {
   auto form = Open();
   QVERIFY(form);
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
   const cnc::TPositionI start = board.Counters();
 
@@ -412,11 +400,11 @@ void Unit1MapTest::zScaleAndCoarseTargetsJogByWhatTheyShow() {
 }
 
 void Unit1MapTest::fineJoystickFollowsTheMouseStepForStep() {
-  SetLine(scratch_->Ust("sgUst.2"), 3, "200");  // Y: 200 steps per mm
+  SetLine(stand_->scratch.Ust("sgUst.2"), 3, "200");  // Y: 200 steps per mm
   auto form = Open();
   QVERIFY(form);
   QCOMPARE(cnc::Ust.StepsPerMm.Y, 200.0);
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   QTest::mouseClick(form->sbFine, Qt::LeftButton);
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
   const cnc::TPositionI start = board.Counters();
@@ -460,7 +448,7 @@ void Unit1MapTest::anAlarmDuringAJoystickPressEndsTheJog() {
   auto form = Open();
   QVERIFY(form);
   Form4 = new TForm4(form.get());
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   QTest::mouseClick(form->sbFine, Qt::LeftButton);
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
   const cnc::TPositionI start = board.Counters();
@@ -494,7 +482,7 @@ void Unit1MapTest::anAlarmDuringAJoystickPressEndsTheJog() {
 void Unit1MapTest::aMapClickOnABoardThatStopsTakingPacketsIsBounded() {
   auto form = Open();
   QVERIFY(form);
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
   board.SetTicksPerStatusRead(0);  // packets are taken, never replayed
   const cnc::TPositionI at = cnc::WorldToScreen(cnc::MakePos(cnc::CurPos.X + 10.0, cnc::CurPos.Y, 0.0));
@@ -522,7 +510,7 @@ void Unit1MapTest::aMapClickOnABoardThatStopsTakingPacketsIsBounded() {
 void Unit1MapTest::aShortMapClickReturnsWithTheMoveDone() {
   auto form = Open();
   QVERIFY(form);
-  auto& board = scope_->Board();
+  auto& board = stand_->scope.Board();
   board.SetTicksPerStatusRead(64);  // a board a little slow to report
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
   QTRY_COMPARE(cnc::PosSteps, board.Counters());

@@ -19,6 +19,7 @@
 #include "notices.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "qtestmain.h"
 
@@ -39,30 +40,20 @@ class Unit1PauseTest : public QObject {
   void aDamagedSessionOffersNothing();
 
  private:
-  std::unique_ptr<cncctl::testing::TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
+  std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
 void Unit1PauseTest::init() {
-  scratch_ = std::make_unique<cncctl::testing::TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
-  scope_->Board().SetBus({});  // no board: demonstration mode
-  messages_ = std::make_unique<qtc::TMessageCapture>();
-  SetModalHandler([](const QStringList&) { return true; });
-  StopLine = 0;
+  stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
 void Unit1PauseTest::cleanup() {
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
-  ClearRunState();
+  stand_.reset();
 }
 
 void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
-  TForm1 form(scratch_->Path());
-  QVERIFY(form.LoadChosenFile(scratch_->Program("long.nc", LongProgram())));
+  TForm1 form(stand_->scratch.Path());
+  QVERIFY(form.LoadChosenFile(stand_->scratch.Program("long.nc", LongProgram())));
   form.show();
   form.pc1->setCurrentWidget(form.tsWork);
   form.lb2->setFocus();
@@ -89,10 +80,10 @@ void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
 }
 
 void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
-  const QString path = scratch_->Program("long.nc", LongProgram());
+  const QString path = stand_->scratch.Program("long.nc", LongProgram());
   int32_t stoppedAt = 0;
   {
-    TForm1 form(scratch_->Path());
+    TForm1 form(stand_->scratch.Path());
     form.Timer1Timer();  // no session yet
     QVERIFY(form.LoadChosenFile(path));
     form.pc1->setCurrentWidget(form.tsWork);
@@ -108,7 +99,7 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
     stoppedAt = StopLine;
     QVERIFY(stoppedAt >= 5);
   }
-  QFile file(scratch_->Ust("state.sg"));
+  QFile file(stand_->scratch.Ust("state.sg"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QVERIFY(file.readAll().contains("row=\"1\" text=\"" + QByteArray::number(stoppedAt) + "\""));
 
@@ -116,7 +107,7 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
   StopLine = 0;
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
-  TForm1 again(scratch_->Path());
+  TForm1 again(stand_->scratch.Path());
   again.Timer1Timer();
   QCOMPARE(StopLine, stoppedAt);
   QVERIFY(IsShown(again.pSession));
@@ -142,7 +133,7 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
 }
 
 void Unit1PauseTest::aDamagedSessionOffersNothing() {
-  const QString path = scratch_->Program("p.nc", LongProgram());
+  const QString path = stand_->scratch.Program("p.nc", LongProgram());
   const QByteArray good =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG><grid><content><cells>"
       "<cell1 column=\"1\" row=\"1\" text=\"" + path.toUtf8() + "\"/>"
@@ -163,12 +154,12 @@ void Unit1PauseTest::aDamagedSessionOffersNothing() {
       {good + QByteArray(start).replace("text=\"0\"/><cell7", "text=\"x\"/><cell7") + end, false},  // a bad cell
   };
   for (const TCase& c : cases) {
-    QFile f(scratch_->Ust("state.sg"));
+    QFile f(stand_->scratch.Ust("state.sg"));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(c.text);
     f.close();
     StopLine = 0;
-    TForm1 form(scratch_->Path());
+    TForm1 form(stand_->scratch.Path());
     form.Timer1Timer();
     QCOMPARE(IsShown(form.pSession), c.offered);
     QCOMPARE(StopLine > 0, c.offered);

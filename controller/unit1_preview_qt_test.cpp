@@ -22,6 +22,7 @@
 #include "previewview.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "testing/pixel_hash.h"
 #include "unit1.h"
 #include "qtestmain.h"
@@ -92,38 +93,27 @@ class Unit1PreviewTest : public QObject {
 
  private:
   void Load(TForm1& form, const QByteArray& program, QSize size = QSize(1100, 800));
-  std::unique_ptr<TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
+  std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
 void Unit1PreviewTest::init() {
-  scratch_ = std::make_unique<TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
-  scope_->Board().SetBus({});  // no board: demonstration mode
-  messages_ = std::make_unique<qtc::TMessageCapture>();
-  SetModalHandler([](const QStringList&) { return true; });
-  StopLine = 0;
-  WheelCount = 0;
+  stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
 void Unit1PreviewTest::cleanup() {
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
-  ClearRunState();
+  stand_.reset();
 }
 
 void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program, QSize size) {
   form.resize(size);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QVERIFY(form.LoadChosenFile(scratch_->Program(QStringLiteral("p.nc"), program)));
+  QVERIFY(form.LoadChosenFile(stand_->scratch.Program(QStringLiteral("p.nc"), program)));
   QTRY_VERIFY(!form.TimerDelay->isActive());
 }
 
 void Unit1PreviewTest::previewShowsProgramTableAndMarks() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   Load(form, "G1 X100 Y50 Z-1 F600\nG1 X120\nG1 Y60\n");
   cnc::Ust.TableMin = {-10.0, -5.0, -5.0};
   cnc::Ust.TableMax = {290.0, 195.0, 50.0};
@@ -200,7 +190,7 @@ void Unit1PreviewTest::redrawDrawsTheSamePixels() {
       QVERIFY2(file.open(QIODevice::ReadOnly), name.c_str());
       text = file.readAll();
     }
-    TForm1 form(scratch_->Path());
+    TForm1 form(stand_->scratch.Path());
     Load(form, text);
     cnc::Ust.TableMin = {-10.0, -5.0, -5.0};
     cnc::Ust.TableMax = {290.0, 195.0, 50.0};
@@ -239,7 +229,7 @@ void Unit1PreviewTest::redrawDrawsTheSamePixels() {
 }
 
 void Unit1PreviewTest::hoverShowsTheWorldPointAndOneWarning() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   Load(form, "G1 X100 Y50 F600\n");
   cnc::Ust.TableMin = {10.0, 10.0, -5.0};
   cnc::Ust.TableMax = {290.0, 195.0, 50.0};
@@ -265,7 +255,7 @@ void Unit1PreviewTest::hoverShowsTheWorldPointAndOneWarning() {
 // The picture control lies inside the preview panel's frame; the cross and
 // the read-out are the panel's pixel under the mouse.
 void Unit1PreviewTest::hoverTakesThePixelUnderTheMouse() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   Load(form, "G1 X100 Y50 F600\n");
   QVERIFY(form.Image1->pos() != QPoint(0, 0));
   cnc::PreviewScale = {2.0, 2.0, 0.0};
@@ -308,13 +298,13 @@ QList<int> ScreenRowsOf(const TCanvasPanel* panel, const QImage& picture, int x)
 // though the tab bar goes for the run and the panel grows; and the tool's
 // trace lies on the pass being cut.
 void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   form.resize(1024, 600);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const QByteArray program =
       "G21 G90 G0 X0 Y0 Z1\nG1 Z-1 F3000\nG1 X10\nG1 Y1\nG1 X0\nG1 Y2\nG1 X10 F600\nG0 Z5\nG0 Y100\nM30\n";
-  QVERIFY(form.LoadChosenFile(scratch_->Program(QStringLiteral("facing.nc"), program)));
+  QVERIFY(form.LoadChosenFile(stand_->scratch.Program(QStringLiteral("facing.nc"), program)));
   QTRY_VERIFY(!form.TimerDelay->isActive());
   form.pc1->setCurrentWidget(form.tsWork);
   QTRY_VERIFY(!form.TimerDelay->isActive());
@@ -374,7 +364,7 @@ void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
 }
 
 void Unit1PreviewTest::viewsLeaveAPausedRunAlone() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   Load(form, "G1 X100 Y50 F600\nG1 X0\n");
   form.pc1->setCurrentWidget(form.tsWork);
   QTRY_VERIFY(!form.TimerDelay->isActive());
@@ -405,7 +395,7 @@ void Unit1PreviewTest::viewsLeaveAPausedRunAlone() {
 }
 
 void Unit1PreviewTest::animationStepsThroughTheListingAndEnds() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   Load(form, "G0 X0 Y0 Z0\nG1 X25 F600\n");
   QVERIFY(IsShown(form.bAnimate));
   cnc::PanY = -20;  // the program runs along Y 0: lift it off the panel's edge
@@ -427,7 +417,7 @@ void Unit1PreviewTest::animationStepsThroughTheListingAndEnds() {
 }
 
 void Unit1PreviewTest::stopEndsTheAnimationAndPositionGridsTogglePrecision() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   Load(form, "G1 X1 F600\nG1 X2\nG1 X3\n");
   form.bAnimateClick();
   form.TimerAnimeTimer();
@@ -455,7 +445,7 @@ void Unit1PreviewTest::screenshots() {
   if (dir.isEmpty() || program.isEmpty()) QSKIP("no screenshot asked for");
   QFile file(program);
   QVERIFY(file.open(QIODevice::ReadOnly));
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   Load(form, file.readAll(), QSize(1024, 600));
   form.Image1MouseMove(Qt::NoButton, form.P1->width() / 2, form.P1->height() / 2);
   QTest::qWait(200);

@@ -2,6 +2,7 @@
 // start-up with and without a board, the board commands of tab changes and
 // what the exit writes (and what a failed start leaves alone).
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include <memory>
@@ -100,7 +102,9 @@ void WriteAll(const QString& path, const QByteArray& data) {
   f.write(data);
 }
 
+using cncctl::testing::TBoardOnBus;
 using cncctl::testing::TScratch;
+using cncctl::testing::TWindowStand;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -128,62 +132,68 @@ void SetSavedPosition(const TScratch& scratch, const QByteArray& x, const QByteA
 }  // namespace
 
 void Unit1Test::init() {
-  cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1Test::cleanup() {
-  cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 // Later units find the controls by these names, and the table files are
 // named after the grids.
 void Unit1Test::layoutHasEveryControlByName() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
 
   // Designed 1000 x 600; the start may make it lower to fit a small screen.
   QCOMPARE(form.minimumWidth(), 1000);
   QCOMPARE(form.size(), QSize(1000, 600));
-  const QList<QWidget*> pages = {form.tsPrev, form.tsWork, form.tsJoy, form.tsSetup, form.tHelp, form.TabSheet1};
-  for (int i = 0; i < pages.size(); ++i) QCOMPARE(form.pc1->indexOf(pages[i]), i);
-  QVERIFY(!form.pc1->isTabVisible(5));
-
-  const char* const names[] = {
-      "pc1", "Panel10", "zMeter", "Edit4", "lb1", "P1", "Image1", "pSession", "bLoad1", "bLoad2", "bLoad",
-      "bAnimate", "bStop0", "GroupBox4", "sgTime0", "GroupBox3", "sgXYZ0", "lb2", "bGo", "bPause", "bOption",
-      "lFill", "lSpindel", "lCool", "imSP3", "imSP4", "imSP5", "ImCool", "ImG40", "ImG41", "imG42", "P2",
-      "GbCorrZ", "bUp1mm", "bResume", "bSession", "bSession1", "EX", "EY", "EZ", "bCorrCoord", "PStopSession",
-      "PRazgon", "gbOptions", "tbFors", "Panel11", "Label11", "Label12", "Label5", "Label13", "BitBtn1",
-      "chbspon", "PFors", "GroupBox1", "sgTime", "GroupBox2", "sgXYZ", "Edit1", "Edit2", "Edit6", "lMousec",
-      "sbReal", "sbCoarse", "sbFine", "sbDigital", "p3", "Image2", "imAxisXY", "imTargetXY", "pZ", "bgotoW",
-      "bgotoWZ", "imReal", "imAxisZ", "imTargetZ", "bJoyStop", "gbJoy", "bXup", "bXDown", "bYUp", "bYdown",
-      "BzUp", "bZdown", "bYUp1", "bYUp3", "tb1", "tb001", "eS", "lArrStep1", "lArrStep2", "Panel8", "lJoysp",
-      "udSP", "Edit3", "bSetSP", "bSetSP1", "bSetSP3", "Panel13", "tbSpeed", "lmms", "lmms1", "GroupBox15",
-      "sgXYZJoy", "lPosIs", "Panel15", "bOrigin", "bOriginZ", "bMax", "bMax1", "bMin", "bMax2", "bFix", "udFix",
-      "Edit8", "Lhelp", "Label7", "sgUst", "Label4", "sgSpindel", "Label14", "Label15", "sgSignals", "sgInput",
-      "lReserve1", "bApply", "bCancel", "lReserve", "bsaveRes", "bLoadRes", "MemoHelp", "sg1", "sgState"};
-  for (const char* name : names) QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name)), name);
+  // Each page in its order with the controls later units find on it by
+  // name; a grid carries its columns x rows, which its table file follows.
+  // The first row holds what stands outside every page.
+  struct TPage {
+    const char* page;
+    const char* controls;
+  };
+  const TPage layout[] = {
+      {"", "pc1 Panel10 zMeter Edit4"},
+      {"tsPrev", "lb1 P1 Image1 pSession bLoad1 bLoad2 bLoad bAnimate bStop0 GroupBox4 sgTime0=2x3 GroupBox3 "
+                 "sgXYZ0=4x4"},
+      {"tsWork", "lb2 bGo bPause bOption lFill lSpindel lCool imSP3 imSP4 imSP5 ImCool ImG40 ImG41 imG42 P2 GbCorrZ "
+                 "bUp1mm bResume bSession bSession1 EX EY EZ bCorrCoord PStopSession PRazgon gbOptions tbFors "
+                 "Panel11 Label11 Label12 Label5 Label13 BitBtn1 chbspon PFors GroupBox1 sgTime=2x3 GroupBox2 "
+                 "sgXYZ=4x4 Edit1 Edit2 Edit6"},
+      {"tsJoy", "lMousec sbReal sbCoarse sbFine sbDigital p3 Image2 imAxisXY imTargetXY pZ bgotoW bgotoWZ imReal "
+                "imAxisZ imTargetZ bJoyStop gbJoy bXup bXDown bYUp bYdown BzUp bZdown bYUp1 bYUp3 tb1 tb001 eS "
+                "lArrStep1 lArrStep2 Panel8 lJoysp udSP Edit3 bSetSP bSetSP1 bSetSP3 Panel13 tbSpeed lmms lmms1 "
+                "GroupBox15 sgXYZJoy=3x4 lPosIs Panel15 bOrigin bOriginZ bMax bMax1 bMin bMax2 bFix udFix Edit8"},
+      {"tsSetup", "Lhelp Label7 sgUst=4x12 Label4 sgSpindel=3x4 Label14 Label15 sgSignals=2x13 sgInput=2x8 "
+                  "lReserve1 bApply bCancel lReserve bsaveRes bLoadRes"},
+      {"tHelp", "MemoHelp"},
+      {"TabSheet1", "sg1=6x21 sgState=4x12"},
+  };
+  QCOMPARE(form.pc1->count(), int(std::size(layout)) - 1);
+  for (int p = 0; p < int(std::size(layout)); ++p) {
+    QWidget* page = p == 0 ? &form : form.pc1->widget(p - 1);
+    if (p > 0) QCOMPARE(page->objectName(), QString::fromLatin1(layout[p].page));
+    for (const QString& entry : QString::fromLatin1(layout[p].controls).split(' ')) {
+      const QStringList parts = entry.split('=');
+      QWidget* control = page->findChild<QWidget*>(parts[0]);
+      QVERIFY2(control, qPrintable(parts[0] + " on " + page->objectName()));
+      if (p == 0) {
+        for (int other = 0; other < form.pc1->count(); ++other)
+          QVERIFY2(!form.pc1->widget(other)->isAncestorOf(control), qPrintable(parts[0]));
+      }
+      if (parts.size() == 1) continue;
+      auto* grid = qobject_cast<QTableWidget*>(control);
+      QVERIFY2(grid, qPrintable(parts[0]));
+      QCOMPARE(QString("%1x%2").arg(grid->columnCount()).arg(grid->rowCount()), parts[1]);
+    }
+  }
+  QVERIFY(!form.pc1->isTabVisible(form.pc1->indexOf(form.TabSheet1)));
   for (const char* name : {"Timer1", "TimerDelay", "TimerUSB", "TimerSP", "TimerAnime", "TimerJoy"})
     QVERIFY2(form.findChild<QTimer*>(QString::fromLatin1(name)), name);
 
-  struct TGridSize {
-    QTableWidget* grid;
-    int cols, rows;
-  };
-  for (const TGridSize& g : {TGridSize{form.sgUst, 4, 12}, TGridSize{form.sgSpindel, 3, 4},
-                             TGridSize{form.sgSignals, 2, 13}, TGridSize{form.sgInput, 2, 8},
-                             TGridSize{form.sg1, 6, 21}, TGridSize{form.sgState, 4, 12},
-                             TGridSize{form.sgXYZ0, 4, 4}, TGridSize{form.sgXYZ, 4, 4},
-                             TGridSize{form.sgXYZJoy, 3, 4}, TGridSize{form.sgTime0, 2, 3},
-                             TGridSize{form.sgTime, 2, 3}}) {
-    QCOMPARE(g.grid->columnCount(), g.cols);
-    QCOMPARE(g.grid->rowCount(), g.rows);
-  }
   // Designed states the later handlers start from.
   QVERIFY(form.sbReal->isChecked());
   QVERIFY(form.chbspon->isChecked());
@@ -212,14 +222,11 @@ void Unit1Test::titleFilesFillTheirCells_data() {
 void Unit1Test::titleFilesFillTheirCells() {
   QFETCH(QByteArray, position);
   QFETCH(QStringList, row0);
-  TScratch scratch;
-  WriteAll(scratch.Ust("position.rus"), position);
-  WriteAll(scratch.Ust("time.rus"), "t0\nt1\nt2\nt3\n");
-  WriteAll(scratch.Ust("time1.rus"), "w0\n");
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  WriteAll(stand.scratch.Ust("position.rus"), position);
+  WriteAll(stand.scratch.Ust("time.rus"), "t0\nt1\nt2\nt3\n");
+  WriteAll(stand.scratch.Ust("time1.rus"), "w0\n");
+  TForm1& form = stand.Open();
 
   for (int c = 0; c < 4; ++c) {
     QCOMPARE(cncctl::Cell(form.sgXYZ0, c, 0), row0[c]);
@@ -319,11 +326,8 @@ void Unit1Test::positionsAreShownWithTheDisplayDigits() {
 }
 
 void Unit1Test::tabChangesShowHintsPanelsAndGaugeRanges() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   cnc::Ust.TableMin.Z = -40;
   cnc::Ust.TableMax.Z = 60;
   cnc::ProgramBox.MinZ = -5;
@@ -363,13 +367,11 @@ void Unit1Test::tabChangesShowHintsPanelsAndGaugeRanges() {
 // machine stood; leaving takes the position the board reports once idle,
 // not a reading taken while it still moved.
 void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  auto& board = scope.Board();
+  TWindowStand stand(TBoardOnBus::Present);
+  auto& board = stand.scope.Board();
   // The worker thread polls the board once the start-up found it.
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TForm1& form = stand.Open();
   cnc::testing::UseTestMachineSettings();
   cnc::Ust.SavedPos = cnc::MakePos(1.5, -2, 0.25);
 
@@ -410,11 +412,8 @@ void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
 }
 
 void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   cnc::testing::UseTestMachineSettings();
   form.pc1->setCurrentWidget(form.tsWork);
   QVERIFY(!cnc::Connected);
@@ -427,14 +426,11 @@ void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
 // The shipped tables give 400 steps per mm and the table 0..300, 0..200,
 // -60..0 mm.
 void Unit1Test::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
-  TScratch scratch;
-  SetSavedPosition(scratch, "12.5", "-3", "1.0004");
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  SetSavedPosition(stand.scratch, "12.5", "-3", "1.0004");
+  TForm1& form = stand.Open();
 
-  QCOMPARE(messages.Texts(), QStringList{U("Не вижу станок\r\nРежим Демо")});
+  QCOMPARE(stand.messages.Texts(), QStringList{U("Не вижу станок\r\nРежим Демо")});
   QVERIFY(form.StartupComplete());
   QCOMPARE(form.windowTitle(), QString("CNC-Morvik Ver. 1.L_64 "));
   QCOMPARE(cnc::Ust.StepsPerMm, cnc::MakePos(400, 400, 400));
@@ -447,23 +443,23 @@ void Unit1Test::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
   QCOMPARE(cncctl::Cell(form.sgXYZ0, 1, 1), QString("12.500"));
   QCOMPARE(cncctl::Cell(form.sgXYZ0, 1, 3), QString("1.000"));
   QCOMPARE(form.Edit4->text(), U("Используйте колесо мыши для масштабирования."));
-  QCOMPARE(form.MemoHelp->toPlainText() + "\n", QString::fromUtf8(ReadAll(scratch.Ust("HelpR.txt"))));
+  QCOMPARE(form.MemoHelp->toPlainText() + "\n", QString::fromUtf8(ReadAll(stand.scratch.Ust("HelpR.txt"))));
   QCOMPARE(form.zMeter->ValueMax(), 0.0);
   QCOMPARE(form.zMeter->ValueMin(), -60.0);
   QCOMPARE(form.udSP->minimum(), 6000);
   QCOMPARE(form.tbSpeed->maximum(), 16);
-  QCOMPARE(cncctl::ProgramDir, QDir::cleanPath(scratch.Path()) + "/");
+  QCOMPARE(cncctl::ProgramDir, QDir::cleanPath(stand.scratch.Path()) + "/");
   QCOMPARE(cncctl::UstDir, cncctl::ProgramDir + "ust/");
   QVERIFY(form.Timer1->isActive());
   QVERIFY(form.TimerDelay->isActive());
   QVERIFY(!cncctl::WorkerThread);
-  QVERIFY(scope.Board().Commands().empty());
+  QVERIFY(stand.scope.Board().Commands().empty());
 
   // Entering Work tries the board again, still in vain.
   form.pc1->setCurrentWidget(form.tsWork);
   QVERIFY(!cnc::Connected);
   QVERIFY(!cncctl::WorkerThread);
-  QCOMPARE(messages.Texts().size(), 1);
+  QCOMPARE(stand.messages.Texts().size(), 1);
 }
 
 // The board gets the settings and a reset in the block the settings left,
@@ -758,11 +754,8 @@ void Unit1Test::hooksAnswerFromTheControls() {
 }
 
 void Unit1Test::deferredRedrawPreparesTheTabShown() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   QStandardItemModel listing(3, 1);
   form.lb2->setModel(&listing);
 
@@ -811,11 +804,8 @@ void Unit1Test::exitFromJoystickKeepsThePositionTheBoardReached() {
 // With no program, the preview and the map show the table filling the panel
 // the window lays out, not a dot fitted to a panel not yet sized.
 void Unit1Test::startFitsTheTableToThePreviewPanel() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 form(scratch.Path());
+  TWindowStand stand;
+  TForm1& form = stand.Open();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const int w = form.P1->width();

@@ -26,6 +26,7 @@
 #include "planner.h"
 #include "portring.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "settings.h"
 #include "unit1.h"
 #include "qtestmain.h"
@@ -115,20 +116,20 @@ QString LimitMessage(const QString& axis) {
 
 // A window started on the machine table above; without a board unless
 // `withBoard`, its start-up messages taken.
-struct TStartedForm {
-  explicit TStartedForm(const TScratch& scratch, bool withBoard = false) {
+struct TStartedForm : cncctl::testing::TWindowStand {
+  explicit TStartedForm(bool withBoard = false)
+      : TWindowStand(withBoard ? cncctl::testing::TBoardOnBus::Present : cncctl::testing::TBoardOnBus::Absent) {
     WriteMachineTable(scratch);
-    if (!withBoard) scope.Board().SetBus({});
-    form = std::make_unique<TForm1>(scratch.Path());
+    Start();
+  }
+  void Start() {
+    TForm1& f = Open();
     // The operator reaches the buttons once the start-up's session restore
     // has run (it may load the last program again).
-    QTRY_VERIFY(form->SessionLoaded);
-    form->pc1->setCurrentWidget(form->tsJoy);
+    QTRY_VERIFY(f.SessionLoaded);
+    f.pc1->setCurrentWidget(f.tsJoy);
     messages.Clear();
   }
-  cnc::testing::TSimulatedBoardScope scope;
-  qtc::TMessageCapture messages;
-  std::unique_ptr<TForm1> form;
 };
 
 // The action a test name stands for, as the operator reaches it.
@@ -145,24 +146,20 @@ void Press(TForm1& f, const QString& name) {
 }  // namespace
 
 void Unit1RefsTest::init() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1RefsTest::cleanup() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 // Everything stored in table coordinates moves with the zero; the simulated
 // counters follow. Pressed again at the new zero it changes nothing, and a
 // restart finds the machine at the new zero on the shifted table.
 void Unit1RefsTest::originXYInDemonstrationMode() {
-  TScratch scratch;
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   {
-    TStartedForm s(scratch);
     TForm1& f = *s.form;
     QVERIFY(!cnc::Connected);
     QCOMPARE(cnc::CurPos, cnc::MakePos(100, 50, -3));
@@ -198,12 +195,10 @@ void Unit1RefsTest::originXYInDemonstrationMode() {
     QCOMPARE(cnc::PosSteps, cnc::MakePosI(400, 0, -1200));
     StandAt(cnc::MakePos(0, 0, -3));
   }
-  cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 again(scratch.Path());
+  // A new start of the program on the same folder.
+  s.form.reset();
+  cncctl::testing::ResetForWindowTest();
+  s.Open();
   QCOMPARE(cnc::CurPos, cnc::MakePos(0, 0, -3));
   QCOMPARE(cnc::Ust.TableMin, cnc::MakePos(-110, -55, -40));
   QCOMPARE(cnc::FixPoints[0], cnc::MakePos(20, 30, 7));
@@ -212,9 +207,9 @@ void Unit1RefsTest::originXYInDemonstrationMode() {
 // The board learns the new counters; its Z stays. Origin Z right after
 // sends X and Y as they now are, not as they were before Origin XY.
 void Unit1RefsTest::originOnTheBoardSetsItsCounters() {
-  TScratch scratch;
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  TStartedForm s(scratch, true);
+  TStartedForm s(true);
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   auto& board = s.scope.Board();
   QVERIFY(cnc::Connected);
@@ -242,8 +237,8 @@ void Unit1RefsTest::originOnTheBoardSetsItsCounters() {
 // The load widens Ust's Z limits to the program in memory; the work zero
 // shifts the limits the table holds, so the widening never reaches a file.
 void Unit1RefsTest::originZAfterAWideningLoadShiftsTheTablesOwnLimits() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   const QString program = scratch.Program("deep.nc", "G0 X10 Y10\nG1 Z-80 F300\nG0 Z70\nM30\n");
   QVERIFY(f.LoadChosenFile(program));
@@ -262,8 +257,8 @@ void Unit1RefsTest::originZAfterAWideningLoadShiftsTheTablesOwnLimits() {
 // grid, the settings in force and the counters stay in the old coordinates,
 // so nothing disagrees with the position the machine stands at.
 void Unit1RefsTest::originThatCannotBeSavedChangesNothingElse() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   QVERIFY(QFile::remove(scratch.Ust("sgUst.2")));
   QVERIFY(QDir().mkdir(scratch.Ust("sgUst.2")));  // nothing can be renamed over it
@@ -297,8 +292,8 @@ void Unit1RefsTest::limitThatCannotBeSavedIsNotKept() {
   QFETCH(cnc::TPosition, at);
   QFETCH(int, column);
   QFETCH(int, row);
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   StandAt(at);
   const QString file = scratch.Ust(QStringLiteral("sgUst.%1").arg(column));
@@ -347,8 +342,8 @@ void Unit1RefsTest::buttonsRewriteTheirCells() {
   QFETCH(int, fix);
   QFETCH(cnc::TPosition, at);
   QFETCH(QStringList, changes);
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   StandAt(at);
   f.udFix->setValue(fix);
@@ -390,8 +385,8 @@ void Unit1RefsTest::maximumBelowItsMinimumIsRefused() {
   QFETCH(QString, action);
   QFETCH(cnc::TPosition, at);
   QFETCH(QString, axis);
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   StandAt(at);
   const auto files = scratch.UstFiles();
@@ -408,8 +403,7 @@ void Unit1RefsTest::maximumBelowItsMinimumIsRefused() {
 }
 
 void Unit1RefsTest::rightClickOffersTheLimitMenus() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   f.show();
   QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -429,8 +423,7 @@ void Unit1RefsTest::rightClickOffersTheLimitMenus() {
 
 // The jog goes from where the machine stands to X 0, Y 0 at its height.
 void Unit1RefsTest::gotoWorkZeroJogsToXY0() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   cnc::SetSleepFunction(cnc::testing::VirtualSleep);
   StandAt(cnc::MakePos(100, 50, 5));

@@ -35,6 +35,7 @@
 #include "run.h"
 #include "spindle.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "qtestmain.h"
 
@@ -72,35 +73,19 @@ class Unit1RunTest : public QObject {
   void aBoardThatStopsAnsweringNeverFreezesTheWindow();
 
  private:
-  std::unique_ptr<TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
-  QStringList windows_;
+  std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
 void Unit1RunTest::init() {
-  scratch_ = std::make_unique<TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
-  scope_->Board().SetBus({});  // no board: demonstration mode
-  messages_ = std::make_unique<qtc::TMessageCapture>();
-  windows_.clear();
-  SetModalHandler([this](const QStringList& lines) {
-    windows_ << lines.join(" | ");
-    return true;
-  });
-  StopLine = 0;
-  Rs485Spindle = false;
+  stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
 void Unit1RunTest::cleanup() {
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
-  ClearRunState();
+  stand_.reset();
 }
 
 void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   QStringListModel model;
   ShowProgram(form, model, {"G21 G90 F1200", "G1 X2 Y1", "G41 T0 X3", "G40 X4 Y2", "M30"});
   form.pc1->setCurrentWidget(form.tsWork);
@@ -126,7 +111,7 @@ void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {
   QVERIFY(IsShown(form.bOption));
   QVERIFY(!IsShown(form.bPause));
   QCOMPARE(StopLine, -1);
-  QCOMPARE(windows_, QStringList{"Программа завершена"});
+  QCOMPARE(stand_->windows, QStringList{"Программа завершена"});
   // The machine went to the program's end point (X4 Y2).
   QCOMPARE(cnc::PosSteps.X, cnc::Round(4 * cnc::AxisStepsPerMm[1]));
   QCOMPARE(cnc::PosSteps.Y, cnc::Round(2 * cnc::AxisStepsPerMm[2]));
@@ -140,7 +125,7 @@ void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {
 }
 
 void Unit1RunTest::spindleAndCoolantAreShownOnTheWorkTab() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   QStringListModel model;
   ShowProgram(form, model, {"G21 G90 F1000", "M3 S6000 M8", "G1 X1"});
   form.pc1->setCurrentWidget(form.tsWork);
@@ -152,12 +137,12 @@ void Unit1RunTest::spindleAndCoolantAreShownOnTheWorkTab() {
   QVERIFY(IsShown(form.imSP3) && !IsShown(form.imSP4) && !IsShown(form.imSP5));
   QVERIFY(IsShown(form.ImCool));
   QVERIFY(!IsShown(form.PRazgon));
-  QVERIFY(windows_.isEmpty());  // reminders off by default
+  QVERIFY(stand_->windows.isEmpty());  // reminders off by default
 }
 
 void Unit1RunTest::onlyAModelFileGivesTheSpindleFrames() {
-  TForm1 form(scratch_->Path());
-  QFile::remove(scratch_->Ust("mySpindel.sp"));
+  TForm1 form(stand_->scratch.Path());
+  QFile::remove(stand_->scratch.Ust("mySpindel.sp"));
   const QString sample = Cell(form.sg1, 1, 2);
   QCOMPARE(form.LoadSpindel(), 0);
   QVERIFY(!Rs485Spindle);
@@ -167,7 +152,7 @@ void Unit1RunTest::onlyAModelFileGivesTheSpindleFrames() {
   model.SetCell(1, 1, "1");
   const char* frame[] = {"01", "06", "20", "00", "00", "01", "CRCL", "CRCH"};
   for (int r = 0; r < 8; ++r) model.SetCell(1, r + 2, frame[r]);
-  QFile f(scratch_->Ust("mySpindel.sp"));
+  QFile f(stand_->scratch.Ust("mySpindel.sp"));
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write(QByteArray::fromStdString(cnc::GridToText(model)));
   f.close();
@@ -180,7 +165,7 @@ void Unit1RunTest::onlyAModelFileGivesTheSpindleFrames() {
 // Go pressed again on the same program, the position left as it is: the
 // machine ends at X10 every time.
 void Unit1RunTest::goAgainEndsWhereTheProgramSays() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   QStringListModel model;
   ShowProgram(form, model, {"G1 X10 F600", "M30"});
   form.pc1->setCurrentWidget(form.tsWork);
@@ -190,7 +175,7 @@ void Unit1RunTest::goAgainEndsWhereTheProgramSays() {
     QCOMPARE(cnc::PosSteps.X, cnc::Round(10 * cnc::AxisStepsPerMm[1]));
     QCOMPARE(cnc::PosSteps.Y, 0);
   }
-  QCOMPARE(windows_.size(), 3);
+  QCOMPARE(stand_->windows.size(), 3);
 }
 
 // The operator steps through the loaded program on the G-code tab (the
@@ -239,7 +224,7 @@ void Unit1RunTest::goTwiceAfterSteppingRunsTheSameProgramTwice() {
 void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
   cnc::TPositionI stoppedAt;
   {
-    TForm1 form(scratch_->Path());
+    TForm1 form(stand_->scratch.Path());
     QStringListModel model;
     ShowProgram(form, model, {"G21 G90 F600", "G1 X20", "X40", "M30"});
     form.show();
@@ -252,16 +237,16 @@ void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
     form.bGoClick();
     QCOMPARE(inRun, 1);
     QVERIFY(!form.isVisible());
-    QVERIFY2(windows_.isEmpty(), qPrintable(windows_.join(" # ")));
+    QVERIFY2(stand_->windows.isEmpty(), qPrintable(stand_->windows.join(" # ")));
     QVERIFY(StopLine != -1);
     stoppedAt = cnc::PosSteps;
     QVERIFY(stoppedAt.X < cnc::Round(40 * cnc::AxisStepsPerMm[1]));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     QCOMPARE(cnc::PosSteps, stoppedAt);
   }
-  QVERIFY(windows_.isEmpty());
+  QVERIFY(stand_->windows.isEmpty());
   QCOMPARE(cnc::PosSteps, stoppedAt);
-  QFile ust(scratch_->Ust("sgUst.1"));
+  QFile ust(stand_->scratch.Ust("sgUst.1"));
   QVERIFY(ust.open(QIODevice::ReadOnly));
   const QList<QByteArray> rows = ust.readAll().split('\n');
   QVERIFY(rows.size() > 11);
@@ -277,7 +262,7 @@ void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
 // is the first thing it gets, with no motion after it.
 void Unit1RunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  cnc::testing::TBoardSimulator& board = scope_->Board();
+  cnc::testing::TBoardSimulator& board = stand_->scope.Board();
   board.SetBus({cnc::testing::TBoardSimulator::TBusDevice{}});
   std::atomic<bool> hang{false};
   std::atomic<bool> released{false};
@@ -292,7 +277,7 @@ void Unit1RunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
     --hanging;
   });
 
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   QStringListModel model;
   ShowProgram(form, model, {"G21 G90 F600", "G1 X20", "X40", "M30"});
   form.show();

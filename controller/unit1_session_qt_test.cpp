@@ -13,6 +13,7 @@
 #include "ctltexts.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "qtestmain.h"
 
@@ -65,13 +66,13 @@ class Unit1SessionTest : public QObject {
   void theExitNamesEveryFileItCouldNotSave();
 
  private:
-  std::unique_ptr<cncctl::testing::TDemoWindowEnv> env_;
+  std::unique_ptr<cncctl::testing::TWindowStand> env_;
   TScratch* scratch_ = nullptr;
   qtc::TMessageCapture* messages_ = nullptr;
 };
 
 void Unit1SessionTest::init() {
-  env_ = std::make_unique<cncctl::testing::TDemoWindowEnv>();
+  env_ = std::make_unique<cncctl::testing::TWindowStand>();
   scratch_ = &env_->scratch;
   messages_ = &env_->messages;
 }

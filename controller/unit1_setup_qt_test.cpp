@@ -25,6 +25,7 @@
 #include "settings.h"
 #include "ctltexts.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "testing/sizelimit.h"
 #include "unit1.h"
 #include "qtestmain.h"
@@ -50,7 +51,6 @@ class Unit1SetupTest : public QObject {
   void inputCellTooltipIsItsRowNumber();
   void activeLevelsArePickedFromZeroAndOne_data();
   void activeLevelsArePickedFromZeroAndOne();
-  void fileSizeLimitGivesAMessageNotAKill();
 };
 
 namespace {
@@ -75,35 +75,26 @@ void SetCell(QTableWidget* g, int col, int row, const QString& text) {
 }
 
 // A window started without a board, its demonstration-mode message taken.
-struct TStartedForm {
-  explicit TStartedForm(const TScratch& scratch) {
-    scope.Board().SetBus({});
-    form = std::make_unique<TForm1>(scratch.Path());
+struct TStartedForm : cncctl::testing::TWindowStand {
+  TStartedForm() {
+    TForm1& f = Open();
     messages.Clear();
-    form->pc1->setCurrentWidget(form->tsSetup);
+    f.pc1->setCurrentWidget(f.tsSetup);
   }
-  cnc::testing::TSimulatedBoardScope scope;
-  qtc::TMessageCapture messages;
-  std::unique_ptr<TForm1> form;
 };
 
 }  // namespace
 
 void Unit1SetupTest::init() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1SetupTest::cleanup() {
-  cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
+  cncctl::testing::ResetForWindowTest();
 }
 
 void Unit1SetupTest::startUpAppliesTheShippedTables() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   QCOMPARE(Cell(f.sgUst, 0, 3), U("Шагов на мм"));
   QCOMPARE(Cell(f.sgSpindel, 2, 1), QStringLiteral("24000"));
@@ -116,8 +107,8 @@ void Unit1SetupTest::startUpAppliesTheShippedTables() {
 }
 
 void Unit1SetupTest::applySavesTheEditedTablesWithThePosition() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   SetCell(f.sgUst, 2, cncctl::kRowTableMax, QStringLiteral("180"));
   SetCell(f.sgSignals, 1, 5, QStringLiteral("2"));
@@ -136,8 +127,8 @@ void Unit1SetupTest::applySavesTheEditedTablesWithThePosition() {
 }
 
 void Unit1SetupTest::refusedApplySavesNothing() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   const auto files = scratch.UstFiles();
   const cnc::TUst applied = cnc::Ust;
@@ -152,10 +143,9 @@ void Unit1SetupTest::refusedApplySavesNothing() {
 // After a start with a board the device is closed again; the Work tab opens
 // it, and from then on Apply sends the applied settings.
 void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  qtc::TMessageCapture messages;
-  TForm1 f(scratch.Path());
+  cncctl::testing::TWindowStand stand(cncctl::testing::TBoardOnBus::Present);
+  cnc::testing::TSimulatedBoardScope& scope = stand.scope;
+  TForm1& f = stand.Open();
   f.pc1->setCurrentWidget(f.tsWork);
   f.pc1->setCurrentWidget(f.tsSetup);
   QVERIFY(cnc::Connected);
@@ -181,8 +171,7 @@ void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
 }
 
 void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   SetCell(f.sgUst, 1, cncctl::kRowAccel, QStringLiteral("250"));
   SetCell(f.sgInput, 1, 1, QStringLiteral("1"));
@@ -196,8 +185,8 @@ void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
 }
 
 void Unit1SetupTest::reserveButtonsCopyAndRestoreThroughTheGrids() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
+  const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
   QVERIFY(QDir(scratch.Ust("reserve")).removeRecursively());
   SetCell(f.sgSpindel, 2, 1, QStringLiteral("18000"));
@@ -236,8 +225,7 @@ void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
   QFETCH(int, col);
   QFETCH(int, row);
   QFETCH(QString, hint);
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   auto* g = f.findChild<QTableWidget*>(grid);
   QVERIFY(g);
@@ -253,8 +241,7 @@ void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
 }
 
 void Unit1SetupTest::inputCellTooltipIsItsRowNumber() {
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   QString hint;
   f.sgInputGetCellHint(1, 6, hint);
@@ -291,8 +278,7 @@ void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne() {
   QFETCH(int, row);
   QFETCH(int, key);
   QFETCH(QString, picked);
-  TScratch scratch;
-  TStartedForm s(scratch);
+  TStartedForm s;
   TForm1& f = *s.form;
   f.show();
   QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -313,27 +299,6 @@ void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne() {
   QTest::keyClick(box, Qt::Key_Return);
   QTRY_COMPARE(Cell(g, 1, row), picked);
   QVERIFY(s.messages.Texts().isEmpty());
-}
-
-void Unit1SetupTest::fileSizeLimitGivesAMessageNotAKill() {
-  TScratch scratch;
-  const QMap<QString, QByteArray> ust = scratch.UstFiles();
-  const QStringList files = qtc::testing::FilesIn(scratch.Path());
-  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, scratch.Path());
-  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
-  QStringList saves;
-  for (const QString& m : run.Messages)
-    if (m.startsWith(U(tx::kTableCannotWrite))) saves << m;
-  QVERIFY2(!saves.isEmpty(), qPrintable(run.Messages.join('\n')));
-  const QString firstColumn = QDir(scratch.Path()).canonicalPath() + "/ust/sgSignals.1";
-  QVERIFY2(saves[0].startsWith(U(tx::kTableCannotWrite) + firstColumn + "|"), qPrintable(saves[0]));
-  QCOMPARE(qtc::testing::StrayFiles(scratch.Path(), files), QStringList{});
-  QCOMPARE(scratch.UstFiles(), ust);
-
-  TScratch control;
-  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.Path(), {"--default-file-size-signal"});
-  QVERIFY(killed.Started);
-  QVERIFY(killed.Crashed);
 }
 
 }  // namespace unit1_setup_qt_test

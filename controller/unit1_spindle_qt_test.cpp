@@ -22,6 +22,7 @@
 #include "portring.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "spindle.h"
 #include "unit1.h"
 #include "qtestmain.h"
@@ -107,44 +108,31 @@ class Unit1SpindleTest : public QObject {
   // a model file in ust/, the spindle model the start-up loads.
   void Start(TModel model);
 
-  std::unique_ptr<cncctl::testing::TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
 void Unit1SpindleTest::init() {
-  scratch_ = std::make_unique<cncctl::testing::TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
-  scope_->Board().SetBus({});
-  messages_ = std::make_unique<qtc::TMessageCapture>();
-  SetModalHandler([](const QStringList&) { return true; });
-  StopLine = 0;
-  Rs485Spindle = false;
+  stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
 void Unit1SpindleTest::cleanup() {
-  form_.reset();
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
-  ClearRunState();
+  stand_.reset();
 }
 
 void Unit1SpindleTest::Start(TModel model) {
   if (model != TModel::None) {
-    QFile f(scratch_->Ust("mySpindel.sp"));
+    QFile f(stand_->scratch.Ust("mySpindel.sp"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(SpindleModelFile(model));
   }
-  form_ = std::make_unique<TForm1>(scratch_->Path());
-  form_->Timer1Timer();
-  QVERIFY(cncctl::testing::OpenBenchBoard(scope_->Board()));
-  QCOMPARE(form_->LoadSpindel(), model == TModel::Good ? 1 : 0);
-  form_->pc1->setCurrentWidget(form_->tsJoy);
+  stand_->Open();
+  stand_->form->Timer1Timer();
+  QVERIFY(cncctl::testing::OpenBenchBoard(stand_->scope.Board()));
+  QCOMPARE(stand_->form->LoadSpindel(), model == TModel::Good ? 1 : 0);
+  stand_->form->pc1->setCurrentWidget(stand_->form->tsJoy);
   // The tab's deferred redraw reads the program again, which sets the
   // interpreter's modal values: it is done before a button is pressed.
-  QTRY_VERIFY(!form_->TimerDelay->isActive());
+  QTRY_VERIFY(!stand_->form->TimerDelay->isActive());
 }
 
 void Unit1SpindleTest::spindleButtons_data() {
@@ -181,11 +169,11 @@ void Unit1SpindleTest::spindleButtons() {
   QFETCH(int, m);
   QFETCH(int, s);
   Start(model);
-  TBoardSimulator& board = scope_->Board();
-  form_->udSP->setValue(rpm);
-  QCOMPARE(form_->udSP->value(), rpm);
+  TBoardSimulator& board = stand_->scope.Board();
+  stand_->form->udSP->setValue(rpm);
+  QCOMPARE(stand_->form->udSP->value(), rpm);
   const size_t before = board.Commands().size();
-  auto* b = form_->findChild<QPushButton*>(button);
+  auto* b = stand_->form->findChild<QPushButton*>(button);
   QVERIFY(b);
   b->click();
   QCOMPARE(CodesFrom(board, before), codes);
@@ -203,9 +191,9 @@ void Unit1SpindleTest::spindleButtons() {
 // ends.
 void Unit1SpindleTest::aButtonPressedDuringAPauseEndsWithTheStop() {
   Start(TModel::None);
-  TBoardSimulator& board = scope_->Board();
-  QVERIFY(form_->LoadChosenFile(scratch_->Program("long.nc", LongProgram())));
-  form_->pc1->setCurrentWidget(form_->tsWork);
+  TBoardSimulator& board = stand_->scope.Board();
+  QVERIFY(stand_->form->LoadChosenFile(stand_->scratch.Program("long.nc", LongProgram())));
+  stand_->form->pc1->setCurrentWidget(stand_->form->tsWork);
   bool pressed = false, returned = false, ranInTheWait = false;
   int32_t waitingAtTheStop = 0;
   size_t atPress = 0;
@@ -215,18 +203,18 @@ void Unit1SpindleTest::aButtonPressedDuringAPauseEndsWithTheStop() {
     if (pressed || cnc::RingWaiting() < 2) return;
     pressed = true;
     poll.stop();
-    form_->bPauseClick();
-    QTimer::singleShot(0, form_.get(), [&] {
+    stand_->form->bPauseClick();
+    QTimer::singleShot(0, stand_->form.get(), [&] {
       ranInTheWait = true;
       waitingAtTheStop = cnc::RingWaiting();
-      form_->close();
+      stand_->form->close();
     });
     atPress = board.Commands().size();
-    form_->bSetSP->click();
+    stand_->form->bSetSP->click();
     returned = true;
   });
   poll.start();
-  form_->bGoClick();
+  stand_->form->bGoClick();
   QVERIFY(pressed);
   QVERIFY(ranInTheWait);
   QVERIFY(waitingAtTheStop > 0);
@@ -238,20 +226,20 @@ void Unit1SpindleTest::aButtonPressedDuringAPauseEndsWithTheStop() {
 
 void Unit1SpindleTest::m3AfterAProgramThatSwitchedTheCoolant() {
   Start(TModel::None);
-  TBoardSimulator& board = scope_->Board();
-  QVERIFY(form_->LoadChosenFile(scratch_->Program("cool.nc", "G21 G90 F600\nG1 X1\nM8\n")));
-  form_->pc1->setCurrentWidget(form_->tsWork);
-  form_->bGoClick();
+  TBoardSimulator& board = stand_->scope.Board();
+  QVERIFY(stand_->form->LoadChosenFile(stand_->scratch.Program("cool.nc", "G21 G90 F600\nG1 X1\nM8\n")));
+  stand_->form->pc1->setCurrentWidget(stand_->form->tsWork);
+  stand_->form->bGoClick();
   QCOMPARE(int{board.MCodes().back().M}, 8);
   QVERIFY(cnc::BitTest(cnc::CurrentCmd.WordFlags, cnc::kWordCoolant));
-  form_->pc1->setCurrentWidget(form_->tsJoy);
-  form_->bSetSP->click();
+  stand_->form->pc1->setCurrentWidget(stand_->form->tsJoy);
+  stand_->form->bSetSP->click();
   QCOMPARE(int{board.MCodes().back().M}, 3);
 }
 
 void Unit1SpindleTest::overrideOptionsAndJogSpeed() {
-  form_ = std::make_unique<TForm1>(scratch_->Path());
-  TForm1& f = *form_;
+  stand_->Open();
+  TForm1& f = stand_->Form();
   f.show();
   QVERIFY(QTest::qWaitForWindowExposed(&f));
   f.pc1->setCurrentWidget(f.tsWork);

@@ -32,11 +32,13 @@
 #include "run.h"
 #include "qpainter_canvas.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "status.h"
 #include "unit1.h"
 #include "unit1_test_support.h"
 #include "unit4.h"
 #include "unit6.h"
+#include "commandlog.h"
 #include "usbforward.h"
 #include "qtestmain.h"
 
@@ -47,58 +49,31 @@ using cncctl::testing::TScratch;
 
 namespace {
 
-// The board behind a watcher: it notes where the counters stood and whether
-// the board was busy when each command arrived, and can make inputs read
-// high that the board's own lines never raise (an unconnected line).
-class TWatchedBoard final : public cnc::testing::TSimulatorForward {
+// The board behind a recorder that can make inputs read high that the
+// board's own lines never raise (an unconnected line).
+class TWatchedBoard final : public cnc::testing::TCommandRecorder {
  public:
-  struct TArrival {
-    uint8_t Code = 0;
-    cnc::TPositionI At;
-    bool Busy = false;
-  };
-
-  explicit TWatchedBoard(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) {}
+  explicit TWatchedBoard(cnc::testing::TBoardSimulator& sim) : TCommandRecorder(sim) {}
 
   std::atomic<uint8_t> ExtraInputs{0};
 
-  std::vector<TArrival> Arrivals() const {
-    std::lock_guard lock(mutex_);
-    return arrivals_;
-  }
-  std::vector<uint8_t> CodesSince(size_t from) const {
-    std::vector<uint8_t> codes;
-    const std::vector<TArrival> all = Arrivals();
-    for (size_t i = from; i < all.size(); ++i) codes.push_back(all[i].Code);
-    return codes;
-  }
-
   int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                       uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
-    const bool out = requestType == cnc::kOutRequestType;
-    if (out && length > 0 && data[0] != cnc::kCmdMotion) {
-      const TArrival a{data[0], sim_.Counters(), sim_.Status().Busy()};
-      std::lock_guard lock(mutex_);
-      arrivals_.push_back(a);
-    }
-    const int r = sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
-    if (!out && r > static_cast<int>(cnc::kStatusInputs)) data[cnc::kStatusInputs] |= ExtraInputs.load();
+    const int r = TCommandRecorder::ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
+    if (requestType != cnc::kOutRequestType && r > static_cast<int>(cnc::kStatusInputs))
+      data[cnc::kStatusInputs] |= ExtraInputs.load();
     return r;
   }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<TArrival> arrivals_;
 };
 
 // The controller as main() starts it on a scratch program folder, with the
 // board present at start-up.
-class TBench {
+class TBench : public cncctl::testing::TWindowStand {
  public:
-  TBench() {
+  TBench() : TWindowStand(cncctl::testing::TBoardOnBus::Present) {
     cnc::SetSleepFunction(cnc::testing::YieldSleep);
     cnc::SetUsbApi(&watched_);
-    form = std::make_unique<TForm1>(scratch.Path());
+    Open();
     Form4 = new TForm4(form.get());
     Form6 = new TForm6(form.get());
     form->show();
@@ -130,12 +105,8 @@ class TBench {
     form->TimerUSBTimer();
   }
 
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
   cnc::testing::TBoardSimulator& sim = scope.Board();
   TWatchedBoard watched_{sim};
-  qtc::TMessageCapture messages;
-  std::unique_ptr<TForm1> form;
 };
 
 bool IsYellow(const QImage& image, const cnc::TPositionI& at) {
@@ -307,10 +278,10 @@ void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
   QVERIFY(cnc::HoldFlag);
   b.sim.SetInputTriggered(7, false);
   cnc::StopFlag = true;
-  const size_t before = b.watched_.Arrivals().size();
+  const size_t before = b.watched_.Count();
   Form4->bReset1->click();
   QVERIFY(!Form4->isVisible());
-  QCOMPARE(b.watched_.CodesSince(before), std::vector<uint8_t>{cnc::kCmdContinue});
+  QCOMPARE(b.watched_.CommandCodesSince(before), std::vector<uint8_t>{cnc::kCmdContinue});
   QVERIFY(!cnc::StopFlag);
   QVERIFY(!cnc::HoldFlag);
 
@@ -323,9 +294,9 @@ void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
   QCOMPARE(shows.Shows, 2);
 
   // "Останов" resets the board and ends the controller.
-  const size_t beforeStop = b.watched_.Arrivals().size();
+  const size_t beforeStop = b.watched_.Count();
   Form4->bReset->click();
-  QCOMPARE(b.watched_.CodesSince(beforeStop), std::vector<uint8_t>{cnc::kCmdReset});
+  QCOMPARE(b.watched_.CommandCodesSince(beforeStop), std::vector<uint8_t>{cnc::kCmdReset});
   QVERIFY(cnc::StopFlag);
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
@@ -420,7 +391,7 @@ void Unit1StatusTest::rollBackMovesOffTheSwitchTwiceAndSetsTheLimit() {
   const auto filesBefore = b.scratch.UstFiles();
   const cnc::TUst ustBefore = cnc::Ust;
 
-  const size_t before = b.watched_.Arrivals().size();
+  const size_t before = b.watched_.Count();
   // A second click while the first roll-back runs starts no other.
   bool clickedAgain = false;
   QTimer::singleShot(0, Form4, [&] {
@@ -429,10 +400,10 @@ void Unit1StatusTest::rollBackMovesOffTheSwitchTwiceAndSetsTheLimit() {
   });
   Form4->bOtkat->click();
   QVERIFY(clickedAgain);
-  QCOMPARE(b.watched_.CodesSince(before), (std::vector<uint8_t>{cnc::kCmdStop, cnc::kCmdAxisMove, cnc::kCmdAxisMove}));
-  const auto arrivals = b.watched_.Arrivals();
-  const auto& first = arrivals[before + 1];
-  const auto& second = arrivals[before + 2];
+  QCOMPARE(b.watched_.CommandCodesSince(before), (std::vector<uint8_t>{cnc::kCmdStop, cnc::kCmdAxisMove, cnc::kCmdAxisMove}));
+  const auto arrivals = b.watched_.CommandsSince(before);
+  const auto& first = arrivals[1];
+  const auto& second = arrivals[2];
   QCOMPARE(first.At, cnc::MakePosI(-1000, 400, -200));
   QCOMPARE(second.At, cnc::MakePosI(-600, 400, -200));
   QVERIFY(!second.Busy);
@@ -507,15 +478,15 @@ void Unit1StatusTest::rollBackWithNothingTickedOnlyStops() {
   const cnc::TUst ustBefore = cnc::Ust;
   for (QCheckBox* box : Form4->Boxes()) box->setChecked(false);
 
-  size_t before = b.watched_.Arrivals().size();
+  size_t before = b.watched_.Count();
   Form4->bOtkat->click();
-  QCOMPARE(b.watched_.CodesSince(before), std::vector<uint8_t>{cnc::kCmdStop});
+  QCOMPARE(b.watched_.CommandCodesSince(before), std::vector<uint8_t>{cnc::kCmdStop});
   QVERIFY(Form4->isVisible());
 
   b.PutCounters(0, 0, 0);  // moved off by other means
-  before = b.watched_.Arrivals().size();
+  before = b.watched_.Count();
   Form4->bOtkat->click();
-  QCOMPARE(b.watched_.CodesSince(before), std::vector<uint8_t>{cnc::kCmdStop});
+  QCOMPARE(b.watched_.CommandCodesSince(before), std::vector<uint8_t>{cnc::kCmdStop});
   QVERIFY(!Form4->isVisible());
   QVERIFY(b.sim.AxisMoves().empty());
   QCOMPARE(b.scratch.UstFiles(), files);
@@ -542,7 +513,7 @@ void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
   TWhen raise([&] { return StopLine >= 4; }, [&] { b.Raise(2); });  // the stop button
   TWhen stop([&] { return Form4->isVisible(); },
              [&] {
-               atStop = b.watched_.Arrivals().size();
+               atStop = b.watched_.Count();
                QTest::mouseClick(Form4->bReset, Qt::LeftButton);
                ringEmptyAtStop = cnc::RingIsEmpty();
                packetsAtStop = b.sim.MotionPackets();
@@ -559,7 +530,7 @@ void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
   QCOMPARE(rc, 0);
   QVERIFY(stop.Done());
   QVERIFY(ringEmptyAtStop);
-  QCOMPARE(b.watched_.CodesSince(atStop), std::vector<uint8_t>{cnc::kCmdReset});
+  QCOMPARE(b.watched_.CommandCodesSince(atStop), std::vector<uint8_t>{cnc::kCmdReset});
   QCOMPARE(b.sim.MotionPackets(), packetsAtStop);
   QVERIFY(cnc::StopFlag);
   const int32_t stoppedAt = StopLine;
@@ -569,7 +540,7 @@ void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
   const cnc::TPositionI machine = b.sim.Counters();
   b.form.reset();
   // The shutdown switches coolant and spindle off (M9, M5) before its reset.
-  QCOMPARE(b.watched_.CodesSince(atStop),
+  QCOMPARE(b.watched_.CommandCodesSince(atStop),
            (std::vector<uint8_t>{cnc::kCmdReset, cnc::kCmdMCode, cnc::kCmdMCode, cnc::kCmdReset}));
   QCOMPARE(b.sim.MotionPackets(), packetsAtStop);
   const QByteArray saved = Line(b.scratch.Ust("sgUst.1"), 11) + " " + Line(b.scratch.Ust("sgUst.2"), 11) + " " +
@@ -604,7 +575,7 @@ void Unit1StatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
   TWhen press([&] { return Form4->isVisible(); },
               [&] {
                 b.messages.Clear();
-                atContinue = b.watched_.Arrivals().size();
+                atContinue = b.watched_.Count();
                 packetsAtContinue = b.sim.MotionPackets();
                 QTest::mouseClick(Form4->bReset1, Qt::LeftButton);
                 told = b.messages.Texts();
@@ -613,7 +584,7 @@ void Unit1StatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
   TWhen look([&] { return press.Done() && ++turns > 100; },
              [&] {
                stillOpen = Form4->isVisible() && cnc::HoldFlag;
-               sentByContinue = b.watched_.CodesSince(atContinue);
+               sentByContinue = b.watched_.CommandCodesSince(atContinue);
                QCOMPARE(b.sim.MotionPackets(), packetsAtContinue);
                b.sim.SetInputTriggered(6, false);
                QTest::mouseClick(Form4->bReset1, Qt::LeftButton);
@@ -643,12 +614,12 @@ void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   form.tb1->setValue(2);
   QCOMPARE(JogStep, 2.0);
   b.sim.SetTicksPerStatusRead(8);
-  const size_t before = b.watched_.Arrivals().size();
+  const size_t before = b.watched_.Count();
   form.bXup->click();
   QVERIFY(!cnc::RingIsEmpty() || b.sim.Status().Busy());
   form.pc1->setCurrentWidget(form.tsPrev);
   QCOMPARE(form.pc1->currentWidget(), form.tsPrev);
-  QCOMPARE(b.watched_.CodesSince(before), (std::vector<uint8_t>{cnc::kCmdJogStop, cnc::kCmdLeaveManual}));
+  QCOMPARE(b.watched_.CommandCodesSince(before), (std::vector<uint8_t>{cnc::kCmdJogStop, cnc::kCmdLeaveManual}));
   const cnc::TPositionI stood = b.sim.Counters();
   QVERIFY(stood.X > 0 && stood.X < 2 * 400);
   QCOMPARE(cnc::PosToSteps(cnc::Ust.SavedPos, cnc::Ust.StepsPerMm), stood);
@@ -657,22 +628,21 @@ void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   form.TimerUSBTimer();
   QCOMPARE(b.sim.Counters(), stood);
   QCOMPARE(cnc::PosSteps, stood);
-  const auto arrivals = b.watched_.Arrivals();
   std::vector<uint8_t> rewrites;
-  for (size_t i = before; i < arrivals.size(); ++i) {
-    if (arrivals[i].Code == cnc::kCmdJogStop) continue;
-    rewrites.push_back(arrivals[i].Code);
-    QVERIFY(!arrivals[i].Busy);
+  for (const auto& a : b.watched_.CommandsSince(before)) {
+    if (a.Command.Code == cnc::kCmdJogStop) continue;
+    rewrites.push_back(a.Command.Code);
+    QVERIFY(!a.Busy);
   }
   QCOMPARE(rewrites, (std::vector<uint8_t>{cnc::kCmdLeaveManual, cnc::kCmdEnterManual, cnc::kCmdSetPosition}));
 
   // A board that goes on reporting a move.
   b.sim.SetStalled(true);
-  const size_t stalled = b.watched_.Arrivals().size();
+  const size_t stalled = b.watched_.Count();
   form.pc1->setCurrentWidget(form.tsWork);
   QCOMPARE(form.pc1->currentWidget(), form.tsJoy);
   QCOMPARE(form.Edit4->text(), QString::fromUtf8(texts::kTabKeptMoving));
-  QCOMPARE(b.watched_.CodesSince(stalled), std::vector<uint8_t>{cnc::kCmdJogStop});
+  QCOMPARE(b.watched_.CommandCodesSince(stalled), std::vector<uint8_t>{cnc::kCmdJogStop});
   b.sim.SetStalled(false);
   form.pc1->setCurrentWidget(form.tsWork);
   QCOMPARE(form.pc1->currentWidget(), form.tsWork);

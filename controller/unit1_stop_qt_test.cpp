@@ -29,10 +29,12 @@
 #include "portring.h"
 #include "run.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "unit1_test_support.h"
 #include "unit4.h"
 #include "unit6.h"
+#include "commandlog.h"
 #include "usbforward.h"
 #include "qtestmain.h"
 
@@ -59,54 +61,14 @@ void PacedSleep(int32_t ms) {
   cnc::testing::YieldSleep(ms);
 }
 
-// Every block the board receives, motion packets too, with where the
-// counters stood when it arrived.
-class TBoardLog final : public cnc::testing::TSimulatorForward {
- public:
-  struct TArrival {
-    uint8_t Code = 0;
-    uint8_t M = 0;  // byte 2: the code an M-code command carries
-    cnc::TPositionI At;
-  };
-
-  explicit TBoardLog(cnc::testing::TBoardSimulator& sim) : TSimulatorForward(sim) {}
-
-  size_t Count() const {
-    std::lock_guard lock(mutex_);
-    return arrivals_.size();
-  }
-  std::vector<TArrival> Since(size_t from) const {
-    std::lock_guard lock(mutex_);
-    return {arrivals_.begin() + static_cast<std::ptrdiff_t>(std::min(from, arrivals_.size())), arrivals_.end()};
-  }
-  Codes CodesSince(size_t from) const {
-    Codes codes;
-    for (const TArrival& a : Since(from)) codes.push_back(a.Code);
-    return codes;
-  }
-  // From the first block that is not a motion packet on: a packet the
-  // worker had already taken when the stop came still goes out before it.
-  Codes CodesFromCommandSince(size_t from) const {
-    Codes codes = CodesSince(from);
-    size_t first = 0;
-    while (first < codes.size() && codes[first] == cnc::kCmdMotion) ++first;
-    return {codes.begin() + static_cast<std::ptrdiff_t>(first), codes.end()};
-  }
-
-  int ControlTransfer(cnc::TUsbHandle* h, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                      uint8_t* data, uint16_t length, unsigned int timeoutMs) override {
-    if (requestType == cnc::kOutRequestType && length == cnc::kBlockSize) {
-      const TArrival a{data[0], data[2], sim_.Counters()};
-      std::lock_guard lock(mutex_);
-      arrivals_.push_back(a);
-    }
-    return sim_.ControlTransfer(h, requestType, request, value, index, data, length, timeoutMs);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<TArrival> arrivals_;
-};
+// From the first block that is not a motion packet on: a packet the worker
+// had already taken when the stop came still goes out before it.
+Codes CodesFromCommandSince(const cnc::testing::TCommandRecorder& log, size_t from) {
+  Codes codes = log.CodesSince(from);
+  size_t first = 0;
+  while (first < codes.size() && codes[first] == cnc::kCmdMotion) ++first;
+  return {codes.begin() + static_cast<std::ptrdiff_t>(first), codes.end()};
+}
 
 // A key as the platform hands it to the window.
 void Key(TForm1& form, QEvent::Type type, int key) {
@@ -116,30 +78,24 @@ void Key(TForm1& form, QEvent::Type type, int key) {
 
 // The controller as main() starts it on a scratch program folder, with the
 // board present; a restart is a new window on the same folder and board.
-class TBench {
+class TBench : public cncctl::testing::TWindowStand {
  public:
-  TBench() {
+  TBench() : TWindowStand(cncctl::testing::TBoardOnBus::Present) {
     g_guiThread = std::this_thread::get_id();
     g_workerPollMs = 0;
     cnc::SetSleepFunction(PacedSleep);
     cnc::SetUsbApi(&log);
-    SetModalHandler([this](const QStringList&) {
-      ++prompts;
-      return true;
-    });
     Start();
   }
   ~TBench() {
     g_workerPollMs = 0;
     Close();
-    SetModalHandler({});
     cnc::USBClose();
     cnc::SetUsbApi(&sim);
-    cncctl::testing::ClearRunState();
   }
 
   void Start() {
-    form = std::make_unique<TForm1>(scratch.Path());
+    Open();
     Form4 = new TForm4(form.get());
     Form6 = new TForm6(form.get());
     form->show();
@@ -178,7 +134,7 @@ class TBench {
       if (!now()) return;
       watch.stop();
       mark = log.Count();
-      promptsAtClose = prompts;
+      promptsAtClose = windows.size();
       form->close();
     });
     watch.start();
@@ -186,14 +142,9 @@ class TBench {
     return mark;
   }
 
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
   cnc::testing::TBoardSimulator& sim = scope.Board();
-  TBoardLog log{sim};
-  qtc::TMessageCapture messages;
-  std::unique_ptr<TForm1> form;
-  int prompts = 0;
-  int promptsAtClose = 0;
+  cnc::testing::TCommandRecorder log{sim};
+  qsizetype promptsAtClose = 0;
 };
 
 // After a stop the board hears nothing but spindle and coolant off, as M9
@@ -279,7 +230,7 @@ class Unit1StopTest : public QObject {
   void aRunStoppedByTheRollBackGivesTheWindowBack();
 };
 
-void Unit1StopTest::cleanup() { cncctl::testing::ClearRunState(); }
+void Unit1StopTest::cleanup() { cncctl::testing::ResetForWindowTest(); }
 
 void Unit1StopTest::closingStopsWhateverMoves_data() {
   QTest::addColumn<QString>("state");
@@ -351,7 +302,7 @@ void Unit1StopTest::closingStopsWhateverMoves() {
     mark = b.CloseDuring(
         [&] {
           int steps = 0;
-          for (const auto& a : b.log.Since(0)) steps += a.Code == cnc::kCmdSingleStep;
+          for (const auto& a : b.log.Since(0)) steps += a.Command.Code == cnc::kCmdSingleStep;
           return steps >= 3;
         },
         [&] { form.bgotoWZClick(); });
@@ -367,11 +318,11 @@ void Unit1StopTest::closingStopsWhateverMoves() {
   QVERIFY(!b.form->isVisible());
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   b.Close();
-  QCOMPARE(b.log.CodesFromCommandSince(mark), StopOffAndReset());
+  QCOMPARE(CodesFromCommandSince(b.log, mark), StopOffAndReset());
   const auto after = b.log.Since(mark);
-  QCOMPARE(int(after[after.size() - OffAndReset().size()].M), 9);
-  if (cnc::Ust.SpinUpTime.Max > 0) QCOMPARE(int(after[after.size() - 2].M), 5);
-  QCOMPARE(b.prompts, b.promptsAtClose);
+  QCOMPARE(int(after[after.size() - OffAndReset().size()].Command.MCode), 9);
+  if (cnc::Ust.SpinUpTime.Max > 0) QCOMPARE(int(after[after.size() - 2].Command.MCode), 5);
+  QCOMPARE(b.windows.size(), b.promptsAtClose);
 }
 
 // "Останов" on the pause panel: the stop, then spindle and coolant off,
@@ -384,7 +335,7 @@ void Unit1StopTest::quickExitSwitchesSpindleAndCoolantOff() {
     b.form->bSession1->click();
   });
   b.Close();
-  QCOMPARE(b.log.CodesFromCommandSince(mark), StopOffAndReset());
+  QCOMPARE(CodesFromCommandSince(b.log, mark), StopOffAndReset());
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
@@ -401,7 +352,7 @@ void Unit1StopTest::aResumedJobLiftsTheToolBeforeTheSpindleStarts() {
   QCOMPARE(StopLine, -1);
   bool started = false;
   for (const auto& a : b.log.Since(mark)) {
-    if (a.Code != cnc::kCmdMCode || (a.M != 3 && a.M != 8)) continue;
+    if (a.Command.Code != cnc::kCmdMCode || (a.Command.MCode != 3 && a.Command.MCode != 8)) continue;
     started = true;
     QCOMPARE(a.At.Z, topZ);
   }

@@ -20,6 +20,7 @@
 #include "ctltexts.h"
 #include "msgbox.h"
 #include "scratch_test_support.h"
+#include "testing/windowstand.h"
 #include "unit1.h"
 #include "unit6.h"
 #include "qtestmain.h"
@@ -91,41 +92,32 @@ class Unit6Test : public QObject {
   // start-up's timer, the dialog, then the board found on the Joystick tab.
   void Start();
 
-  std::unique_ptr<cncctl::testing::TScratch> scratch_;
-  std::unique_ptr<cnc::testing::TSimulatedBoardScope> scope_;
-  std::unique_ptr<qtc::TMessageCapture> messages_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<cncctl::testing::TWindowStand> stand_;
   TForm6* dialog_ = nullptr;
 };
 
 void Unit6Test::init() {
-  scratch_ = std::make_unique<cncctl::testing::TScratch>();
-  scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
-  scope_->Board().SetBus({});
-  messages_ = std::make_unique<qtc::TMessageCapture>();
+  stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
 void Unit6Test::cleanup() {
   Form6 = nullptr;
-  form_.reset();
-  messages_.reset();
-  scope_.reset();
-  scratch_.reset();
+  stand_.reset();
 }
 
 void Unit6Test::Start() {
   Form6 = nullptr;
-  form_.reset();
+  stand_->form.reset();
   cnc::StopFlag = false;
   cnc::HoldFlag = false;
-  scope_->Board().SetBus({});
-  form_ = std::make_unique<TForm1>(scratch_->Path());
-  form_->Timer1Timer();
-  dialog_ = new TForm6(form_.get());
+  stand_->scope.Board().SetBus({});
+  TForm1& form = stand_->Open();
+  form.Timer1Timer();
+  dialog_ = new TForm6(&form);
   Form6 = dialog_;
-  QVERIFY(cncctl::testing::OpenBenchBoard(scope_->Board()));
-  form_->pc1->setCurrentWidget(form_->tsJoy);
-  messages_->Clear();
+  QVERIFY(cncctl::testing::OpenBenchBoard(stand_->scope.Board()));
+  form.pc1->setCurrentWidget(form.tsJoy);
+  stand_->messages.Clear();
 }
 
 void Unit6Test::theDialogAsDesigned() {
@@ -148,11 +140,11 @@ void Unit6Test::theDialogAsDesigned() {
 // 400 steps per mm, the probe touching at step 150, the plate 10.5 mm high.
 void Unit6Test::descentStopsAtTheContactAndReadyLiftsFromTheHeight() {
   Start();
-  TBoardSimulator& board = scope_->Board();
+  TBoardSimulator& board = stand_->scope.Board();
   QCOMPARE(board.Counters().Z, 0);
   board.SetProbeAtZ(-150);
   const size_t before = board.Commands().size();
-  WithDialog(*form_, [&](TForm6& d) {
+  WithDialog(stand_->Form(), [&](TForm6& d) {
     QVERIFY(d.Timer1->isActive());
     QCOMPARE(d.Edit1->text(), QString());  // no height kept yet
     d.Edit1->Edit()->setText("10.5");
@@ -176,27 +168,27 @@ void Unit6Test::descentStopsAtTheContactAndReadyLiftsFromTheHeight() {
     QVERIFY(!d.Timer1->isActive());
   });
   QCOMPARE(board.Counters().Z, 4200 + 800);
-  QCOMPARE(form_->GetStateZSensor(), QString("10.5"));
+  QCOMPARE(stand_->form->GetStateZSensor(), QString("10.5"));
 
   // The height goes into the session file at exit, and the next start
   // proposes it.
-  form_.reset();
-  QFile state(scratch_->Ust("state.sg"));
+  stand_->form.reset();
+  QFile state(stand_->scratch.Ust("state.sg"));
   QVERIFY(state.open(QIODevice::ReadOnly));
   QVERIFY(state.readAll().contains("column=\"3\" row=\"1\" text=\"10.5\""));
   Start();
-  WithDialog(*form_, [](TForm6& d) { QCOMPARE(d.Edit1->text(), QString("10.5")); });
+  WithDialog(stand_->Form(), [](TForm6& d) { QCOMPARE(d.Edit1->text(), QString("10.5")); });
 }
 
 void Unit6Test::pollShowsTheContactOnlyWhileTheDialogShows() {
   Start();
-  TBoardSimulator& board = scope_->Board();
+  TBoardSimulator& board = stand_->scope.Board();
   const auto ticks = [&] {
     int n = 0;
     for (uint8_t c : board.CommandCodes()) n += c == cnc::kCmdProbeTick;
     return n;
   };
-  WithDialog(*form_, [&](TForm6& d) {
+  WithDialog(stand_->Form(), [&](TForm6& d) {
     board.SetInputTriggered(6, true);  // any input counts, not only the sensor's
     QTRY_VERIFY(d.Image2->isVisible());
     board.SetInputTriggered(6, false);
@@ -216,8 +208,8 @@ void Unit6Test::pollShowsTheContactOnlyWhileTheDialogShows() {
 // and leaves its poll off.
 void Unit6Test::closingMidDescentStopsIt() {
   Start();
-  TBoardSimulator& board = scope_->Board();
-  WithDialog(*form_, [&](TForm6& d) {
+  TBoardSimulator& board = stand_->scope.Board();
+  WithDialog(stand_->Form(), [&](TForm6& d) {
     d.bStart->click();
     QCOMPARE(board.Counters().Z, -400);
     QVERIFY(d.Timer1->isActive());
@@ -242,10 +234,10 @@ void Unit6Test::closingMidDescentStopsIt() {
 // dialog closes only at its end.
 void Unit6Test::pressesDuringTheirOwnActionAreRefused() {
   Start();
-  TBoardSimulator& board = scope_->Board();
+  TBoardSimulator& board = stand_->scope.Board();
   board.SetProbeAtZ(-150);
   const size_t before = board.Commands().size();
-  WithDialog(*form_, [&](TForm6& d) {
+  WithDialog(stand_->Form(), [&](TForm6& d) {
     d.Edit1->Edit()->setText("10.5");
     QTimer::singleShot(0, &d, [&] { QTest::mouseClick(d.bStart, Qt::LeftButton); });
     d.bStart->click();
@@ -286,16 +278,16 @@ void Unit6Test::aHeightThatIsNoNumberSendsNothing_data() {
 void Unit6Test::aHeightThatIsNoNumberSendsNothing() {
   QFETCH(QString, typed);
   Start();
-  TBoardSimulator& board = scope_->Board();
+  TBoardSimulator& board = stand_->scope.Board();
   const size_t before = board.Commands().size();
-  WithDialog(*form_, [&](TForm6& d) {
+  WithDialog(stand_->Form(), [&](TForm6& d) {
     d.Edit1->Edit()->setText(typed);
     d.bEnd->click();
     QVERIFY(d.isVisible());
-    QCOMPARE(messages_->Texts(), QStringList{U("Введите высоту Z-Датчика\r\nиспользуя десятичную точку \".\"")});
+    QCOMPARE(stand_->messages.Texts(), QStringList{U("Введите высоту Z-Датчика\r\nиспользуя десятичную точку \".\"")});
     QVERIFY(CommandsFrom(board, before).empty());
   });
-  QCOMPARE(form_->GetStateZSensor(), QString());
+  QCOMPARE(stand_->form->GetStateZSensor(), QString());
 }
 
 }  // namespace unit6_qt_test

@@ -52,8 +52,6 @@ class MillcalcWindowTest : public QObject {
   void recordsDisagreeingWithTheHeaderAreShownReadOnly();
   void twoWindowsKeepEachOthersRows();
   void twoProcessesKeepEachOthersRows();
-  void fileSizeLimitGivesAMessageNotAKill_data();
-  void fileSizeLimitGivesAMessageNotAKill();
   void storedZeroDiameterPutsNoInfinityAnywhere();
   void foreignCodePageTableKeepsItsText_data();
   void foreignCodePageTableKeepsItsText();
@@ -785,44 +783,6 @@ void MillcalcWindowTest::twoProcessesKeepEachOthersRows() {
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rira.db"});
   qInfo("two writers: %d processes x %d rows + this window's 1 -> shapelib reads %d rows",
         kWriters, kRows, int(found.size()));
-}
-
-void MillcalcWindowTest::fileSizeLimitGivesAMessageNotAKill_data() {
-  QTest::addColumn<bool>("tableThere");
-  QTest::addColumn<QStringList>("messages");  // %1 the table's path
-  QTest::newRow("adding a row") << true << QStringList{T("Не удалось записать таблицу %1: ")};
-  QTest::newRow("creating the table at start")
-      << false << QStringList{T("Не удалось записать таблицу %1: "), T("Таблица не открыта; запись не сохранена.")};
-}
-
-// The program itself under a file-size limit smaller than its table: the
-// write ends in the message, not in the death of the process, and leaves
-// the table as it was with nothing beside it. The control run shows the
-// write does run into the limit.
-void MillcalcWindowTest::fileSizeLimitGivesAMessageNotAKill() {
-  QFETCH(bool, tableThere);
-  QFETCH(QStringList, messages);
-  QTemporaryDir dir;
-  const QString path = QDir(dir.path()).canonicalPath() + "/rira.db";
-  QByteArray before;
-  if (tableThere) {
-    WriteBytes(path, QByteArray::fromStdString(RiraFile({"A"})));
-    before = ReadAll(path);
-  }
-  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, dir.path());
-  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
-  QCOMPARE(run.Messages.size(), messages.size());
-  for (int i = 0; i < messages.size(); ++i)
-    QVERIFY2(run.Messages[i].startsWith(messages[i].arg(path)), qPrintable(run.Messages[i]));
-  QCOMPARE(qtc::testing::StrayFiles(dir.path(), tableThere ? QStringList{"rira.db"} : QStringList{}),
-           QStringList{});
-  QCOMPARE(ReadAll(path), before);
-
-  QTemporaryDir control;
-  if (tableThere) WriteBytes(control.filePath("rira.db"), before);
-  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.path(), {"--default-file-size-signal"});
-  QVERIFY(killed.Started);
-  QVERIFY(killed.Crashed);
 }
 
 // A stored row may hold a diameter of 0; no inf or NaN may follow from it.

@@ -33,7 +33,6 @@ class SnakeWindowTest : public QObject {
   void badInputIsReportedAndWritesNothing();
   void unwritableFileIsReportedAndMemoKeepsTheProgram();
   void fieldsAreCalculatorEdits();
-  void fileSizeLimitGivesAMessageNotAKill();
   void fitsASmallScreen();
   void screenshot();
 };
@@ -230,28 +229,6 @@ void SnakeWindowTest::fieldsAreCalculatorEdits() {
   Type(form, "cLeft", "abc");
   QTest::mouseClick(form.cLeft->Button(), Qt::LeftButton);
   QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8("Left: \"abc\" — не число.")});
-}
-
-// The program itself, started under a file-size limit lower than the
-// program it writes: Generate ends in the message, not in the death of the
-// process, and leaves no file behind. The control run, with the default
-// action of the signal put back after the start, shows that the save does
-// run into the limit.
-void SnakeWindowTest::fileSizeLimitGivesAMessageNotAKill() {
-  QTemporaryDir dir;
-  const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, dir.path());
-  QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
-  const QString outFile = QDir(dir.path()).canonicalPath() + "/gcode/snake.nc";
-  QCOMPARE(run.Messages.size(), qsizetype(1));
-  QVERIFY2(run.Messages[0].startsWith(QString::fromUtf8("Не удалось записать ") + outFile + ": "),
-           qPrintable(run.Messages[0]));
-  QCOMPARE(qtc::testing::StrayFiles(dir.path(), {}), QStringList{});
-
-  QTemporaryDir control;
-  const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.path(), {"--default-file-size-signal"});
-  QVERIFY(killed.Started);
-  QVERIFY(killed.Crashed);
-  QCOMPARE(killed.Messages, QStringList{});
 }
 
 // A 1024 x 600 panel with a title bar: Generate and every field reachable

@@ -307,35 +307,6 @@ class TForm11Test : public QObject {
     QCOMPARE(QDir(stand.Path("modbus")).entryList(QDir::Files), QStringList{"chosen.sp"});
   }
 
-  // The program itself under a file-size limit: saving and handing over end
-  // in messages naming the files, the process lives on, and no temporary
-  // file is left in modbus/ or ust/. The control run shows the saves do
-  // run into the limit.
-  void fileSizeLimitGivesMessagesNotAKill() {
-    QTemporaryDir dir;
-    QDir(dir.path()).mkdir("modbus");
-    QDir(dir.path()).mkdir("ust");
-    const QString root = QDir(dir.path()).canonicalPath();
-    const auto run = qtc::testing::RunInFolder(SIZELIMIT_CHILD, dir.path());
-    QVERIFY2(run.Started && !run.Crashed && run.ExitCode == 0, qPrintable(run.Errors));
-    QStringList saves;
-    for (const QString& m : run.Messages)
-      if (m != QString::fromUtf8("Плата не подключена")) saves << m;
-    QCOMPARE(saves.size(), qsizetype(2));
-    QVERIFY2(saves[0].startsWith("Рабочая копия " + root + "/modbus/mySpindel.sp не сохранена:|"),
-             qPrintable(saves[0]));
-    QVERIFY2(saves[1].startsWith("Файл не сохранен:|") && saves[1].contains(root + "/ust/mySpindel.sp"),
-             qPrintable(saves[1]));
-    QCOMPARE(qtc::testing::StrayFiles(dir.path(), {}), QStringList{});
-
-    QTemporaryDir control;
-    QDir(control.path()).mkdir("modbus");
-    QDir(control.path()).mkdir("ust");
-    const auto killed = qtc::testing::RunInFolder(SIZELIMIT_CHILD, control.path(), {"--default-file-size-signal"});
-    QVERIFY(killed.Started);
-    QVERIFY(killed.Crashed);
-  }
-
   void handOverWritesTheControllersCopyAndEnds() {
     TStand stand;
     TForm11& form = stand.Open();

@@ -119,6 +119,20 @@ QStringList FilesIn(const QString& folder) {
   return files;
 }
 
+bool CopyFolder(const QString& from, const QString& to) {
+  bool copied = true;
+  QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QString rel = QDir(from).relativeFilePath(it.filePath());
+    if (it.fileInfo().isDir())
+      copied = QDir(to).mkpath(rel) && copied;
+    else
+      copied = QFile::copy(it.filePath(), QDir(to).filePath(rel)) && copied;
+  }
+  return copied;
+}
+
 QStringList StrayFiles(const QString& folder, const QStringList& expected) {
   QStringList stray;
   for (const QString& file : FilesIn(folder))

@@ -64,6 +64,10 @@ TChildRun RunInFolder(const QString& executable, const QString& folder, const QS
 // The files in `folder` and below, as paths relative to it.
 QStringList FilesIn(const QString& folder);
 
+// Copies everything below `from` into the existing folder `to`; false when
+// anything could not be copied.
+bool CopyFolder(const QString& from, const QString& to);
+
 // The files left in `folder` and below that are not in `expected` (paths
 // relative to `folder`): temporary files of a failed save would be here.
 QStringList StrayFiles(const QString& folder, const QStringList& expected);
