@@ -271,13 +271,11 @@ class Unit1LoadTest : public QObject {
   // long one loads: the preview's redraws run in the load's event passes,
   // and the load comes out as it does untouched.
   void aPreviewRedrawDuringALongLoadLeavesTheLoadAsItIs() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
+    TWindowStand stand(TBoardOnBus::Present);
+    TForm1& form = stand.Open();
     cnc::Ust.MaxFeed.X = 2000.0;
-    const QString shown = scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
-    const QString path = scratch.Program(QStringLiteral("long.nc"), LongAbsoluteProgram());
+    const QString shown = stand.scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
+    const QString path = stand.scratch.Program(QStringLiteral("long.nc"), LongAbsoluteProgram());
     QVERIFY(form.LoadChosenFile(shown));
     QVERIFY(form.LoadChosenFile(path));
     const TLoadResult alone = LoadResult(form);
@@ -295,21 +293,19 @@ class Unit1LoadTest : public QObject {
     drag.stop();
     QVERIFY2(redraws > 0, "the load never let the window's events run");
     QVERIFY(LoadResult(form) == alone);
-    QCOMPARE(messages.Texts(), QStringList{});
+    QCOMPARE(stand.messages.Texts(), QStringList{});
   }
 
   // The preview is redrawn while the tool dialog waits for the operator
   // halfway through a load: the lines after the dialog read as they would
   // without it.
   void aPreviewRedrawInTheToolDialogLeavesTheLoadAsItIs() {
-    TScratch scratch;
-    cnc::testing::TSimulatedBoardScope scope;
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
+    TWindowStand stand(TBoardOnBus::Present);
+    TForm1& form = stand.Open();
     cncctl::TForm5 dialog(&form);
     cncctl::Form5 = &dialog;
-    const QString shown = scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
-    const QString path = scratch.Program(QStringLiteral("pocket.nc"),
+    const QString shown = stand.scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
+    const QString path = stand.scratch.Program(QStringLiteral("pocket.nc"),
                                          "G21 G90 G0 X0 Y0\nT6 G41 G1 X20 Y0 F100\nG1 Y30\nG40 G0 X0\n");
     int redraws = 0;
     bool redrawFirst = false;
@@ -339,7 +335,7 @@ class Unit1LoadTest : public QObject {
     QCOMPARE(results[0].maxY, 30.0);
     QCOMPARE(results[0].radii[6], 2.0);
     QVERIFY(results[1] == results[0]);
-    QCOMPARE(messages.Texts(), QStringList{});
+    QCOMPARE(stand.messages.Texts(), QStringList{});
   }
 };
 

@@ -184,10 +184,10 @@ void Unit1RunTest::goAgainEndsWhereTheProgramSays() {
 // its own start state, so they go the same way and end where it says (the
 // second from where the first ended).
 void Unit1RunTest::goTwiceAfterSteppingRunsTheSameProgramTwice() {
-  TForm1 form(scratch_->Path());
+  TForm1 form(stand_->scratch.Path());
   const QString path =
-      scratch_->Program(QStringLiteral("twice.nc"), "G1 X12.7 Y2 F600\nG20 G1 X0.25 Y0\nM30\n");
-  messages_->Clear();
+      stand_->scratch.Program(QStringLiteral("twice.nc"), "G1 X12.7 Y2 F600\nG20 G1 X0.25 Y0\nM30\n");
+  stand_->messages.Clear();
   QVERIFY(form.LoadChosenFile(path));
   form.pc1->setCurrentWidget(form.tsPrev);
   for (int line = 0; line < 2; ++line) {
@@ -214,7 +214,7 @@ void Unit1RunTest::goTwiceAfterSteppingRunsTheSameProgramTwice() {
   }
   look.stop();
   form.bStop0Click();
-  QCOMPARE(messages_->Texts(), QStringList{});
+  QCOMPARE(stand_->messages.Texts(), QStringList{});
 }
 
 // Closing the window mid-run stops the machine there: the run unwinds
