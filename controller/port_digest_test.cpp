@@ -6,9 +6,10 @@
 //
 //   CNC_PORT_DIGEST=<file> build/tests/cncctl_tests --gtest_filter='PortDigest.*'
 //
-// CNC_PORT_DIGEST_SEEDS=<n> digests n seeds (default 1000). Without
-// CNC_PORT_DIGEST the case is skipped: the digests are not a table to keep,
-// since every intended motion change would break it.
+// CNC_PORT_DIGEST_SEEDS=<n> digests n seeds (default 1000),
+// CNC_PORT_DIGEST_DIR=<folder> the programs of that folder in place of the
+// corpus. Without CNC_PORT_DIGEST the case is skipped: the digests are not a
+// table to keep, since every intended motion change would break it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,8 +48,10 @@ uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
 
 std::vector<fs::path> CorpusFiles() {
   std::vector<fs::path> files;
+  // The corpus test's folders; CNC_PORT_DIGEST_DIR digests one of its own.
   std::vector<fs::path> dirs = {fs::path(CNC_SOURCE_DIR) / "core" / "testdata" / "corpus",
-                                fs::path("/work/shared/gcode-corpus")};
+                                fs::path(CNC_SOURCE_DIR) / ".." / ".." / "shared" / "gcode-corpus",
+                                fs::path(CNC_SOURCE_DIR) / ".." / "shared" / "gcode-corpus"};
   if (const char* dir = std::getenv("CNC_PORT_DIGEST_DIR")) dirs = {fs::path(dir)};
   for (const fs::path& dir : dirs) {
     std::error_code ec;
