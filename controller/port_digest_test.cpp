@@ -17,11 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board.h"
+#include "corpus_files.h"
 #include "boardsim.h"
 #include "motion_chain.h"
 #include "motion_run_support.h"
@@ -46,34 +47,17 @@ uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+// The checked-in programs and the full collection beside the checkout;
+// CNC_PORT_DIGEST_DIR digests the programs of a folder of its own instead.
 std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  // The corpus test's folders; CNC_PORT_DIGEST_DIR digests one of its own.
-  std::vector<fs::path> dirs = {fs::path(CNC_SOURCE_DIR) / "core" / "testdata" / "corpus",
-                                fs::path(CNC_SOURCE_DIR) / ".." / ".." / "shared" / "gcode-corpus",
-                                fs::path(CNC_SOURCE_DIR) / ".." / "shared" / "gcode-corpus"};
+  std::vector<fs::path> dirs = {cnc::testing::CheckedInCorpusDir()};
+  if (const std::optional<fs::path> shared = cnc::testing::SharedCorpusDir()) dirs.push_back(*shared);
   if (const char* dir = std::getenv("CNC_PORT_DIGEST_DIR")) dirs = {fs::path(dir)};
+  std::vector<fs::path> files;
   for (const fs::path& dir : dirs) {
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) continue;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".ngc" || ext == ".gcode" || ext == ".nc" || ext == ".tap") files.push_back(entry.path());
-    }
+    for (const fs::path& file : cnc::testing::ProgramsIn(dir)) files.push_back(file);
   }
-  std::sort(files.begin(), files.end());
   return files;
-}
-
-std::vector<std::string> ReadLines(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // The lines up to the first that does not interpret, cut to the caps.
@@ -125,7 +109,7 @@ TEST(PortDigest, CorpusAndRandomSeeds) {
   std::FILE* out = std::fopen(path, "w");
   ASSERT_NE(out, nullptr);
   for (const fs::path& file : CorpusFiles()) {
-    const std::vector<std::string> lines = RunnableLines(ReadLines(file));
+    const std::vector<std::string> lines = RunnableLines(cnc::testing::ReadLines(file));
     const TDigest d = RunDigest({{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}}, lines, 400, true);
     Print(out, file.filename().string(), lines.size(), d);
   }
