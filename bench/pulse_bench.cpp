@@ -2,6 +2,7 @@
 // and arcs, written into a packet buffer as the ring does, against the
 // 31 250 bytes per second the board replays (real time).
 #include "cncglobals.h"
+#include "motionsettings.h"
 #include "planner.h"
 #include "pulse_engine.h"
 
@@ -61,8 +62,7 @@ void SetMachine() {
   ust.StepsPerMm = {400, 400, 400};
   ust.MaxFeed = {3000, 3000, 1500};
   ust.Accel = {500, 500, 200};
-  LoadPlannerTables(ust);
-  TickUs = 32;
+  PutMotionInForce(ust);
 }
 
 std::vector<TArcTrackParam> Moves(bool arcs) {

@@ -19,10 +19,6 @@
 
 namespace cncctl {
 
-// The move the block executor hands to the planner for `block` (its Delta
-// already Target - Start), at `feedPercent` of the programmed feed.
-cnc::TArcTrackParam BlockMove(const cnc::TGCommand& block, int32_t feedPercent);
-
 // Plans, one after the other, the moves a run makes of a program's blocks,
 // carrying the step residue from move to move as the run does.
 class TMoveCheck {

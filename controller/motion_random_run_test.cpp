@@ -29,6 +29,7 @@
 #include "boardsim.h"
 #include "motion_chain.h"
 #include "motion_run_support.h"
+#include "numtext.h"
 #include "planner.h"
 #include "portring.h"
 #include "pulses.h"
@@ -227,6 +228,41 @@ TEST(MotionRandomRun, SeedsThatOnceFailed) {
     testing::TSeededChoices choices(seed);
     int64_t ticks = 0;
     EXPECT_EQ(CheckProgram(testing::RandomProgram(choices), ticks), "");
+  }
+}
+
+// The core's random-program test puts its machines in force itself: exactly
+// as the settings apply does, feeds over the tick's step rate lowered
+// included, or it checks motion the program never makes.
+TEST(MotionRandomRun, TheChainsMachineIsTheSettingsApplys) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE(seed);
+    testing::TSeededChoices choices(seed);
+    const TChainProgram p = testing::RandomProgram(choices);
+    testing::UseTestMachineSettings();
+    ASSERT_TRUE(cncctl::testing::ApplyMotionMachine(MachineOf(p)));
+    const TUst applied = Ust;
+    const f3g tables[] = {AxisStepsPerMm, AxisAccel, AxisRapidSpeed, AxisBacklashSteps};
+    // The table holds what its cells' text gives back.
+    const auto cell = [](TPosition v) {
+      const auto back = [](double x) { return numtext::ParseFloat(numtext::FormatGeneral(x)).value_or(0.0); };
+      return TPosition{back(v.X), back(v.Y), back(v.Z)};
+    };
+    testing::TChainMachine m = p.Machine;
+    m.StepsPerMm = cell(m.StepsPerMm);
+    m.MaxFeedMmMin = cell(m.MaxFeedMmMin);
+    m.AccelMmS2 = cell(m.AccelMmS2);
+    m.BacklashSteps = cell(m.BacklashSteps);
+    testing::UseTestMachineSettings();
+    testing::ApplyChainMachine(m);
+    EXPECT_EQ(Ust.MaxFeed, applied.MaxFeed);
+    EXPECT_EQ(Ust.Accel, applied.Accel);
+    EXPECT_EQ(Ust.RampTicks, applied.RampTicks);
+    EXPECT_EQ(Ust.MinStepPeriod, applied.MinStepPeriod);
+    EXPECT_EQ(Ust.MmPerStep, applied.MmPerStep);
+    EXPECT_EQ(TickUs, 32);
+    const f3g after[] = {AxisStepsPerMm, AxisAccel, AxisRapidSpeed, AxisBacklashSteps};
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(after[t], tables[t]) << "planner table " << t;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "blockqueue.h"
 #include "board.h"
 #include "gcode.h"
 #include "planner.h"
@@ -172,12 +173,8 @@ void ResumePostponed(const TPauseView& view) {
 }
 
 void MoveToBlock(cnc::TGCommand& cmd, int32_t forsPercent) {
-  cnc::InitArcTrackParam(cnc::MoveRecord);
   cmd.Delta = cnc::PosSub(cmd.Target, cmd.Start);
-  cnc::MoveRecord.Delta = cnc::f3g{{cmd.Delta.X, cmd.Delta.Y, cmd.Delta.Z}};
-  cnc::MoveRecord.StartVec = cnc::f3g{{cmd.Start.X, cmd.Start.Y, cmd.Start.Z}};
-  cnc::MoveRecord.Motion = cmd.Motion;
-  cnc::MoveRecord.Feed = cmd.F * (forsPercent / 100.0) / 60.0;
+  cnc::MoveRecord = cnc::BlockMove(cmd, forsPercent);
   if (cnc::PlanMove(cnc::MoveRecord)) {
     cnc::RunMove(cnc::MoveRecord);
     cnc::RingFlush();

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "blockqueue.h"
 #include "board.h"
 #include "comppath.h"
 #include "ctltexts.h"
@@ -39,6 +40,10 @@ constexpr cnc::TColor kOffsetPathColor = 0x808080;
 constexpr cnc::TColor kArcLinkColor = 0x00FFFF;
 constexpr cnc::TColor kLineLinkColor = 0x0000FF;
 
+// The run's look-ahead, its pending move in the planner's PendingMove. One
+// for every run: a resumed run started in a wait of this one takes it over.
+cnc::TBlockQueue g_blocks(cnc::PendingMove, JoinsWith);
+
 // Counts the runs started, so that a run started from inside one of this
 // run's waits (a resumed job) ends this one: both walk CmdArray.
 uint64_t g_runGeneration = 0;
@@ -52,8 +57,6 @@ int64_t NowMs(const TRunView& view) {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-bool FeedMove(int32_t motion) { return motion >= 1 && motion <= 3; }
 
 // Every packet of the moves before this block must have reached the board
 // before the block's spindle, coolant or stop command, and the operator is
@@ -81,9 +84,8 @@ constexpr int32_t kRingPollMs = 2;
 // the ring still holds some) and the board no longer busy. A pause holds
 // the wait, a stop ends it.
 void DrainPending() {
-  cnc::RunMove(cnc::PendingMove);
+  g_blocks.FlushAll();
   cnc::RingFlush();
-  cnc::InitArcTrackParam(cnc::PendingMove);
   while (!cnc::StopFlag && cnc::Connected && !cnc::RingIsEmpty()) {
     cnc::Hooks.ProcessMessages();
     cnc::SleepMs(kRingPollMs);
@@ -220,33 +222,20 @@ TTimeTexts TimeTexts(int64_t seconds, double totalMin) {
 }
 
 bool JoinsWith(const cnc::TArcTrackParam& first, const cnc::TArcTrackParam& second) {
-  // A rapid starts and ends at standstill; a move that changes Z is never
-  // joined; and a reversal (sine 0, cosine -1) is no slight turn at all.
-  if (!first.Planned || !second.Planned) return false;
-  if (!FeedMove(first.Motion) || !FeedMove(second.Motion)) return false;
-  if (first.Delta[3] != 0.0 || second.Delta[3] != 0.0) return false;
-  const double turn = second.StartAngle - first.EndAngle;
-  return std::fabs(cnc::SinAngleDiff(second.StartAngle, first.EndAngle)) < kJoinSine && std::cos(turn) > 0.0;
+  return cnc::JoinsWithin(first, second, kJoinSine);
 }
 
 bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view) {
   if (!cnc::HasAxisWord(block) || block.LineNo < StopLine) return true;
   block.Delta = cnc::PosSub(block.Target, block.Start);
-  cnc::TArcTrackParam rec = BlockMove(block, view.MCodes.FeedOverridePercent());
-  const bool moves = rec.Motion >= 0 && rec.Motion <= 3;
-  // A refused move cannot be skipped: every later move is relative to it.
-  if (!cnc::PlanMove(rec) && moves) return false;
-
-  if (JoinsWith(cnc::PendingMove, rec)) {
-    cnc::SetMoveSpeeds(cnc::PendingMove, std::fabs(cnc::PendingMove.PathSpeed), std::fabs(rec.PathSpeed));
-    cnc::SetMoveSpeeds(rec, std::fabs(rec.PathSpeed), 0.0);
-  }
+  cnc::TArcTrackParam rec;
+  if (!cnc::PlanBlockMove(block, view.MCodes.FeedOverridePercent(), rec)) return false;
+  g_blocks.Add(rec);
 
   StopPoint = LastBlock.Start;
   StopLine = LastBlock.LineNo;
-  view.ShowFeed(QString::fromUtf8(texts::kFeedPrefix) + qtc::FormatIntQ(cnc::Round(cnc::PendingMove.Feed * 60.0)));
-  cnc::RunMove(cnc::PendingMove);
-  cnc::PendingMove = rec;
+  view.ShowFeed(QString::fromUtf8(texts::kFeedPrefix) + qtc::FormatIntQ(cnc::Round(g_blocks.Pending().Feed * 60.0)));
+  g_blocks.FlushSettled();
   if (cnc::HasXYWord(block)) LastBlock = block;
 
   view.ShowBlock(block);
@@ -346,7 +335,7 @@ void RunProgram(const TRunView& view) {
   // The block grid shows the program's last line when the run ends; the
   // moves below leave the record alone.
   cnc::CurrentCmd = interp.Carried();
-  cnc::InitArcTrackParam(cnc::PendingMove);
+  g_blocks.Reset();
   cnc::InitArcTrackParam(cnc::MoveRecord);
   cnc::StepResidual = cnc::f3g{};
   // The machine stands: the first move starts from standstill.

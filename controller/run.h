@@ -116,15 +116,17 @@ uint64_t RunMemoryBytes(std::size_t lineCount);
 // the program needs; CmdArray and everything else are then as they were.
 bool ReserveRunMemory(std::size_t lineCount);
 
-// Plans block, joins it with the pending move, runs the pending move and
-// keeps the run state and the displays current. Only the run pass calls it
+// Plans block, joins it with the pending move, runs the pending move (the
+// core's block queue, its pending move in PendingMove) and keeps the run
+// state and the displays current. Only the run pass calls it
 // (and tests). Overwrites block.Delta with Target - Start. False when the
 // planner refused the move.
 bool ExecuteBlock(cnc::TGCommand& block, const TRunView& view);
 
-// The two moves are joined at their common point: both feed moves (G1-G3)
-// in the XY plane that continue each other within the small angle (a sine
-// below 0.2 and no reversal).
+// The run's join rule, which its block queue (cnc::TBlockQueue) is given:
+// the two moves are joined at their common point when both are feed moves
+// (G1-G3) in the XY plane that continue each other within the small angle
+// (a sine below 0.2 and no reversal).
 bool JoinsWith(const cnc::TArcTrackParam& first, const cnc::TArcTrackParam& second);
 
 // The remaining, estimate and elapsed texts of the time display for s whole

@@ -16,6 +16,7 @@
 #include "board.h"
 #include "cncglobals.h"
 #include "ctlglobals.h"
+#include "motionsettings.h"
 #include "numtext.h"
 #include "planner.h"
 #include "qnumtext.h"
@@ -29,18 +30,6 @@ namespace cncctl {
 namespace tx = texts;
 
 namespace {
-
-// The tick every apply sets; the feed limit and the board's step periods
-// are worked out for it.
-constexpr uint16_t kTickUs = 32;
-// A step needs at least one whole tick: steps per second at the feed limit
-// times the tick in microseconds may reach 1 000 000, no more.
-constexpr double kStepTickProductLimit = 1000000.0;
-// The feed a table over the limit gets is kept this far below the limit
-// (mm/min), so that rounding on the board never lands above it.
-constexpr double kFeedLimitMarginMmMin = 10.0;
-// Board periods and ramps are counted in half-microseconds.
-constexpr double kHalfMicrosecondsPerSecond = 2000000.0;
 
 constexpr int kSpindleRows = 3;   // speed, PWM, spin-up time
 constexpr int kInputRows = 7;
@@ -136,16 +125,6 @@ bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString
 
 double& AxisOf(cnc::TPosition& p, int axis) { return axis == 1 ? p.X : axis == 2 ? p.Y : p.Z; }
 double AxisOf(const cnc::TPosition& p, int axis) { return axis == 1 ? p.X : axis == 2 ? p.Y : p.Z; }
-int32_t& AxisOf(cnc::TPositionI& p, int axis) { return axis == 1 ? p.X : axis == 2 ? p.Y : p.Z; }
-
-bool OverFeedLimit(double feedMmMin, double stepsPerMm) {
-  return feedMmMin / 60.0 * kTickUs * stepsPerMm > kStepTickProductLimit;
-}
-
-// The highest feed the tick allows, a margin below it.
-double LimitedFeedMmMin(double stepsPerMm) {
-  return 60.0 * kStepTickProductLimit / (kTickUs * stepsPerMm) - kFeedLimitMarginMmMin;
-}
 
 // A polarity cell: anything but empty or exactly "0" is active. The cell is
 // rewritten as "1" or "0".
@@ -226,8 +205,7 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
       Say(Text(tx::kZeroStepsHead) + letter + Text(tx::kZeroStepsTail));
       return std::nullopt;
     }
-    const double feedInForce = OverFeedLimit(feedMmMin, stepsPerMm) ? LimitedFeedMmMin(stepsPerMm) : feedMmMin;
-    if (!(feedInForce > 0.0)) {
+    if (!(cnc::FeedInForceMmMin(feedMmMin, stepsPerMm) > 0.0)) {
       Say(Text(tx::kZeroFeedHead) + letter + Text(tx::kZeroFeedTail));
       return std::nullopt;
     }
@@ -301,40 +279,17 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
   controls.SpindleMinRpm = Ust.Rpm.Min;
   controls.SpindleMaxRpm = Ust.Rpm.Max;
 
-  // 9. A feed whose step rate would exceed one step per tick is lowered and
-  // written back, so that the next apply accepts it.
+  // 9 to 14. The motion rows in force: feeds over the tick's step rate
+  // lowered, accelerations at least 1 mm/s^2, the planner tables, the tick,
+  // the board's ramps and step periods. A lowered feed is written back, so
+  // that the next apply accepts it.
+  const uint8_t lowered = cnc::PutMotionInForce(Ust);
   for (int axis = 1; axis <= 3; ++axis) {
-    double& feedMmMin = AxisOf(Ust.MaxFeed, axis);
-    const double stepsPerMm = AxisOf(std::as_const(Ust.StepsPerMm), axis);
-    if (!OverFeedLimit(feedMmMin, stepsPerMm)) continue;
+    if ((lowered & (1u << (axis - 1))) == 0) continue;
     Say(Text(tx::kFeedTooHighHead) + QChar(kAxisLetters[axis - 1]) + Text(tx::kFeedTooHighTail));
-    feedMmMin = LimitedFeedMmMin(stepsPerMm);
-    k.sgUst.SetCell(axis, kRowMaxFeed, numtext::FormatFixed(feedMmMin, 0));
+    k.sgUst.SetCell(axis, kRowMaxFeed, numtext::FormatFixed(AxisOf(std::as_const(Ust.MaxFeed), axis), 0));
   }
-
-  // 10, 11. Planner tables: rapid speed from the feed in force, acceleration
-  // at least 1 mm/s^2.
-  for (int axis = 1; axis <= 3; ++axis) {
-    double& accel = AxisOf(Ust.Accel, axis);
-    if (accel < 1.0) accel = 1.0;
-  }
-  cnc::LoadPlannerTables(Ust);
-
-  // 12. Tick and jog slider.
-  cnc::TickUs = kTickUs;
   controls.JogSpeedMax = TruncToInt(Ust.MaxFeed.Z / 60.0);
-
-  // 13, 14. Board periods: the first step from standstill at the axis's
-  // acceleration (t = sqrt(2 s / a) for one step s = 1 / stepsPerMm), and
-  // the step period at the maximum feed, both in half-microseconds.
-  for (int axis = 1; axis <= 3; ++axis) {
-    const double stepsPerMm = AxisOf(std::as_const(Ust.StepsPerMm), axis);
-    const double accel = AxisOf(std::as_const(Ust.Accel), axis);
-    const double feedMmS = AxisOf(std::as_const(Ust.MaxFeed), axis) / 60.0;
-    AxisOf(Ust.RampTicks, axis) = cnc::Round(kHalfMicrosecondsPerSecond * std::sqrt(2.0 / (stepsPerMm * accel)));
-    AxisOf(Ust.MinStepPeriod, axis) = cnc::Round(kHalfMicrosecondsPerSecond / (feedMmS * stepsPerMm));
-    Ust.MmPerStep[axis] = 1.0 / stepsPerMm;
-  }
   return controls;
 }
 

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "blockqueue.h"
 #include "board.h"
 #include "boardsim.h"
 #include "gcode.h"
 #include "geometry.h"
+#include "motionsettings.h"
 #include "planner.h"
 #include "portring.h"
 #include "pulse_engine.h"
@@ -55,23 +57,20 @@ double Axis(const TPosition& p, int i) { return i == 1 ? p.X : i == 2 ? p.Y : p.
 // The direction line of an axis in the port byte: +1 at its active level.
 int DirLine(uint8_t port, int axis) { return BitsEqual(port, Ust.OutActive, axis + 2) ? 1 : -1; }
 
-bool FeedMove(int32_t motion) { return motion >= 1 && motion <= 3; }
-
 // Both moves are feed moves in the XY plane and the path's direction does
 // not change where they meet.
 bool Tangent(const TArcTrackParam& first, const TArcTrackParam& second) {
-  if (!first.Planned || !second.Planned || !FeedMove(first.Motion) || !FeedMove(second.Motion)) return false;
-  if (first.Delta[3] != 0.0 || second.Delta[3] != 0.0) return false;
-  const double turn = second.StartAngle - first.EndAngle;
-  return std::fabs(std::sin(turn)) < kTangentSine && std::cos(turn) > 0.0;
+  return JoinsWithin(first, second, kTangentSine);
 }
 
 // One run of a program through interpreter, planner and pulse generation
-// into the ring (or demonstration mode), one move pending as the executor
-// keeps it. Records the counted steps after every move.
+// into the ring (or demonstration mode), through the executor's own block
+// queue with the tangent join rule. Records the counted steps after every
+// move.
 class TChainRun {
  public:
-  TChainRun(const TChainProgram& p, TChainResult& result) : p_(p), result_(result) {}
+  TChainRun(const TChainProgram& p, TChainResult& result)
+      : p_(p), result_(result), feedPercent_(static_cast<int32_t>(std::lround(p.FeedOverride * 100))) {}
 
   void Run() {
     interp_.Record() = TGCommand{};
@@ -82,9 +81,9 @@ class TChainRun {
       dir0_[i - 1] = DirLine(PortByte, i);
       takeUp0_[i - 1] = TakeUpMade(i);
     }
-    InitArcTrackParam(pending_);
+    queue_.Reset();
     for (size_t k = 0; k < p_.Lines.size() && result_.Ok; ++k) Line(static_cast<int32_t>(k));
-    RunPending();
+    RunSettled(true);
     RingFlush();
     if (result_.Ok) CheckTakeUpsDone();
   }
@@ -109,38 +108,37 @@ class TChainRun {
 
   void Line(int32_t k) {
     const int32_t words = interp_.NextLine(p_.Lines[static_cast<size_t>(k)]);
-    const TGCommand& block = interp_.Record();
+    TGCommand block = interp_.Record();
     if (words < 0) return Fail("line " + std::to_string(k) + " does not interpret");
-    if (!HasAxisWord(block) || block.Motion > 3) return;
-    TArcTrackParam rec;
-    InitArcTrackParam(rec);
-    rec.Motion = block.Motion;
-    rec.Delta = f3g{{block.Target.X - block.Start.X, block.Target.Y - block.Start.Y, block.Target.Z - block.Start.Z}};
-    rec.StartVec = f3g{{block.Start.X, block.Start.Y, block.Start.Z}};
-    rec.IJK = f3g{{block.IJK.X, block.IJK.Y, block.IJK.Z}};
-    rec.Feed = block.F * p_.FeedOverride / 60.0;
-    if (!PlanMove(rec)) return Fail("line " + std::to_string(k) + ": move refused");
-    if (hasPending_ && Tangent(pending_, rec)) {
-      SetMoveSpeeds(pending_, std::fabs(pending_.PathSpeed), std::fabs(rec.PathSpeed));
-      SetMoveSpeeds(rec, std::fabs(rec.PathSpeed), 0.0);
-    }
-    RunPending();
-    pending_ = rec;
+    if (!HasAxisWord(block)) return;
+    block.Delta = PosSub(block.Target, block.Start);
+    TArcTrackParam move;
+    if (!PlanBlockMove(block, feedPercent_, move)) return Fail("line " + std::to_string(k) + ": move refused");
+    queue_.Add(move);
+    RunSettled(false);
     pendingTarget_ = block.Target;
     pendingLine_ = k;
     hasPending_ = true;
   }
 
-  // Runs the pending move; the steps counted from the port bytes must then
-  // be its target in whole steps plus the play of the side each motor
-  // pushes against (the direction line, which every take-up follows).
-  void RunPending() {
-    if (!hasPending_) return;
+  // Runs the settled move (at the end: every move); the steps counted from
+  // the port bytes must then be its target in whole steps plus the play of
+  // the side each motor pushes against (the direction line, which every
+  // take-up follows).
+  void RunSettled(bool all) {
+    if (!hasPending_) {
+      if (all) queue_.FlushAll();
+      return;
+    }
     hasPending_ = false;
     if (sim_ != nullptr) {
       starts_.push_back({ChainTickNow(*sim_), pendingLine_});
     }
-    RunMove(pending_);
+    if (all) {
+      queue_.FlushAll();
+    } else {
+      queue_.FlushSettled();
+    }
     ++result_.Moves;
     counts_.push_back(CountedSteps);
     for (int i = 1; i <= 3; ++i) {
@@ -169,7 +167,9 @@ class TChainRun {
   const TChainProgram& p_;
   TChainResult& result_;
   TInterpreter interp_;  // the program's own record, from a zero state
+  int32_t feedPercent_;
   TArcTrackParam pending_;
+  TBlockQueue queue_{pending_, Tangent};
   TPosition pendingTarget_;
   int32_t pendingLine_ = 0;
   bool hasPending_ = false;
@@ -276,20 +276,7 @@ void ApplyChainMachine(const TChainMachine& m) {
   Ust.MaxFeed = m.MaxFeedMmMin;
   Ust.Accel = m.AccelMmS2;
   Ust.Backlash = m.BacklashSteps;
-  TickUs = 32;
-  const double spm[3] = {m.StepsPerMm.X, m.StepsPerMm.Y, m.StepsPerMm.Z};
-  const double feed[3] = {m.MaxFeedMmMin.X, m.MaxFeedMmMin.Y, m.MaxFeedMmMin.Z};
-  const double accel[3] = {m.AccelMmS2.X, m.AccelMmS2.Y, m.AccelMmS2.Z};
-  int32_t ramp[3];
-  int32_t period[3];
-  for (int k = 0; k < 3; ++k) {
-    ramp[k] = Round(2000000.0 * std::sqrt(2.0 / (spm[k] * std::max(accel[k], 1.0))));
-    period[k] = Round(2.0 * 1000000.0 / (feed[k] / 60.0 * spm[k]));
-  }
-  Ust.RampTicks = TPositionI{ramp[0], ramp[1], ramp[2]};
-  Ust.MinStepPeriod = TPositionI{period[0], period[1], period[2]};
-  Ust.MmPerStep = f3g{{1.0 / spm[0], 1.0 / spm[1], 1.0 / spm[2]}};
-  LoadPlannerTables(Ust);
+  PutMotionInForce(Ust);
 }
 
 TChainResult RunChain(const TChainProgram& p) {

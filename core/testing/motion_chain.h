@@ -1,13 +1,15 @@
 // Whole programs through the machine core's real chain, checked on what the
-// board replays: interpreter (ParseGcodeLine), planner (PlanMove,
-// SetMoveSpeeds), pulse generation (RunMove), the packet ring and the USB
-// worker's pass into the simulated board, and the same program again in
-// demonstration mode.
+// board replays: interpreter (ParseGcodeLine), the block executor's queue
+// (BlockMove, PlanMove, the join, RunMove: blockqueue.h), the packet ring and
+// the USB worker's pass into the simulated board, and the same program again
+// in demonstration mode. The machine goes in force through the settings
+// apply's own formulas (motionsettings.h).
 //
-// Moves are joined only where the path's direction is continuous (collinear
-// lines, tangent arcs): there no axis's speed may jump, so every invariant
-// holds exactly. Corners that the controller's executor also joins are its
-// own choice and are checked through it.
+// The queue is given its own join rule: moves are joined only where the
+// path's direction is continuous (collinear lines, tangent arcs), where no
+// axis's speed may jump, so every invariant holds exactly. Corners that the
+// run's rule (JoinsWith) also joins are checked through RunProgram
+// (controller/motion_random_run_test.cpp).
 //
 // Invariants checked:
 //   - after every move the steps counted from the port bytes are the
@@ -50,8 +52,9 @@ struct TChainMachine {
   TPosition BacklashSteps{0, 0, 0};
 };
 
-// Applies the rows as the settings apply does: Ust's rows, the derived ramp
-// ticks, step periods and mm per step, and the planner tables.
+// Puts the rows in force as the settings apply does (PutMotionInForce):
+// Ust's rows, feeds over the tick's step rate lowered, the derived ramp
+// ticks, step periods and mm per step, the planner tables and the tick.
 void ApplyChainMachine(const TChainMachine& machine);
 
 struct TChainProgram {
