@@ -87,9 +87,9 @@ constexpr char kShownProgram[] = "G20 G91 G1 X1 Y1 F10\nX1 Y-3\nT9 G42 X2\n";
 
 // Long enough that the load lets the window's events run on the way; every
 // line absolute, but only the first says so.
-QByteArray LongAbsoluteProgram() {
+QByteArray LongAbsoluteProgram(int lines) {
   QByteArray text = "G21 G90 G0 X0 Y0\n";
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < lines; ++i) {
     text += "G1 X" + QByteArray::number(i % 97) + " Y" + QByteArray::number((i * 7) % 53) + " F600\n";
   }
   return text;
@@ -275,24 +275,29 @@ class Unit1LoadTest : public QObject {
     TForm1& form = stand.Open();
     cnc::Ust.MaxFeed.X = 2000.0;
     const QString shown = stand.scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
-    const QString path = stand.scratch.Program(QStringLiteral("long.nc"), LongAbsoluteProgram());
-    QVERIFY(form.LoadChosenFile(shown));
-    QVERIFY(form.LoadChosenFile(path));
-    const TLoadResult alone = LoadResult(form);
-    QCOMPARE(alone.maxX, 96.0);
-
-    QVERIFY(form.LoadChosenFile(shown));
+    // The load lets the events run once it has worked for a while, which a
+    // fast machine may not reach on the shorter program: it doubles until
+    // the redraws happen inside the load.
     int redraws = 0;
-    QTimer drag;
-    QObject::connect(&drag, &QTimer::timeout, &form, [&] {
-      ++redraws;
-      form.RedrawPreview(true);
-    });
-    drag.start(0);
-    QVERIFY(form.LoadChosenFile(path));
-    drag.stop();
-    QVERIFY2(redraws > 0, "the load never let the window's events run");
-    QVERIFY(LoadResult(form) == alone);
+    for (int lines = 100000; redraws == 0; lines *= 2) {
+      QVERIFY2(lines <= 1600000, "the load never let the window's events run");
+      const QString path = stand.scratch.Program(QStringLiteral("long.nc"), LongAbsoluteProgram(lines));
+      QVERIFY(form.LoadChosenFile(shown));
+      QVERIFY(form.LoadChosenFile(path));
+      const TLoadResult alone = LoadResult(form);
+      QCOMPARE(alone.maxX, 96.0);
+
+      QVERIFY(form.LoadChosenFile(shown));
+      QTimer drag;
+      QObject::connect(&drag, &QTimer::timeout, &form, [&] {
+        ++redraws;
+        form.RedrawPreview(true);
+      });
+      drag.start(0);
+      QVERIFY(form.LoadChosenFile(path));
+      drag.stop();
+      QVERIFY(LoadResult(form) == alone);
+    }
     QCOMPARE(stand.messages.Texts(), QStringList{});
   }
 
