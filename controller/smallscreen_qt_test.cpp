@@ -25,12 +25,10 @@ class SmallScreenTest : public QObject {
  private slots:
   void init() {
     cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
   }
   void cleanup() {
     cncctl::testing::ClearRunState();
     cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
   }
   void mainWindowAndDialogsFit();
 };

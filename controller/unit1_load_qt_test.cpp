@@ -69,12 +69,10 @@ class Unit1LoadTest : public QObject {
  private slots:
   void init() {
     cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
   }
   void cleanup() {
     cncctl::SetModalHandler({});
     cnc::ResetCoreGlobals();
-    cnc::testing::ResetBoardGlobals();
   }
 
   void loadedProgramBecomesTheProgramOfBothTabs() {

@@ -119,7 +119,6 @@ class Unit1MapTest : public QObject {
 
 void Unit1MapTest::init() {
   cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
   scratch_ = std::make_unique<TScratch>();
   scope_ = std::make_unique<cnc::testing::TSimulatedBoardScope>();
   // The worker thread polls the board from the start-up on.
@@ -141,7 +140,6 @@ void Unit1MapTest::cleanup() {
   scratch_.reset();
   JoyRelease();
   cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
 }
 
 std::unique_ptr<TForm1> Unit1MapTest::Open() {

@@ -129,12 +129,10 @@ void SetSavedPosition(const TScratch& scratch, const QByteArray& x, const QByteA
 
 void Unit1Test::init() {
   cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
 }
 
 void Unit1Test::cleanup() {
   cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
 }
 
 // Later units find the controls by these names, and the table files are

@@ -146,14 +146,10 @@ void Press(TForm1& f, const QString& name) {
 
 void Unit1RefsTest::init() {
   cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
 }
 
 void Unit1RefsTest::cleanup() {
   cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
 }
 
 // Everything stored in table coordinates moves with the zero; the simulated
@@ -199,7 +195,6 @@ void Unit1RefsTest::originXYInDemonstrationMode() {
     StandAt(cnc::MakePos(0, 0, -3));
   }
   cnc::ResetCoreGlobals();
-  cnc::testing::ResetBoardGlobals();
   cnc::testing::TSimulatedBoardScope scope;
   scope.Board().SetBus({});
   qtc::TMessageCapture messages;

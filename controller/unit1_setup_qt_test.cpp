@@ -91,14 +91,10 @@ struct TStartedForm {
 
 void Unit1SetupTest::init() {
   cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
 }
 
 void Unit1SetupTest::cleanup() {
   cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
 }
 
 void Unit1SetupTest::startUpAppliesTheShippedTables() {

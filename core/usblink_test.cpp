@@ -14,7 +14,6 @@ using testing::TSimulatedBoardScope;
 // at all in a container) must end in demonstration mode, never in a crash.
 TEST(UsbLinkLibusb, WithoutABoardStaysInDemonstrationMode) {
   ResetCoreGlobals();
-  testing::ResetBoardGlobals();
   SetUsbApi(nullptr);
   Link.OutBuf[0] = 0x5A;
   Link.InBuf[0] = 0xA5;
@@ -27,7 +26,7 @@ TEST(UsbLinkLibusb, WithoutABoardStaysInDemonstrationMode) {
   EXPECT_EQ(Link.OutBuf[0], 0x5A);
   EXPECT_EQ(Link.InBuf[0], 0xA5);
   EXPECT_TRUE(USBClose());  // harmless when nothing is open
-  testing::ResetBoardGlobals();
+  ResetCoreGlobals();
 }
 
 TEST(UsbLink, OpensTheFirstBoardOnTheBusAndReadsItsStrings) {
