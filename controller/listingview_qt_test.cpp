@@ -17,6 +17,7 @@
 
 #include "boardsim.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "listingmodel.h"
 #include "listingview.h"
 #include "msgbox.h"
@@ -32,7 +33,6 @@ using cncctl::TListingView;
 
 namespace {
 
-using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 std::vector<std::string> SampleLines(int count) {
@@ -77,7 +77,8 @@ class ListingViewTest : public QObject {
 
  private slots:
   void cleanup() {
-    ClearRunState();
+    cncctl::ResetControllerState();
+    cnc::ResetCoreGlobals();
     cncctl::SetModalHandler({});
   }
 

@@ -13,6 +13,7 @@
 
 #include "boardsim.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "mcodes.h"
 #include "msgbox.h"
 #include "notices.h"
@@ -73,32 +74,21 @@ class TScratch {
   QTemporaryDir dir_;
 };
 
-// What a test's program, run or pause leaves in the controller's globals,
-// cleared after its window is gone, so the next test starts as a fresh
-// start of the program does.
-inline void ClearRunState() {
-  SetModalHandler({});
-  cnc::ProgramLines.clear();
-  StopLine = 0;
-  LiftCount = 0;
-  WheelCount = 0;
-  Rs485Spindle = false;
-  ProgramEnding = false;
-  cnc::StopFlag = false;
-  cnc::HoldFlag = false;
-}
-
 // What a window test in demonstration mode stands on, for as long as it
 // lives: a program folder of its own, the simulated bus with no board on it,
 // message boxes captured and the message window answered "Готово"; gone,
-// it clears what the test left in the controller's globals.
+// it resets the controller's and the core's state, so that the next test
+// starts as a fresh start of the program does.
 struct TDemoWindowEnv {
   TDemoWindowEnv() {
     scope.Board().SetBus({});
     SetModalHandler([](const QStringList&) { return true; });
     StopLine = 0;
   }
-  ~TDemoWindowEnv() { ClearRunState(); }
+  ~TDemoWindowEnv() {
+    ResetControllerState();
+    cnc::ResetCoreGlobals();
+  }
   TDemoWindowEnv(const TDemoWindowEnv&) = delete;
   TDemoWindowEnv& operator=(const TDemoWindowEnv&) = delete;
 

@@ -1,5 +1,6 @@
 // The controller's windows on a 1024 x 600 panel with a title bar: the main
 // window on every tab, with a program loaded, and each dialog.
+#include "ctlglobals.h"
 #include "scratch_test_support.h"
 #include "unit1.h"
 #include "unit3.h"
@@ -27,7 +28,7 @@ class SmallScreenTest : public QObject {
     cnc::ResetCoreGlobals();
   }
   void cleanup() {
-    cncctl::testing::ClearRunState();
+    cncctl::ResetControllerState();
     cnc::ResetCoreGlobals();
   }
   void mainWindowAndDialogsFit();

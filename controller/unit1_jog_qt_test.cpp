@@ -25,6 +25,7 @@
 #include "board.h"
 #include "boardsim.h"
 #include "calcedit.h"
+#include "ctlglobals.h"
 #include "ctltexts.h"
 #include "gridcells.h"
 #include "jog.h"
@@ -41,7 +42,6 @@ namespace unit1_jog_qt_test {
 
 using namespace cncctl;
 using cncctl::testing::LongProgram;
-using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 namespace {
@@ -158,7 +158,8 @@ void Unit1JogTest::cleanup() {
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  ClearRunState();
+  cncctl::ResetControllerState();
+  cnc::ResetCoreGlobals();
 }
 
 TForm1& Unit1JogTest::Start() {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "boardsim.h"
+#include "ctlglobals.h"
 #include "gridcells.h"
 #include "msgbox.h"
 #include "notices.h"
@@ -26,7 +27,6 @@ namespace unit1_pause_qt_test {
 
 using namespace cncctl;
 
-using cncctl::testing::ClearRunState;
 using cncctl::testing::LongProgram;
 
 class Unit1PauseTest : public QObject {
@@ -57,7 +57,8 @@ void Unit1PauseTest::cleanup() {
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  ClearRunState();
+  cncctl::ResetControllerState();
+  cnc::ResetCoreGlobals();
 }
 
 void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {

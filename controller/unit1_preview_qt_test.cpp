@@ -14,6 +14,7 @@
 #include "boardsim.h"
 #include "canvaspanel.h"
 #include "corpus_files.h"
+#include "ctlglobals.h"
 #include "gen_program.h"
 #include "gridcells.h"
 #include "msgbox.h"
@@ -32,7 +33,6 @@ using namespace cncctl;
 
 namespace {
 
-using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 QRgb Pixel(const QImage& image, const cnc::TPositionI& p) { return image.pixel(p.X, p.Y) & 0xFFFFFFu; }
@@ -111,7 +111,8 @@ void Unit1PreviewTest::cleanup() {
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  ClearRunState();
+  cncctl::ResetControllerState();
+  cnc::ResetCoreGlobals();
 }
 
 void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program, QSize size) {

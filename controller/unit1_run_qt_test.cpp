@@ -43,7 +43,6 @@ using namespace cncctl;
 
 namespace {
 
-using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 // The listing as the loader leaves it: the program's lines in both lists.
@@ -94,7 +93,8 @@ void Unit1RunTest::cleanup() {
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  ClearRunState();
+  cncctl::ResetControllerState();
+  cnc::ResetCoreGlobals();
 }
 
 void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {

@@ -16,6 +16,7 @@
 #include "bench_board_test_support.h"
 #include "canvaspanel.h"
 #include "commonfuncs.h"
+#include "ctlglobals.h"
 #include "mcodes.h"
 #include "msgbox.h"
 #include "notices.h"
@@ -30,7 +31,6 @@ namespace unit1_spindle_qt_test {
 
 using namespace cncctl;
 using cnc::testing::TBoardSimulator;
-using cncctl::testing::ClearRunState;
 
 namespace {
 
@@ -128,7 +128,8 @@ void Unit1SpindleTest::cleanup() {
   messages_.reset();
   scope_.reset();
   scratch_.reset();
-  ClearRunState();
+  cncctl::ResetControllerState();
+  cnc::ResetCoreGlobals();
 }
 
 void Unit1SpindleTest::Start(TModel model) {

@@ -23,6 +23,7 @@
 
 #include "board.h"
 #include "boardsim.h"
+#include "ctlglobals.h"
 #include "msgbox.h"
 #include "notices.h"
 #include "pause.h"
@@ -135,7 +136,8 @@ class TBench {
     SetModalHandler({});
     cnc::USBClose();
     cnc::SetUsbApi(&sim);
-    cncctl::testing::ClearRunState();
+    cncctl::ResetControllerState();
+    cnc::ResetCoreGlobals();
   }
 
   void Start() {
@@ -279,7 +281,10 @@ class Unit1StopTest : public QObject {
   void aRunStoppedByTheRollBackGivesTheWindowBack();
 };
 
-void Unit1StopTest::cleanup() { cncctl::testing::ClearRunState(); }
+void Unit1StopTest::cleanup() {
+  cncctl::ResetControllerState();
+  cnc::ResetCoreGlobals();
+}
 
 void Unit1StopTest::closingStopsWhateverMoves_data() {
   QTest::addColumn<QString>("state");
