@@ -1,9 +1,20 @@
 #include "ctlglobals.h"
 
+#include "notices.h"
+
 namespace cncctl {
 
-QString ProgramDir;
-QString GcodeDir;
-QString UstDir;
+TFileState FileState;
+TRunState RunState;
+TPauseState PauseState;
+TJogMapState JogMapState;
+
+void ResetControllerState() {
+  FileState.Reset();
+  RunState.Reset();
+  PauseState.Reset();
+  JogMapState.Reset();
+  NoticeState.Reset();
+}
 
 }  // namespace cncctl

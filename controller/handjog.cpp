@@ -21,10 +21,6 @@ constexpr double kHundredthsTolerance = 1e-6;
 // The 1-mm lift runs at this fraction of Z's top step rate.
 constexpr int32_t kLiftSlowdown = 32;
 
-// The key jog sent last and not yet stopped.
-bool g_keyJogRunning = false;
-uint8_t g_keyJogKey = 0;
-bool g_lifting = false;
 
 bool NudgeKeysAct(const TJogKeysView& view) { return view.WorkTabActive() && view.PausePanelShown(); }
 
@@ -43,10 +39,10 @@ void StartKeyJog(const TJogKeysView& view, uint8_t factor, uint8_t key) {
   cnc::KeyJog(factor, key);
   if (!sent) return;
   if (k.Axis != 0) {
-    g_keyJogRunning = true;
-    g_keyJogKey = key;
+    JogMapState.KeyJogRunning = true;
+    JogMapState.KeyJogKey = key;
   } else if (k.Stop) {
-    g_keyJogRunning = false;
+    JogMapState.KeyJogRunning = false;
   }
 }
 
@@ -142,10 +138,10 @@ void JogKeyDown(const TJogKeysView& view, int32_t virtualKey, uint8_t factor) {
 
 void JogKeyUp(const TJogKeysView& view, int32_t virtualKey) {
   if (ProgramEnding) {
-    g_keyJogRunning = false;
+    JogMapState.KeyJogRunning = false;
     return;
   }
-  if (g_keyJogRunning && virtualKey == g_keyJogKey) {
+  if (JogMapState.KeyJogRunning && virtualKey == JogMapState.KeyJogKey) {
     StopRunningKeyJog();
     return;
   }
@@ -153,7 +149,7 @@ void JogKeyUp(const TJogKeysView& view, int32_t virtualKey) {
   if (!KeyJogsAct(view) && !NudgeKeysAct(view)) return;
   const bool sent = !cnc::Hooks.AlarmDialogVisible();
   cnc::KeyJog(0, static_cast<uint8_t>(virtualKey));
-  if (sent) g_keyJogRunning = false;
+  if (sent) JogMapState.KeyJogRunning = false;
 }
 
 bool KeyJogsAct(const TJogKeysView& view) { return view.JoyTabActive() && !view.DigitalModeDown(); }
@@ -164,11 +160,11 @@ bool JogKeyTaken(const TJogKeysView& view, int32_t virtualKey) {
   return k.Axis != 0 || k.Stop;
 }
 
-bool KeyJogRunning() { return g_keyJogRunning; }
+bool KeyJogRunning() { return JogMapState.KeyJogRunning; }
 
 void StopRunningKeyJog() {
-  if (!g_keyJogRunning) return;
-  g_keyJogRunning = false;
+  if (!JogMapState.KeyJogRunning) return;
+  JogMapState.KeyJogRunning = false;
   // The exit's stop has ended the jog; the key's own stop would come after
   // it, and off the Work tab it clears the stop.
   if (ProgramEnding) return;
@@ -219,17 +215,17 @@ void SendCorrection(const cnc::TPosition& mm) {
 bool LiftOneMm() {
   // A stop pending would end the lift unsent, and the resume would still
   // lower the tool by the millimetre counted.
-  if (g_lifting || cnc::StopFlag || ProgramEnding) return false;
+  if (JogMapState.Lifting || cnc::StopFlag || ProgramEnding) return false;
   // The board's own answer: a copy read before the last lift went out
   // would call it standing while it still rises.
   if (cnc::BoardBusyNow()) return false;
-  g_lifting = true;
+  JogMapState.Lifting = true;
   // In pieces the board layer never shortens while the pause panel shows:
   // the resume lowers whole millimetres, so each lift must be one.
   SendWholeZMove(cnc::Round(cnc::Ust.StepsPerMm.Z), kLiftSlowdown * cnc::Ust.MinStepPeriod.Z, cnc::Ust.RampTicks.Z);
   cnc::WaitIdle();
   ++LiftCount;
-  g_lifting = false;
+  JogMapState.Lifting = false;
   return true;
 }
 

@@ -17,6 +17,7 @@
 
 #include "boardsim.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "listingmodel.h"
 #include "listingview.h"
 #include "msgbox.h"

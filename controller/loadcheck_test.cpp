@@ -35,7 +35,7 @@ class LoadCheckTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    cnc::ResetPlannerState();
+    cnc::ResetCoreGlobals();
   }
 
   // Loads `content`; the notices shown go to `notices`.

@@ -27,7 +27,6 @@
 
 namespace cncctl {
 
-double ToolDiameter = 0.0;
 
 namespace {
 

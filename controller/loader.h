@@ -14,6 +14,7 @@
 #pragma once
 
 #include "cncglobals.h"
+#include "ctlglobals.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ namespace cncctl {
 
 // The tool-diameter dialog's value in mm: the loader puts the proposal in it
 // before the dialog opens, the dialog's buttons overwrite it.
-extern double ToolDiameter;
+inline double& ToolDiameter = FileState.ToolDiameter;
 
 // LoadGcodeFile's result for a file that was read and wholly accepted.
 inline constexpr int32_t kLoadOk = -1;

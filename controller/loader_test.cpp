@@ -71,7 +71,6 @@ class LoaderTest : public ::testing::Test {
   void SetUp() override {
     cnc::ResetCoreGlobals();
     // No machine: the loader plans no move (the move check has its own test).
-    cnc::ResetPlannerState();
     cnc::Ust.MaxFeed.X = 2000.0;
     cnc::Ust.TableMin.Z = -10.0;
     cnc::Ust.TableMax.Z = 50.0;

@@ -12,7 +12,6 @@
 
 namespace cncctl {
 
-bool Rs485Spindle = false;
 
 namespace {
 

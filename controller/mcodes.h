@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "commonfuncs.h"
 
 namespace cncctl {
@@ -37,7 +38,7 @@ struct TMCodeView {
 
 // Set when a spindle model was loaded with at least one command; never
 // cleared while the program runs. Only then do RS-485 frames go out.
-extern bool Rs485Spindle;
+inline bool& Rs485Spindle = RunState.Rs485Spindle;
 
 // Carries out the M codes of one block (by value: the run's copy). before
 // is the block the program ran before it (its spindle state is the one in

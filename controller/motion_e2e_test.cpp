@@ -190,7 +190,7 @@ TEST_F(MotionEndToEnd, DemonstrationModeCountsTheSameSteps) {
   const TPositionI connected = sim_.Counters();
   const int64_t ticks = sim_.TicksReplayed();
   USBClose();
-  testing::ResetBoardGlobals();
+  ResetCoreGlobals();
   testing::UseTestMachineSettings();
   UseMachine(machine_);
   int32_t busySeen = 0;

@@ -11,11 +11,6 @@
 
 namespace cncctl {
 
-bool JoyActive = false;
-cnc::TPositionI JoyCentre;
-cnc::TPositionI JoyCur;
-cnc::TPositionI JoyPrev;
-cnc::TPositionI JoyOffset;
 
 namespace {
 

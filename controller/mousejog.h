@@ -18,20 +18,21 @@
 #include <optional>
 
 #include "cncglobals.h"
+#include "ctlglobals.h"
 
 namespace cncctl {
 
 // A joystick picture is held (from mouse-down to mouse-up).
-extern bool JoyActive;
+inline bool& JoyActive = JogMapState.JoyActive;
 // Pixel the button went down at: (x, y) on the XY picture, (0, 0, y) on Z.
-extern cnc::TPositionI JoyCentre;
+inline cnc::TPositionI& JoyCentre = JogMapState.JoyCentre;
 // Latest mouse point, (x, -y, 0) or (0, 0, -y), so that up is positive.
-extern cnc::TPositionI JoyCur;
+inline cnc::TPositionI& JoyCur = JogMapState.JoyCur;
 // The point up to which the machine has been moved; same form as JoyCur.
-extern cnc::TPositionI JoyPrev;
+inline cnc::TPositionI& JoyPrev = JogMapState.JoyPrev;
 // Mouse offset from the centre (x right, y up): pixels on the joystick
 // pictures, motor steps on the target pictures.
-extern cnc::TPositionI JoyOffset;
+inline cnc::TPositionI& JoyOffset = JogMapState.JoyOffset;
 
 // The Z scale picture: pixels per millimetre about its vertical middle.
 inline constexpr double kZScalePxPerMm = 30.0;

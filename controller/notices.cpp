@@ -6,21 +6,14 @@
 
 namespace cncctl {
 
-namespace {
-
-std::function<bool()> g_gcodeTabShowing;
-QStringList g_messages;
-TModalHandler g_modalHandler;
-cnc::THook<void()> g_messageWindow;
-
-}  // namespace
+TNoticeState NoticeState;
 
 void DoEvents() {
-  if (g_gcodeTabShowing && g_gcodeTabShowing()) return;
+  if (NoticeState.GcodeTabShowing && NoticeState.GcodeTabShowing()) return;
   QCoreApplication::processEvents();
 }
 
-void SetDoEventsGate(std::function<bool()> gcodeTabShowing) { g_gcodeTabShowing = std::move(gcodeTabShowing); }
+void SetDoEventsGate(std::function<bool()> gcodeTabShowing) { NoticeState.GcodeTabShowing = std::move(gcodeTabShowing); }
 
 void ShowNotice(const QString& text) {
   ClearMessages();
@@ -28,25 +21,25 @@ void ShowNotice(const QString& text) {
   ShowMessagesModal();
 }
 
-void AppendMessage(const QString& line) { g_messages.append(line); }
+void AppendMessage(const QString& line) { NoticeState.Messages.append(line); }
 
-void ClearMessages() { g_messages.clear(); }
+void ClearMessages() { NoticeState.Messages.clear(); }
 
-const QStringList& Messages() { return g_messages; }
+const QStringList& Messages() { return NoticeState.Messages; }
 
 void ShowMessagesModal() {
-  if (g_modalHandler) {
-    if (g_modalHandler(g_messages)) g_messages.clear();
+  if (NoticeState.ModalHandler) {
+    if (NoticeState.ModalHandler(NoticeState.Messages)) NoticeState.Messages.clear();
     return;
   }
-  g_messageWindow();
+  NoticeState.MessageWindow();
 }
 
-void SetMessageWindow(std::function<void()> showList) { g_messageWindow = std::move(showList); }
+void SetMessageWindow(std::function<void()> showList) { NoticeState.MessageWindow = std::move(showList); }
 
 TModalHandler SetModalHandler(TModalHandler handler) {
-  TModalHandler previous = std::move(g_modalHandler);
-  g_modalHandler = std::move(handler);
+  TModalHandler previous = std::move(NoticeState.ModalHandler);
+  NoticeState.ModalHandler = std::move(handler);
   return previous;
 }
 

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include "cncglobals.h"
+
 namespace cncctl {
 
 // Processes pending GUI messages, except while the gate says the G-code tab
@@ -46,5 +48,18 @@ void SetMessageWindow(std::function<void()> showList);
 // false for a close through the frame. An empty handler restores the window.
 using TModalHandler = std::function<bool(const QStringList& lines)>;
 TModalHandler SetModalHandler(TModalHandler handler);
+
+// The message list and what shows it; reached through the routines above.
+// Contract: GUI thread only. The gate and the message window are bound by
+// the main window at its creation, the modal handler by tests; the list is
+// written by the run's M codes and the notices.
+struct TNoticeState {
+  std::function<bool()> GcodeTabShowing;
+  QStringList Messages;
+  TModalHandler ModalHandler;
+  cnc::THook<void()> MessageWindow;
+  void Reset() { *this = {}; }
+};
+extern TNoticeState NoticeState;
 
 }  // namespace cncctl

@@ -14,7 +14,6 @@
 
 namespace cncctl {
 
-int32_t LiftCount = 0;
 
 namespace {
 
@@ -28,9 +27,6 @@ constexpr int32_t kResumeFeed = 600;
 constexpr uint8_t kWordsSpindleCoolantFS =
     (1u << cnc::kWordSpindle) | (1u << cnc::kWordCoolant) | (1u << cnc::kWordF) | (1u << cnc::kWordS);
 
-// The actions nest inside each other's waits; each one once at a time.
-bool g_resuming = false;
-bool g_postponing = false;
 
 class TOnce {
  public:
@@ -75,7 +71,7 @@ void PauseRun(const TPauseView& view) {
 }
 
 bool ResumeRun(const TPauseView& view) {
-  TOnce once(g_resuming);
+  TOnce once(PauseState.Resuming);
   if (!once.Entered() || ProgramEnding || cnc::BoardBusyNow()) return false;
   if (LiftCount > 0) {
     // Sent while the pause panel shows: in pieces that the board layer
@@ -116,7 +112,7 @@ void ResetAndExit(const TPauseView& view) {
 }
 
 bool PostponeRun(const TPauseView& view) {
-  TOnce once(g_postponing);
+  TOnce once(PauseState.Postponing);
   if (!once.Entered()) return false;
   view.ShowStopPanel();
   view.ReadPosition();

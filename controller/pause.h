@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "mcodes.h"
 
 namespace cncctl {
 
 // 1-mm lifts the operator made while paused; the resume lowers them again.
-extern int32_t LiftCount;
+inline int32_t& LiftCount = PauseState.LiftCount;
 
 // What the actions show and ask of the main window. Unbound members do
 // nothing.

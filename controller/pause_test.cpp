@@ -233,7 +233,9 @@ TEST_F(PauseTest, APostponedJobContinuedEndsWhereAWholeRunEnds) {
   // The restart: the board was reset, the run state comes from the file.
   const int32_t stopLine = std::stoi(GetStateStopLine(file));
   const TSessionRead read = ReadSessionGrid(file);
-  ResetRunState();
+  RunState.Reset();
+  PauseState.Reset();
+  ClearMessages();
   StopLine = stopLine;
   StopPoint = *read.StopPoint;
   StartPoint = *read.StartPoint;

@@ -11,9 +11,6 @@
 
 namespace cncctl {
 
-cnc::TPositionI LastMouse;
-bool DragFlag = false;
-int32_t WheelCount = 0;
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "canvas.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 
 #include <cstdint>
 #include <string>
@@ -18,10 +19,10 @@
 namespace cncctl {
 
 // Mouse state shared by the preview, the work view and the map.
-extern cnc::TPositionI LastMouse;
-extern bool DragFlag;
+inline cnc::TPositionI& LastMouse = JogMapState.LastMouse;
+inline bool& DragFlag = JogMapState.DragFlag;
 // Wheel notches not yet turned into a zoom step; refused notches stay here.
-extern int32_t WheelCount;
+inline int32_t& WheelCount = JogMapState.WheelCount;
 
 inline constexpr cnc::TColor kTableColor = 0xFFFF00;      // aqua
 inline constexpr cnc::TColor kMarkWColor = 0x008000;      // green

@@ -22,14 +22,6 @@
 
 namespace cncctl {
 
-int32_t StopLine = 0;
-cnc::TPosition StopPoint;
-cnc::TPosition StartPoint;
-cnc::TGCommand LastBlock;
-double ElapsedMin = 0.0;
-double TotalMin = 0.0;
-bool ProgramEnding = false;
-
 namespace {
 
 // Two moves continue each other when the sine of the turn between them is
@@ -43,10 +35,6 @@ constexpr cnc::TColor kLineLinkColor = 0x0000FF;
 // The run's look-ahead, its pending move in the planner's PendingMove. One
 // for every run: a resumed run started in a wait of this one takes it over.
 cnc::TBlockQueue g_blocks(cnc::PendingMove, JoinsWith);
-
-// Counts the runs started, so that a run started from inside one of this
-// run's waits (a resumed job) ends this one: both walk CmdArray.
-uint64_t g_runGeneration = 0;
 
 const std::vector<std::string>& LinesOf(const TRunView& view) {
   return view.Lines != nullptr ? *view.Lines : cnc::ProgramLines;
@@ -129,7 +117,7 @@ void FinishRun(const TRunView& view, bool completed) {
 // this one's place and owns the window now, the operator gets the window
 // back to go on from here.
 void StoppedRun(const TRunView& view, uint64_t generation) {
-  if (ProgramEnding || generation != g_runGeneration) return;
+  if (ProgramEnding || generation != RunState.Generation) return;
   GiveWindowBack(view);
 }
 
@@ -274,7 +262,7 @@ void RunProgram(const TRunView& view) {
   // for the memory left must be turned away here, not end the process
   // halfway with the job's state unsaved.
   if (!ReserveRunMemory(lines.size())) return;
-  const uint64_t generation = ++g_runGeneration;
+  const uint64_t generation = ++RunState.Generation;
 
   ElapsedMin = 0.0;
   ClearMessages();
@@ -322,7 +310,7 @@ void RunProgram(const TRunView& view) {
       view.ShowProgress(static_cast<int32_t>(100 * i / lines.size()));
       cnc::Hooks.ProcessMessages();
       pacer.Done();
-      if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) {
+      if (cnc::StopFlag || ProgramEnding || generation != RunState.Generation) {
         cnc::CurrentCmd = interp.Carried();  // the block grid shows how far it got
         return StoppedRun(view, generation);
       }
@@ -343,7 +331,7 @@ void RunProgram(const TRunView& view) {
 
   int64_t shownSecond = -1;
   for (size_t i = 0;; ++i) {
-    if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) return StoppedRun(view, generation);
+    if (cnc::StopFlag || ProgramEnding || generation != RunState.Generation) return StoppedRun(view, generation);
     if (i >= cnc::CmdArray.size()) break;
     const auto line = static_cast<int32_t>(i);
     cnc::TGCommand block = cnc::CmdArray[i];
@@ -355,7 +343,7 @@ void RunProgram(const TRunView& view) {
       view.SelectLine(line, false);
       // A stop during the wait: this block's spindle, coolant and prompts
       // belong to a run that has ended.
-      if (cnc::StopFlag || ProgramEnding || generation != g_runGeneration) return StoppedRun(view, generation);
+      if (cnc::StopFlag || ProgramEnding || generation != RunState.Generation) return StoppedRun(view, generation);
     }
 
     DoMCodes(seg, view.MCodes, i > 0 ? cnc::CmdArray[i - 1] : cnc::TGCommand{});

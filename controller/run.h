@@ -26,32 +26,33 @@
 
 #include "canvas.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "mcodes.h"
 #include "planner.h"
 
 namespace cncctl {
 
-// ---- Run state ----------------------------------------------------------------
+// ---- Run state (the run group, ctlglobals.h) -----------------------------------
 
 // Listing line from which a run starts: 0 none, > 0 the resume point of an
 // interrupted run, -1 the last run completed. During a run, the line of the
 // last XY block whose move went to pulse generation.
-extern int32_t StopLine;
+inline int32_t& StopLine = RunState.StopLine;
 // Start point (mm, on the tool-centre path) of the block at StopLine.
-extern cnc::TPosition StopPoint;
+inline cnc::TPosition& StopPoint = RunState.StopPoint;
 // Machine position at which the program started.
-extern cnc::TPosition StartPoint;
+inline cnc::TPosition& StartPoint = RunState.StartPoint;
 // The last block with an X or Y word handed to the planner.
-extern cnc::TGCommand LastBlock;
+inline cnc::TGCommand& LastBlock = RunState.LastBlock;
 // Whole minutes since the start of the run.
-extern double ElapsedMin;
+inline double& ElapsedMin = RunState.ElapsedMin;
 // The load-time estimate plus 1 (minutes), written by the loader.
-extern double TotalMin;
+inline double& TotalMin = RunState.TotalMin;
 // Set once the program is ending (the window closed, a quick exit, a
 // postpone on its way out): from then on nothing moves, switches on or asks
 // the operator, whatever clears StopFlag meanwhile (a continue, a key jog's
 // end). A new start clears it.
-extern bool ProgramEnding;
+inline bool& ProgramEnding = RunState.ProgramEnding;
 
 // What a run shows and reads in the main window. Unbound members do nothing.
 struct TRunView {

@@ -18,6 +18,7 @@
 #include "commandlog.h"
 #include "usbforward.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "garray.h"
 #include "motion_run_support.h"
 #include "motion_support.h"
@@ -82,7 +83,7 @@ class TRunFixture : public ::testing::Test {
     ASSERT_TRUE(cnc::USBOpen());
     cnc::SendSettings();
     cnc::Hooks.ProcessMessages = [] { cnc::WorkerPass(); };
-    ResetRunState();
+    ResetControllerState();
     previousModal_ = SetModalHandler([this](const QStringList& lines) {
       const cnc::TPositionI c = sim_.Counters();
       Log("window " + lines.join(" | ").toStdString() + " at " + std::to_string(c.X) + "," + std::to_string(c.Y) +
@@ -94,24 +95,12 @@ class TRunFixture : public ::testing::Test {
   void TearDown() override {
     SetModalHandler(previousModal_);
     g_events = nullptr;
-    ResetRunState();
+    ResetControllerState();
     cnc::CmdArray.clear();
     // The scope closes the link with the simulator itself, after the
     // recorder in front of it is gone.
     cnc::USBClose();
     cnc::SetUsbApi(&sim_);
-  }
-
-  static void ResetRunState() {
-    StopLine = 0;
-    StopPoint = {};
-    StartPoint = {};
-    LastBlock = {};
-    TotalMin = 0;
-    ElapsedMin = 0;
-    Rs485Spindle = false;
-    ProgramEnding = false;
-    ClearMessages();
   }
 
   // Runs and drains the board.

@@ -13,6 +13,7 @@
 
 #include "boardsim.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "mcodes.h"
 #include "msgbox.h"
 #include "notices.h"
@@ -63,19 +64,5 @@ class TScratch {
   QTemporaryDir dir_;
 };
 
-// What a test's program, run or pause leaves in the controller's globals,
-// cleared after its window is gone, so the next test starts as a fresh
-// start of the program does.
-inline void ClearRunState() {
-  SetModalHandler({});
-  cnc::ProgramLines.clear();
-  StopLine = 0;
-  LiftCount = 0;
-  WheelCount = 0;
-  Rs485Spindle = false;
-  ProgramEnding = false;
-  cnc::StopFlag = false;
-  cnc::HoldFlag = false;
-}
 
 }  // namespace cncctl::testing

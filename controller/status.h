@@ -17,11 +17,12 @@
 
 #include "board.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 
 namespace cncctl {
 
 // The position at which the map was last redrawn by the status display.
-extern cnc::TPosition LastMapPos;
+inline cnc::TPosition& LastMapPos = JogMapState.LastMapPos;
 
 // The inputs of the switches and the stop button: bits 7..4 and 2..0.
 inline constexpr uint8_t kSwitchInputMask = 0xF7;

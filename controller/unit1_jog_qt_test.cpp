@@ -25,6 +25,7 @@
 #include "board.h"
 #include "boardsim.h"
 #include "calcedit.h"
+#include "ctlglobals.h"
 #include "ctltexts.h"
 #include "gridcells.h"
 #include "jog.h"
@@ -42,7 +43,6 @@ namespace unit1_jog_qt_test {
 
 using namespace cncctl;
 using cncctl::testing::LongProgram;
-using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "boardsim.h"
+#include "ctlglobals.h"
 #include "gridcells.h"
 #include "msgbox.h"
 #include "notices.h"
@@ -27,7 +28,6 @@ namespace unit1_pause_qt_test {
 
 using namespace cncctl;
 
-using cncctl::testing::ClearRunState;
 using cncctl::testing::LongProgram;
 
 class Unit1PauseTest : public QObject {

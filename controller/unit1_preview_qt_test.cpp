@@ -14,6 +14,7 @@
 #include "boardsim.h"
 #include "canvaspanel.h"
 #include "corpus_files.h"
+#include "ctlglobals.h"
 #include "gen_program.h"
 #include "gridcells.h"
 #include "msgbox.h"
@@ -33,7 +34,6 @@ using namespace cncctl;
 
 namespace {
 
-using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 QRgb Pixel(const QImage& image, const cnc::TPositionI& p) { return image.pixel(p.X, p.Y) & 0xFFFFFFu; }

@@ -45,7 +45,6 @@ using namespace cncctl;
 
 namespace {
 
-using cncctl::testing::ClearRunState;
 using cncctl::testing::TScratch;
 
 // The listing as the loader leaves it: the program's lines in both lists.

@@ -16,6 +16,7 @@
 #include "bench_board_test_support.h"
 #include "canvaspanel.h"
 #include "commonfuncs.h"
+#include "ctlglobals.h"
 #include "mcodes.h"
 #include "msgbox.h"
 #include "notices.h"
@@ -31,7 +32,6 @@ namespace unit1_spindle_qt_test {
 
 using namespace cncctl;
 using cnc::testing::TBoardSimulator;
-using cncctl::testing::ClearRunState;
 
 namespace {
 

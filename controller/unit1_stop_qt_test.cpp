@@ -23,6 +23,7 @@
 
 #include "board.h"
 #include "boardsim.h"
+#include "ctlglobals.h"
 #include "msgbox.h"
 #include "notices.h"
 #include "pause.h"

@@ -21,7 +21,7 @@ bool NeverJoin(const TArcTrackParam&, const TArcTrackParam&) { return false; }
 class BlockQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPlannerState();
+    ResetCoreGlobals();
     ResetMotionContinuity();
     testing::UseTestMachineSettings();
     Ust.StepsPerMm = TPosition{100, 100, 100};

@@ -4,54 +4,47 @@
 #include <cmath>
 #include <limits>
 
+#include "board.h"
+#include "jog.h"
+#include "planner.h"
+#include "portring.h"
+#include "pulses.h"
+#include "spindle.h"
+#include "usblink.h"
+
 namespace cnc {
 
-TUst Ust;
-TPosition CurPos;
-TPositionI PosSteps;
-bool StopFlag = false;
-std::atomic<bool> HoldFlag{false};
-std::atomic<bool> Connected{false};
-uint16_t TickUs = 32;
-uint16_t TickWord = 64;
+TMachineSettings MachineSettings;
+TMotionState MotionState;
+TWorkerFlags WorkerFlags;
+TProgramState ProgramState;
+TViewState ViewState;
+THostState HostState;
 TGCommand CurrentCmd;
-std::vector<std::string> ProgramLines;
-std::array<double, kToolCount> ToolRadius{};
-TProgramBox ProgramBox;
-std::array<TPosition, 4> FixPoints{};
-TPosition PreviewScale;
-int32_t PanX = 0;
-int32_t PanY = 0;
-int32_t DisplayDigits = 3;
-TRect PreviewRect{0, 0, 2000, 2000};
-TRect WorkRect;
-TRect MapRect;
-TCoreProfile CoreProfile = cpController;
-THostHooks Hooks;
 
 void ResetCoreGlobals() {
-  Ust = TUst{};
-  CurPos = TPosition{};
-  PosSteps = TPositionI{};
-  StopFlag = false;
-  HoldFlag = false;
-  Connected = false;
-  TickUs = 32;
-  TickWord = 64;
+  USBClose();
+  {
+    // Lock order: link, then ring.
+    TLinkGuard link;
+    LinkState.Reset();
+    TRingGuard ring;
+    RingState.Reset();
+  }
+  StatusBlock.Reset();
+  WorkerFlags.Reset();
+  MachineSettings.Reset();
+  MotionState.Reset();
+  ProgramState.Reset();
+  ViewState.Reset();
+  HostState.Reset();
+  SpindleFrames.Reset();
+  JogState.Reset();
+  PulseState.Reset();
+  // The block executor's records have no group of their own yet.
+  InitArcTrackParam(PendingMove);
+  InitArcTrackParam(MoveRecord);
   CurrentCmd = TGCommand{};
-  ProgramLines.clear();
-  ToolRadius.fill(0.0);
-  ProgramBox = TProgramBox{};
-  FixPoints.fill(TPosition{});
-  PreviewScale = TPosition{};
-  PanX = 0;
-  PanY = 0;
-  DisplayDigits = 3;
-  PreviewRect = TRect{0, 0, 2000, 2000};
-  WorkRect = TRect{};
-  MapRect = TRect{};
-  CoreProfile = cpController;
-  Hooks = THostHooks{};
 }
 
 namespace {

@@ -222,34 +222,154 @@ struct TRect {
 inline constexpr int kToolCount = 1024;
 
 // ---- Shared state of the core -------------------------------------------
-// GUI thread only, except where marked.
+// The core's state lives in a few groups by owner and thread, one struct
+// each: its start values are written once, in the member initialisers, and
+// Reset() returns to them. ResetCoreGlobals() resets every group of the core
+// (these below and those beside their units: the link, the ring, the status
+// block, the spindle frames, the jog, the pulse stream). The names the code
+// uses are references to the members; bound at compile time, they cost no
+// indirection.
 
-extern TUst Ust;
-extern TPosition CurPos;
-extern TPositionI PosSteps;
-extern bool StopFlag;
-// Read by the USB worker thread: while set it sends no motion packet.
-extern std::atomic<bool> HoldFlag;
-// Read by the USB worker thread: the board is open.
-extern std::atomic<bool> Connected;
-extern uint16_t TickUs;    // one output-port tick in us: 32
-extern uint16_t TickWord;  // 2 x TickUs, the tick field of board commands
+// An atomic a state group can hold and still reset by assignment: the copy
+// loads and stores, each sequentially consistent, as assigning a plain value
+// to the atomic does. Everything else goes through std::atomic itself, with
+// the memory orders its callers state.
+template <typename T>
+struct TResettableAtomic : std::atomic<T> {
+  constexpr TResettableAtomic() noexcept : std::atomic<T>(T{}) {}
+  constexpr TResettableAtomic(T v) noexcept : std::atomic<T>(v) {}  // NOLINT: reads as a plain value
+  TResettableAtomic(const TResettableAtomic& o) noexcept : std::atomic<T>(o.load()) {}
+  TResettableAtomic& operator=(const TResettableAtomic& o) noexcept {
+    this->store(o.load());
+    return *this;
+  }
+  using std::atomic<T>::operator=;
+};
+
+// The machine as the settings describe it.
+// Contract: GUI thread only. Written by the settings apply and the tool
+// table load (tests: their machine setup); read by the interpreter, the
+// planner, pulse generation and the board commands.
+struct TMachineSettings {
+  TUst Ust;
+  uint16_t TickUs = 32;    // one output-port tick in us
+  uint16_t TickWord = 64;  // 2 x TickUs, the tick field of board commands
+  std::array<double, kToolCount> ToolRadius{};  // mm per tool number
+  // Per-axis planner tables (index 1 = X), filled by LoadPlannerTables.
+  f3g AxisStepsPerMm;     // steps per mm
+  f3g AxisAccel;          // mm/s^2, at least 1.0
+  f3g AxisRapidSpeed;     // mm/s, the axis's maximum feed
+  f3g AxisBacklashSteps;  // whole steps of play taken up on a reversal
+  void Reset() { *this = {}; }
+};
+extern TMachineSettings MachineSettings;
+
+// Where the machine stands and whether the operator stopped it.
+// Contract: GUI thread only. CurPos and PosSteps are written by the status
+// read, demonstration mode's port stream and the run; StopFlag by the stop
+// commands and whoever starts a motion; FixPoints by the reference points;
+// StepResidual by the planner.
+struct TMotionState {
+  TPosition CurPos;
+  TPositionI PosSteps;
+  bool StopFlag = false;
+  std::array<TPosition, 4> FixPoints{};
+  // mm per axis: what earlier planned moves did not make in whole steps.
+  f3g StepResidual;
+  void Reset() { *this = {}; }
+};
+extern TMotionState MotionState;
+
+// The two flags the USB worker thread reads without a lock.
+// Contract: written by the GUI thread (Connected by the link's open and
+// close, HoldFlag by pause and resume), read by the worker thread; every
+// access states its memory order, as before they were grouped.
+struct TWorkerFlags {
+  // While set the worker sends no motion packet.
+  TResettableAtomic<bool> HoldFlag{false};
+  // The board is open.
+  TResettableAtomic<bool> Connected{false};
+  void Reset() { *this = {}; }
+};
+extern TWorkerFlags WorkerFlags;
+
+// The program in memory.
+// Contract: GUI thread only. Written by the loader (and the programs that
+// build a program: the CAM editor, the tests); read by the check, the run,
+// the resume and the drawing.
+struct TProgramState {
+  std::vector<std::string> ProgramLines;
+  std::vector<TGCommand> CmdArray;  // the interpreted blocks, one per line
+  TProgramBox ProgramBox;
+  void Reset() { *this = {}; }
+};
+extern TProgramState ProgramState;
+
+// The CAM editor's view (CoreProfile cpCamEditor); see preview.h.
+struct TCamView {
+  TPosition ViewScale{5.0, 5.0, 0.0};  // pixels per mm; X and Y equal
+  TPositionI ViewPan{-50, -50, 0};     // pixels; X and Y used
+  TRect ViewRect{0, 0, 2000, 2000};    // what ClearCanvas paints
+  double CamStartHeight = 0.0;         // mm: depths are coloured relative to it
+  double DepthFloor = 0.0;             // mm below the start height: full blue
+  void Reset() { *this = {}; }
+};
+
+// How programs are drawn and positions shown.
+// Contract: GUI thread only. Written by the windows (zoom, pan, resize, the
+// editor's view) and by the drawing routines named on each in preview.h;
+// read by the drawing.
+struct TViewState {
+  TPosition PreviewScale;  // pixels per mm; X and Y equal, Z 0
+  int32_t PanX = 0;
+  int32_t PanY = 0;
+  int32_t DisplayDigits = 3;
+  TRect PreviewRect{0, 0, 2000, 2000};
+  TRect WorkRect;
+  TRect MapRect;
+  TCamView Cam;
+  void Reset() { *this = {}; }
+};
+extern TViewState ViewState;
+
+// What the program that links the core told it about itself.
+// Contract: GUI thread only. Written once at start by the program (tests:
+// their setup); read by the core wherever it asks the host.
+struct THostState {
+  TCoreProfile CoreProfile = cpController;
+  THostHooks Hooks;
+  void Reset() { *this = {}; }
+};
+extern THostState HostState;
+
+inline TUst& Ust = MachineSettings.Ust;
+inline uint16_t& TickUs = MachineSettings.TickUs;
+inline uint16_t& TickWord = MachineSettings.TickWord;
+inline std::array<double, kToolCount>& ToolRadius = MachineSettings.ToolRadius;
+inline TPosition& CurPos = MotionState.CurPos;
+inline TPositionI& PosSteps = MotionState.PosSteps;
+inline bool& StopFlag = MotionState.StopFlag;
+inline std::array<TPosition, 4>& FixPoints = MotionState.FixPoints;
+inline std::atomic<bool>& HoldFlag = WorkerFlags.HoldFlag;
+inline std::atomic<bool>& Connected = WorkerFlags.Connected;
+inline std::vector<std::string>& ProgramLines = ProgramState.ProgramLines;
+inline TProgramBox& ProgramBox = ProgramState.ProgramBox;
+inline TPosition& PreviewScale = ViewState.PreviewScale;
+inline int32_t& PanX = ViewState.PanX;
+inline int32_t& PanY = ViewState.PanY;
+inline int32_t& DisplayDigits = ViewState.DisplayDigits;
+inline TRect& PreviewRect = ViewState.PreviewRect;
+inline TRect& WorkRect = ViewState.WorkRect;
+inline TRect& MapRect = ViewState.MapRect;
+inline TCoreProfile& CoreProfile = HostState.CoreProfile;
+inline THostHooks& Hooks = HostState.Hooks;
+
+// GUI thread only.
 extern TGCommand CurrentCmd;
-extern std::vector<std::string> ProgramLines;
-extern std::array<double, kToolCount> ToolRadius;  // mm per tool number
-extern TProgramBox ProgramBox;
-extern std::array<TPosition, 4> FixPoints;
-extern TPosition PreviewScale;  // pixels per mm; X and Y equal, Z 0
-extern int32_t PanX;
-extern int32_t PanY;
-extern int32_t DisplayDigits;
-extern TRect PreviewRect;
-extern TRect WorkRect;
-extern TRect MapRect;
-extern TCoreProfile CoreProfile;
-extern THostHooks Hooks;
 
-// Puts the core's state back to its start-up values (used at start and by tests).
+// Puts every group of the core's state back to its start values, closing
+// the board link first (an open handle is not state to forget). Tests call
+// it between cases. Call it only while no worker thread runs.
 void ResetCoreGlobals();
 
 // ---- Numbers -------------------------------------------------------------

@@ -10,8 +10,6 @@
 
 namespace cnc {
 
-std::vector<TGCommand> CmdArray;
-
 namespace {
 
 // Below this |sin| two directions count as one: the run joins such blocks

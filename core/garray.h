@@ -17,8 +17,9 @@
 
 namespace cnc {
 
-// The interpreted program, one entry per listing line.
-extern std::vector<TGCommand> CmdArray;
+// The interpreted program, one entry per listing line (the program group,
+// cncglobals.h).
+inline std::vector<TGCommand>& CmdArray = ProgramState.CmdArray;
 
 // The block has any axis word (X, Y, Z, I, J or K).
 inline bool IsFlagSet(const TGCommand& block) { return HasAxisWord(block); }

@@ -8,14 +8,12 @@
 
 namespace cnc {
 
-TArcTrackParam JogRecord;
+TJogState JogState;
 
 namespace {
 
 // The board's period and ramp fields are 16 bits wide.
 constexpr int64_t kMaxField16 = 0xFFFF;
-
-bool jogActive = false;
 
 int32_t Field16(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMaxField16)); }
 
@@ -55,8 +53,8 @@ void JogMove(double dxMm, double dyMm, double dzMm) {
   if (StatusBlock.Load().Busy()) return;
   // A second click handled while this jog (or any move) waits for the ring
   // must not restart it: its flags and bytes would cut into the running one.
-  if (jogActive || MotionActive()) return;
-  jogActive = true;
+  if (JogState.Emitting || MotionActive()) return;
+  JogState.Emitting = true;
   StopFlag = false;
   HoldFlag = false;
 
@@ -76,10 +74,10 @@ void JogMove(double dxMm, double dyMm, double dzMm) {
     LinePulses(JogRecord);
     RingFlush();
   }
-  jogActive = false;
+  JogState.Emitting = false;
 }
 
-bool JogEmitting() { return jogActive; }
+bool JogEmitting() { return JogState.Emitting; }
 
 void KeyJog(uint8_t factor, uint8_t key) {
   if (Hooks.AlarmDialogVisible()) return;

@@ -12,8 +12,17 @@
 
 namespace cnc {
 
-// The record every JogMove is planned in, initialised afresh for each jog.
-extern TArcTrackParam JogRecord;
+// The jog on the PC's side.
+// Contract: GUI thread only; written by JogMove alone.
+struct TJogState {
+  // The record every JogMove is planned in, initialised afresh for each jog.
+  TArcTrackParam JogRecord;
+  // A jog move is being emitted (JogEmitting).
+  bool Emitting = false;
+  void Reset() { *this = {}; }
+};
+extern TJogState JogState;
+inline TArcTrackParam& JogRecord = JogState.JogRecord;
 
 // Virtual-key codes the jog keys arrive with.
 inline constexpr uint8_t kKeyClear = 12;

@@ -12,11 +12,6 @@
 
 namespace cnc {
 
-f3g AxisStepsPerMm;
-f3g AxisAccel;
-f3g AxisRapidSpeed;
-f3g AxisBacklashSteps;
-f3g StepResidual;
 TArcTrackParam PendingMove;
 TArcTrackParam MoveRecord;
 
@@ -80,16 +75,6 @@ bool Refuse(TArcTrackParam& m, TMoveRefusal why) {
 double NonNegative(double v) { return (v > 0.0 && std::isfinite(v)) ? v : 0.0; }
 
 }  // namespace
-
-void ResetPlannerState() {
-  AxisStepsPerMm = f3g{};
-  AxisAccel = f3g{};
-  AxisRapidSpeed = f3g{};
-  AxisBacklashSteps = f3g{};
-  StepResidual = f3g{};
-  InitArcTrackParam(PendingMove);
-  InitArcTrackParam(MoveRecord);
-}
 
 void LoadPlannerTables(const TUst& ust) {
   AxisStepsPerMm = f3g{{ust.StepsPerMm.X, ust.StepsPerMm.Y, ust.StepsPerMm.Z}};

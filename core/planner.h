@@ -110,20 +110,18 @@ struct TArcTrackParam {
 
 // ---- Planner state (GUI thread only) --------------------------------------
 
-// Per-axis tables (index 1 = X), filled by the settings apply.
-extern f3g AxisStepsPerMm;  // steps per mm
-extern f3g AxisAccel;       // mm/s^2, at least 1.0
-extern f3g AxisRapidSpeed;  // mm/s, the axis's maximum feed
-extern f3g AxisBacklashSteps;  // whole steps of play taken up on a reversal
+// Per-axis tables (index 1 = X), filled by the settings apply; they belong
+// to the machine settings group (cncglobals.h).
+inline f3g& AxisStepsPerMm = MachineSettings.AxisStepsPerMm;
+inline f3g& AxisAccel = MachineSettings.AxisAccel;
+inline f3g& AxisRapidSpeed = MachineSettings.AxisRapidSpeed;
+inline f3g& AxisBacklashSteps = MachineSettings.AxisBacklashSteps;
 // mm per axis: what earlier planned moves did not make in whole steps.
-extern f3g StepResidual;
-// The block executor's pending move and the resume moves' record.
+inline f3g& StepResidual = MotionState.StepResidual;
+// The block executor's pending move and the resume moves' record; reset by
+// ResetCoreGlobals.
 extern TArcTrackParam PendingMove;
 extern TArcTrackParam MoveRecord;
-
-// Back to start-up values: tables zero (no motion until a settings apply),
-// residual zero, records cleared. For start-up and tests.
-void ResetPlannerState();
 
 // Fills the tables from the settings record as the settings apply does:
 // steps per mm, acceleration raised to at least 1.0, rapid = MaxFeed / 60,

@@ -4,12 +4,7 @@
 
 namespace cnc {
 
-uint8_t PortByte = 0;
-TRing Ring;
-std::array<TFromHost, kRingSlots> RingSlots{};
-uint16_t SlotPos = kFirstPortByte;
-TPositionI CountedSteps;
-int32_t DemoTick = 0;
+TRingState RingState;
 
 namespace {
 
@@ -32,24 +27,20 @@ void CountSteps(uint8_t b) {
   }
 }
 
-// Counts RingClear calls. Written under the ring lock by the GUI thread;
-// the worker reads it under the ring lock, the GUI thread at will.
-uint32_t g_ringClears = 0;
-
 // Commits the slot at WriteIdx, waiting while the ring is full. False when
 // StopFlag ended the wait and nothing was committed. A handler run by the
 // wait may clear the ring and lower StopFlag again before it returns (the
 // key-jog stop does): the slot being committed was dropped with the ring
 // then, and committing now would send whatever stale packet lies at slot 0.
 bool CommitSlot() {
-  const uint32_t clearsBefore = g_ringClears;
+  const uint32_t clearsBefore = RingState.Clears;
   for (;;) {
     {
       TRingGuard guard;
       if (RingPut(Ring) >= 0) return true;
     }
     Hooks.ProcessMessages();
-    if (StopFlag || g_ringClears != clearsBefore) return false;
+    if (StopFlag || RingState.Clears != clearsBefore) return false;
     SleepMs(2);
   }
 }
@@ -77,8 +68,8 @@ void SetDir(int axis, double value, void (*backlash)()) {
 void Backlash(int axis, double backlashSteps, int32_t minStepPeriod) {
   const int32_t n = Round(backlashSteps);
   const int64_t idleTicks = 2 * static_cast<int64_t>(minStepPeriod);
-  const uint32_t clearsAtStart = g_ringClears;
-  auto stopped = [&] { return StopFlag || g_ringClears != clearsAtStart; };
+  const uint32_t clearsAtStart = RingState.Clears;
+  auto stopped = [&] { return StopFlag || RingState.Clears != clearsAtStart; };
   if (n > 0) {
     StepsIdle();
     PutPort(PortByte);
@@ -176,13 +167,13 @@ void RingFlush() {
   CommitSlot();
 }
 
-uint32_t RingClearCount() { return g_ringClears; }
+uint32_t RingClearCount() { return RingState.Clears; }
 
 void RingClear() {
   StopFlag = true;
   {
     TRingGuard guard;
-    ++g_ringClears;
+    ++RingState.Clears;
     Ring.WriteIdx = 0;
     Ring.ReadIdx = 0;
   }
@@ -211,7 +202,7 @@ TWorkerPass WorkerPass() {
     if (Ring.WriteIdx == Ring.ReadIdx) return TWorkerPass::Idle;
     if (!StatusBlock.Load().CanTakePacket()) return TWorkerPass::NotReady;
     Link.OutBuf = RingSlots[static_cast<size_t>(Ring.ReadIdx)];
-    clears = g_ringClears;
+    clears = RingState.Clears;
   }
   Link.OutBuf[0] = kCmdMotion;
   Link.OutBuf[1] = 0;
@@ -219,7 +210,7 @@ TWorkerPass WorkerPass() {
   TRingGuard ring;
   // A clear during the transfer emptied the ring: releasing the slot now
   // would undo the clear and send stale packets.
-  if (clears == g_ringClears) Ring.ReadIdx = RingNext(Ring.ReadIdx);
+  if (clears == RingState.Clears) Ring.ReadIdx = RingNext(Ring.ReadIdx);
   return TWorkerPass::Sent;
 }
 

@@ -35,18 +35,37 @@ inline constexpr int32_t kPortBytesPerPacket = kBlockSize - kFirstPortByte;
 inline constexpr uint8_t kDirectionBits = 0x38;  // bits 3..5: direction X, Y, Z
 inline constexpr uint8_t kStepBits = 0x07;       // bits 0..2: step X, Y, Z
 
-// Bits 0..2 step X, Y, Z; bits 3..5 direction X, Y, Z. GUI thread.
-extern uint8_t PortByte;
-// Under the ring lock.
-extern TRing Ring;
-extern std::array<TFromHost, kRingSlots> RingSlots;
-// Next write position in RingSlots[WriteIdx], 2..256; 256 means full. GUI thread.
-extern uint16_t SlotPos;
-// Step position counted from the port bytes kept for the machine, backlash
-// steps included. GUI thread.
-extern TPositionI CountedSteps;
-// Demonstration mode's pacing counter. GUI thread.
-extern int32_t DemoTick;
+// The port-byte stream and the packet ring.
+// Contract: as in the threads paragraph above. The producer members are the
+// GUI thread's alone; Ring and Clears are read and written only under the
+// ring lock; a slot of RingSlots belongs to the GUI thread until its commit
+// and to the worker thread from then until its release. Reset only while
+// no worker thread runs.
+struct TRingState {
+  // Bits 0..2 step X, Y, Z; bits 3..5 direction X, Y, Z. GUI thread.
+  uint8_t PortByte = 0;
+  // Under the ring lock.
+  TRing Ring;
+  std::array<TFromHost, kRingSlots> RingSlots{};
+  // Next write position in RingSlots[WriteIdx], 2..256; 256 means full. GUI thread.
+  uint16_t SlotPos = kFirstPortByte;
+  // Step position counted from the port bytes kept for the machine,
+  // backlash steps included. GUI thread.
+  TPositionI CountedSteps;
+  // Demonstration mode's pacing counter. GUI thread.
+  int32_t DemoTick = 0;
+  // RingClear calls. Written under the ring lock by the GUI thread; the
+  // worker reads it under the ring lock, the GUI thread at will.
+  uint32_t Clears = 0;
+  void Reset() { *this = {}; }
+};
+extern TRingState RingState;
+inline uint8_t& PortByte = RingState.PortByte;
+inline TRing& Ring = RingState.Ring;
+inline std::array<TFromHost, kRingSlots>& RingSlots = RingState.RingSlots;
+inline uint16_t& SlotPos = RingState.SlotPos;
+inline TPositionI& CountedSteps = RingState.CountedSteps;
+inline int32_t& DemoTick = RingState.DemoTick;
 
 // Holds the ring lock: Ring's indices may be read or written meanwhile.
 class TRingGuard {

@@ -347,7 +347,7 @@ TEST_F(PortRingTest, DemonstrationModeAndBoardCountTheSameSteps) {
   EXPECT_EQ(PosSteps, expected);
 
   const uint8_t demoPortByte = PortByte;
-  testing::ResetBoardGlobals();
+  RingState.Reset();
   OpenBoard();
   Hooks.ProcessMessages = [] { WorkerPass(); };
   RunScript();

@@ -8,19 +8,7 @@
 
 namespace cnc {
 
-TPosition ViewScale{5.0, 5.0, 0.0};
-TPositionI ViewPan{-50, -50, 0};
-TRect ViewRect{0, 0, 2000, 2000};
-double CamStartHeight = 0.0;
-double DepthFloor = 0.0;
-
-void ResetCamView() {
-  ViewScale = TPosition{5.0, 5.0, 0.0};
-  ViewPan = TPositionI{-50, -50, 0};
-  ViewRect = TRect{0, 0, 2000, 2000};
-  CamStartHeight = 0.0;
-  DepthFloor = 0.0;
-}
+void ResetCamView() { ViewState.Cam.Reset(); }
 
 namespace {
 

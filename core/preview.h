@@ -18,19 +18,20 @@
 namespace cnc {
 
 // ---- The CAM editor's view (CoreProfile cpCamEditor) ----------------------
+// Part of the view group (cncglobals.h, TCamView).
 // Pixels per mm; X and Y equal, Z unused.
-extern TPosition ViewScale;
+inline TPosition& ViewScale = ViewState.Cam.ViewScale;
 // Pan in pixels; X and Y used.
-extern TPositionI ViewPan;
+inline TPositionI& ViewPan = ViewState.Cam.ViewPan;
 // The rectangle ClearCanvas paints in the CAM editor.
-extern TRect ViewRect;
+inline TRect& ViewRect = ViewState.Cam.ViewRect;
 // The CAM start height (mm): depths are coloured relative to it.
-extern double CamStartHeight;
+inline double& CamStartHeight = ViewState.Cam.CamStartHeight;
 // The depth (mm, below the start height) at which the colour ramp reaches
 // full blue; the editor resets it before a redraw, DepthColor lowers it.
-extern double DepthFloor;
+inline double& DepthFloor = ViewState.Cam.DepthFloor;
 
-// Puts the CAM editor's view back to its start values (tests).
+// Puts the CAM editor's view back to its start values.
 void ResetCamView();
 
 // The pixel of a point. Reads CoreProfile, the view of the profile and

@@ -96,7 +96,6 @@ class PulseEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCoreGlobals();
-    ResetPlannerState();
     ResetMotionContinuity();
     Ust.StepsPerMm = {400, 400, 400};
     Ust.Accel = {100, 100, 100};

@@ -6,23 +6,18 @@
 
 namespace cnc {
 
-f3g MotionExitVelocity;
+TPulseState PulseState;
 
 namespace {
-
-bool motionActive = false;
 
 // Holds the motion guard for the length of one move.
 class TMotionGuard {
  public:
-  TMotionGuard() { motionActive = true; }
-  ~TMotionGuard() { motionActive = false; }
+  TMotionGuard() { PulseState.Emitting = true; }
+  ~TMotionGuard() { PulseState.Emitting = false; }
   TMotionGuard(const TMotionGuard&) = delete;
   TMotionGuard& operator=(const TMotionGuard&) = delete;
 };
-
-// What the port stream keeps between moves.
-pulse_detail::TStreamState g_stream;
 
 // The packet ring as a sink of the tick loops. Direction lines change here
 // without the port layer's backlash burst: the tick loops take up the play
@@ -39,7 +34,7 @@ struct TRingEmitter {
     }
   }
   int32_t TakeUpSteps(int axis) const { return static_cast<int32_t>(AxisBacklashSteps[axis]); }
-  pulse_detail::TStreamState& Stream() { return g_stream; }
+  pulse_detail::TStreamState& Stream() { return PulseState.Stream; }
   void EndTick() { PutPort(PortByte); }
   // A clear of the ring ends the move too: the key-jog stop clears it and
   // lowers StopFlag again before its handler returns into our wait, and
@@ -51,16 +46,16 @@ struct TRingEmitter {
 };
 
 bool Runnable(const TArcTrackParam& m, int motionA, int motionB) {
-  return !motionActive && m.Planned && (m.Motion == motionA || m.Motion == motionB) && MotionTablesValid();
+  return !PulseState.Emitting && m.Planned && (m.Motion == motionA || m.Motion == motionB) && MotionTablesValid();
 }
 
 }  // namespace
 
 void ResetMotionContinuity() { MotionExitVelocity = f3g{}; }
 
-int32_t TakeUpMade(int axis) { return g_stream.Play[axis - 1].Made; }
+int32_t TakeUpMade(int axis) { return PulseState.Stream.Play[axis - 1].Made; }
 
-bool MotionActive() { return motionActive; }
+bool MotionActive() { return PulseState.Emitting; }
 
 void RunMove(const TArcTrackParam& m) {
   if (m.Motion == 0 || m.Motion == 1) LinePulses(m);

@@ -22,12 +22,25 @@
 
 #include "cncglobals.h"
 #include "planner.h"
+#include "pulse_engine.h"
 
 namespace cnc {
 
-// Velocity (mm/s per axis) at which the last emitted move ended; zero after
-// a stop, a move ending at standstill or ResetMotionContinuity. GUI thread.
-extern f3g MotionExitVelocity;
+// What pulse generation keeps between moves.
+// Contract: GUI thread only; written by the tick loops of RunMove (and
+// ResetMotionContinuity), read by the planner's junctions.
+struct TPulseState {
+  // Velocity (mm/s per axis) at which the last emitted move ended; zero
+  // after a stop, a move ending at standstill or ResetMotionContinuity.
+  f3g MotionExitVelocity;
+  // A move is being emitted (MotionActive).
+  bool Emitting = false;
+  // Each axis's time since its last step and its play.
+  pulse_detail::TStreamState Stream;
+  void Reset() { *this = {}; }
+};
+extern TPulseState PulseState;
+inline f3g& MotionExitVelocity = PulseState.MotionExitVelocity;
 // The machine is known to stand still (e.g. after a flush and wait).
 void ResetMotionContinuity();
 

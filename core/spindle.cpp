@@ -8,11 +8,7 @@
 
 namespace cnc {
 
-TSpindleCommand CmdM3;
-TSpindleCommand CmdM4;
-TSpindleCommand CmdM5;
-TSpindleCommand CmdSpeed;
-TSpindleCommand CmdPoll;
+TSpindleFrames SpindleFrames;
 
 const char* const kBadFrameText =
     "Кадр команды шпинделя пуст или его метки CRC и S лежат вне кадра.\r\nКадр не отправлен";

@@ -37,11 +37,24 @@ struct TSpindleCommand {
   friend bool operator==(const TSpindleCommand&, const TSpindleCommand&) = default;
 };
 
-extern TSpindleCommand CmdM3;
-extern TSpindleCommand CmdM4;
-extern TSpindleCommand CmdM5;
-extern TSpindleCommand CmdSpeed;
-extern TSpindleCommand CmdPoll;
+// The five spindle frames.
+// Contract: GUI thread only. Written by ParseSpindleTable (the table's load
+// and edit) and by PrepareFrame as a frame is sent; read by the M codes and
+// the spindle's speed and poll commands.
+struct TSpindleFrames {
+  TSpindleCommand CmdM3;
+  TSpindleCommand CmdM4;
+  TSpindleCommand CmdM5;
+  TSpindleCommand CmdSpeed;
+  TSpindleCommand CmdPoll;
+  void Reset() { *this = {}; }
+};
+extern TSpindleFrames SpindleFrames;
+inline TSpindleCommand& CmdM3 = SpindleFrames.CmdM3;
+inline TSpindleCommand& CmdM4 = SpindleFrames.CmdM4;
+inline TSpindleCommand& CmdM5 = SpindleFrames.CmdM5;
+inline TSpindleCommand& CmdSpeed = SpindleFrames.CmdSpeed;
+inline TSpindleCommand& CmdPoll = SpindleFrames.CmdPoll;
 
 // Rebuilds the five records from the grid: 1 when every cell was accepted,
 // 0 after a reported error (records parsed before it keep their contents).

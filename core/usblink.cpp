@@ -300,8 +300,7 @@ bool WaitForCourier(std::unique_lock<std::mutex>& lock, Done done) {
 
 }  // namespace
 
-TLIBUSB Link;
-int32_t KernelDriverActive = 0;
+TLinkState LinkState;
 
 TUsbApi& LibUsbApi() {
   static TLibUsb api;

@@ -121,11 +121,23 @@ struct TLIBUSB {
   std::string Product;
 };
 
-// The one link record. Touch OutBuf and InBuf only under a TLinkGuard.
-extern TLIBUSB Link;
-// The kernel-driver answer for interface 0 at the last open; nonzero means
-// the driver was detached and is given back at close.
-extern int32_t KernelDriverActive;
+// The board link.
+// Contract: the link record is written by the open and the close (GUI
+// thread, under the link lock); OutBuf and InBuf are touched by either
+// thread only under a TLinkGuard. The outbox and the courier keep their own
+// state under the outbox lock (usblink.cpp). Reset only while no link is
+// open.
+struct TLinkState {
+  // The one link record.
+  TLIBUSB Link;
+  // The kernel-driver answer for interface 0 at the last open; nonzero
+  // means the driver was detached and is given back at close.
+  int32_t KernelDriverActive = 0;
+  void Reset() { *this = {}; }
+};
+extern TLinkState LinkState;
+inline TLIBUSB& Link = LinkState.Link;
+inline int32_t& KernelDriverActive = LinkState.KernelDriverActive;
 
 // Holds the link for one fill-and-send or read-and-copy. Re-entrant, so the
 // transfers below may be called while it is held. Transfers are one at a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "boardsim.h"
+#include "portring.h"
 
 namespace cnc {
 namespace {
@@ -14,7 +15,6 @@ using testing::TSimulatedBoardScope;
 // at all in a container) must end in demonstration mode, never in a crash.
 TEST(UsbLinkLibusb, WithoutABoardStaysInDemonstrationMode) {
   ResetCoreGlobals();
-  testing::ResetBoardGlobals();
   SetUsbApi(nullptr);
   Link.OutBuf[0] = 0x5A;
   Link.InBuf[0] = 0xA5;
@@ -27,7 +27,31 @@ TEST(UsbLinkLibusb, WithoutABoardStaysInDemonstrationMode) {
   EXPECT_EQ(Link.OutBuf[0], 0x5A);
   EXPECT_EQ(Link.InBuf[0], 0xA5);
   EXPECT_TRUE(USBClose());  // harmless when nothing is open
-  testing::ResetBoardGlobals();
+  ResetCoreGlobals();
+}
+
+// Tests reset the core between cases, whatever a case left: an open link
+// is closed (its handle is not state to forget: the board would stay
+// claimed), and nothing of the ring or the worker's flags is kept.
+TEST(UsbLink, CoreResetClosesAnOpenLinkAndEmptiesTheRing) {
+  TSimulatedBoardScope scope;
+  TBoardSimulator& sim = scope.Board();
+  ASSERT_TRUE(USBOpen());
+  HoldFlag = true;
+  for (int i = 0; i < kPortBytesPerPacket + 5; ++i) PutPort(0);
+  ASSERT_FALSE(RingIsEmpty());
+
+  ResetCoreGlobals();
+
+  EXPECT_FALSE(sim.IsOpen());
+  EXPECT_EQ(Link.Handle, nullptr);
+  EXPECT_FALSE(Connected);
+  EXPECT_FALSE(HoldFlag);
+  EXPECT_TRUE(RingIsEmpty());
+  EXPECT_EQ(SlotPos, kFirstPortByte);
+  EXPECT_EQ(CountedSteps, TPositionI{});
+  ASSERT_TRUE(USBOpen());  // the board is free for the next case
+  EXPECT_TRUE(sim.IsOpen());
 }
 
 TEST(UsbLink, OpensTheFirstBoardOnTheBusAndReadsItsStrings) {

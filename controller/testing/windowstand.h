@@ -12,6 +12,7 @@
 
 #include "boardsim.h"
 #include "cncglobals.h"
+#include "ctlglobals.h"
 #include "msgbox.h"
 #include "notices.h"
 #include "planner.h"
@@ -20,14 +21,12 @@
 
 namespace cncctl::testing {
 
-// Puts back what a window test may leave behind: the core's and the board
-// layer's globals and the controller's run state. The one place the window
+// Puts back what a window test may leave behind: the controller's and the
+// core's state, through the libraries' own resets. The one place the window
 // tests reset anything, before a test and after it.
 inline void ResetForWindowTest() {
-  ClearRunState();
+  ResetControllerState();
   cnc::ResetCoreGlobals();
-  cnc::ResetPlannerState();
-  cnc::testing::ResetBoardGlobals();
 }
 
 // Whether the simulated bus holds the board when the window starts.

@@ -636,7 +636,6 @@ int TBoardSimulator::ControlTransfer(TUsbHandle* handle, uint8_t requestType, ui
 
 TSimulatedBoardScope::TSimulatedBoardScope() {
   ResetCoreGlobals();
-  ResetBoardGlobals();
   ResetSleptMs();
   SetSleepFunction(VirtualSleep);
   SetUsbApi(&board_);
@@ -646,30 +645,7 @@ TSimulatedBoardScope::~TSimulatedBoardScope() {
   USBClose();
   SetUsbApi(nullptr);
   SetSleepFunction(nullptr);
-  ResetBoardGlobals();
   ResetCoreGlobals();
-}
-
-void ResetBoardGlobals() {
-  {
-    TLinkGuard guard;
-    Link.OutBuf.Clear();
-    Link.InBuf.fill(0);
-    Link.Manufacturer.clear();
-    Link.Product.clear();
-  }
-  KernelDriverActive = 0;
-  StatusBlock.Reset();
-  {
-    TRingGuard guard;
-    Ring = TRing{};
-  }
-  for (auto& slot : RingSlots) slot.Clear();
-  SlotPos = kFirstPortByte;
-  PortByte = 0;
-  CountedSteps = TPositionI{};
-  DemoTick = 0;
-  CmdM3 = CmdM4 = CmdM5 = CmdSpeed = CmdPoll = TSpindleCommand{};
 }
 
 void UseTestMachineSettings() {

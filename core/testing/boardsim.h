@@ -249,10 +249,6 @@ class TSimulatedBoardScope {
   TBoardSimulator board_;
 };
 
-// Puts the board layer's globals (link buffers, status, ring, port byte,
-// counted steps, spindle records) back to their start values.
-void ResetBoardGlobals();
-
 // A machine for tests: mixed signal polarities (OutActive 0x2D: step X and Z
 // and direction X and Z active high, step Y and direction Y active low),
 // different minimum step periods per axis (100, 300, 1000), 800 steps/mm,
