@@ -8,7 +8,7 @@
 #include "element.h"
 #include "garray.h"
 #include "preview.h"
-#include "unit22.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>

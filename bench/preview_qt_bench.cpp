@@ -19,7 +19,7 @@
 #include "canvaspanel.h"
 #include "msgbox.h"
 #include "notices.h"
-#include "unit1.h"
+#include "mainwindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -31,6 +31,32 @@ else()
   set(CNC_TEST_CODE_OPTIONS)
 endif()
 
+# Precompiled headers. Parsing the Qt, GoogleTest and standard headers was
+# most of the compiler's time: a window file of a few dozen lines took five
+# seconds of processor time, nearly all of it in the Qt headers. A library
+# or test executable of several translation units precompiles the headers
+# of its kind once and uses them in each. A file must still include what it
+# uses itself: the build without them (-DCNC_PCH=OFF) is the check.
+set(CNC_PCH_STD <algorithm> <array> <cmath> <cstdint> <functional> <memory> <optional> <string>
+    <string_view> <vector>)
+set(CNC_PCH_QTCORE ${CNC_PCH_STD} <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QString>
+    <QStringList> <QTimer>)
+set(CNC_PCH_WIDGETS ${CNC_PCH_QTCORE} <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGridLayout>
+    <QHBoxLayout> <QHeaderView> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListView> <QMenu> <QMessageBox>
+    <QMouseEvent> <QPainter> <QPlainTextEdit> <QPushButton> <QSlider> <QSpinBox> <QTabBar> <QTabWidget>
+    <QTableWidget> <QToolButton> <QVBoxLayout> <QWidget>)
+set(CNC_PCH_QTEST ${CNC_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QtTest>)
+set(CNC_PCH_GTEST ${CNC_PCH_STD} <gmock/gmock.h> <gtest/gtest.h>)
+
+# cnc_pch(<target> <kind>): std, qtcore, widgets, qtest or gtest.
+function(cnc_pch target kind)
+  if(NOT CNC_PCH)
+    return()
+  endif()
+  string(TOUPPER ${kind} upper)
+  target_precompile_headers(${target} PRIVATE ${CNC_PCH_${upper}})
+endfunction()
+
 # cnc_glob_sources(<var> <dir>): the library sources of a folder, i.e. every
 # .cpp that is not a test, a thread test or a fuzz target.
 function(cnc_glob_sources var dir)
@@ -43,7 +69,7 @@ endfunction()
 function(cnc_glob_tests var dir suffix)
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*${suffix}.cpp)
   if(suffix STREQUAL "_test")
-    list(FILTER srcs EXCLUDE REGEX "_(thread|qt)_test\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "_(thread|qt|realtime)_test\\.cpp$")
   endif()
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
@@ -85,6 +111,7 @@ function(cnc_add_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                         UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
   list(LENGTH T_SOURCES shards)
+
   math(EXPR last "${shards} - 1")
   set(locales C.UTF-8)
   if(T_RUSSIAN_TOO)
@@ -125,6 +152,10 @@ function(cnc_add_qtest target)
   target_compile_definitions(${target} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                         UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
+  list(LENGTH T_SOURCES count)
+  if(count GREATER T_BATCH_SIZE)
+    cnc_pch(${target} qtest)
+  endif()
   foreach(src IN LISTS T_SOURCES)
     get_filename_component(stem ${src} NAME_WE)
     set(name ${T_PREFIX}_${stem})
@@ -142,31 +173,41 @@ function(cnc_add_qtest target)
   endforeach()
 endfunction()
 
-# cnc_add_program(<name> LOGIC <src...> LOGIC_LIBS <link items...>
-#                 WINDOW <src...> WINDOW_LIBS <libs...>
-#                 [TESTS <src...> [TEST_LIBS <libs...>] [RUSSIAN_TOO]]
-#                 [QT_TESTS <src...> [QT_TEST_LIBS <libs...>] [QT_TEST_NAMES <stem>=<name>...]])
-# A window program from its folder, called there. <name>_logic holds the
-# units that tests drive without a window (LOGIC_LIBS are link items with
-# their scope, e.g. PUBLIC core PRIVATE numtext); <name>_window the forms,
-# which link it; the program <name> lands in bin/. The folder's main.cpp is
-# compiled once, into <name>_main, for the program and for
-# tests/<name>_sizelimit_child, which adds testing/sizelimit_driver.cpp.
-# With the tests: <name>_tests (cnc_add_gtest over <name>_logic, label
-# <name>) and <name>_qt_tests (cnc_add_qtest over <name>_window, named
-# <name>_<stem> unless QT_TEST_NAMES says otherwise); qtcommon's Qt tests
-# find the child through <NAME>_SIZELIMIT_CHILD.
+# cnc_add_program(<name> [LOGIC_EXTRA <src...>] LOGIC_LIBS <link items...> WINDOW_LIBS <libs...>
+#                 [TEST_LIBS <libs...>] [RUSSIAN_TOO] [EXCLUDE_TESTS <file names...>]
+#                 [QT_TEST_LIBS <libs...>] [QT_TEST_NAMES <stem>=<name>...])
+# A window program from its folder, called there. The folders are the
+# libraries: logic/ is <name>_logic, the units that tests drive without a
+# window (LOGIC_LIBS are link items with their scope, e.g. PUBLIC core
+# PRIVATE numtext; no Qt Widgets or Qt Gui, checked at configure);
+# window/ is <name>_window, the forms, which link it; testing/ is
+# <name>_testing, the tests' support headers and drivers; main.cpp beside
+# them is the program <name>, in bin/. Each library globs its own folder,
+# so a new file joins the layer its path names. Tests sit beside their
+# unit: the GoogleTest files of logic/ (<name>_tests, label <name>, less
+# EXCLUDE_TESTS, which the folder declares in executables of its own) and
+# the Qt Test files of both folders (<name>_qt_tests, named <name>_<stem>
+# unless QT_TEST_NAMES says otherwise). The folder's main.cpp is compiled
+# once, into <name>_main, for the program and for
+# tests/<name>_sizelimit_child, which adds testing/sizelimit_driver.cpp;
+# qtcommon's Qt tests find the child through <NAME>_SIZELIMIT_CHILD.
 function(cnc_add_program name)
   cmake_parse_arguments(T "RUSSIAN_TOO" ""
-    "LOGIC;LOGIC_LIBS;WINDOW;WINDOW_LIBS;TESTS;TEST_LIBS;QT_TESTS;QT_TEST_LIBS;QT_TEST_NAMES" ${ARGN})
-  add_library(${name}_logic STATIC ${T_LOGIC})
-  target_include_directories(${name}_logic PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    "LOGIC_EXTRA;LOGIC_LIBS;WINDOW_LIBS;TEST_LIBS;EXCLUDE_TESTS;QT_TEST_LIBS;QT_TEST_NAMES" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  cnc_glob_sources(logic_sources ${dir}/logic)
+  add_library(${name}_logic STATIC ${logic_sources} ${T_LOGIC_EXTRA})
+  target_include_directories(${name}_logic PUBLIC ${dir}/logic)
   target_link_libraries(${name}_logic ${T_LOGIC_LIBS})
+  cnc_assert_no_widgets_includes(${name}_logic ${dir}/logic)
 
-  add_library(${name}_window STATIC ${T_WINDOW})
+  cnc_glob_sources(window_sources ${dir}/window)
+  add_library(${name}_window STATIC ${window_sources})
+  target_include_directories(${name}_window PUBLIC ${dir}/window)
   target_link_libraries(${name}_window PUBLIC ${name}_logic ${T_WINDOW_LIBS})
+  cnc_pch(${name}_window widgets)
 
-  add_library(${name}_main OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  add_library(${name}_main OBJECT ${dir}/main.cpp)
   target_link_libraries(${name}_main PUBLIC ${name}_window)
   add_executable(${name} $<TARGET_OBJECTS:${name}_main>)
   target_link_libraries(${name} PRIVATE ${name}_window)
@@ -174,9 +215,10 @@ function(cnc_add_program name)
   if(NOT CNC_BUILD_TESTS)
     return()
   endif()
+  add_library(${name}_testing INTERFACE)
+  target_include_directories(${name}_testing INTERFACE ${dir}/testing)
   # The program's own main under a file-size limit, driven from inside.
-  add_executable(${name}_sizelimit_child $<TARGET_OBJECTS:${name}_main>
-                 ${CMAKE_CURRENT_SOURCE_DIR}/testing/sizelimit_driver.cpp)
+  add_executable(${name}_sizelimit_child $<TARGET_OBJECTS:${name}_main> ${dir}/testing/sizelimit_driver.cpp)
   target_link_libraries(${name}_sizelimit_child PRIVATE ${name}_window qtcommon_testing)
   set_target_properties(${name}_sizelimit_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
@@ -184,11 +226,17 @@ function(cnc_add_program name)
   if(T_RUSSIAN_TOO)
     set(russian RUSSIAN_TOO)
   endif()
-  cnc_add_gtest(${name}_tests SOURCES ${T_TESTS} LIBS ${name}_logic ${T_TEST_LIBS} LABELS ${name} ${russian})
+  cnc_glob_tests(tests ${dir}/logic _test)
+  foreach(excluded IN LISTS T_EXCLUDE_TESTS)
+    list(REMOVE_ITEM tests ${dir}/logic/${excluded})
+  endforeach()
+  cnc_add_gtest(${name}_tests SOURCES ${tests} LIBS ${name}_logic ${name}_testing ${T_TEST_LIBS}
+                LABELS ${name} ${russian})
 
-  if(T_QT_TESTS)
-    cnc_add_qtest(${name}_qt_tests PREFIX ${name} SOURCES ${T_QT_TESTS} TEST_NAMES ${T_QT_TEST_NAMES}
-                  LIBS ${name}_window ${T_QT_TEST_LIBS} qtcommon_testing)
+  file(GLOB qt_tests CONFIGURE_DEPENDS ${dir}/logic/*_qt_test.cpp ${dir}/window/*_qt_test.cpp)
+  if(qt_tests)
+    cnc_add_qtest(${name}_qt_tests PREFIX ${name} SOURCES ${qt_tests} TEST_NAMES ${T_QT_TEST_NAMES}
+                  LIBS ${name}_window ${name}_testing ${T_QT_TEST_LIBS} qtcommon_testing)
   endif()
   # One table-driven test runs every program's child (qtcommon/sizelimit_qt_test.cpp).
   if(TARGET qtcommon_qt_tests)
@@ -197,6 +245,40 @@ function(cnc_add_program name)
                                ${upper}_SIZELIMIT_CHILD="$<TARGET_FILE:${name}_sizelimit_child>")
     add_dependencies(qtcommon_qt_tests ${name}_sizelimit_child)
   endif()
+endfunction()
+
+# cnc_assert_no_widgets_includes(<target> <folder>): a logic library's
+# files (<folder>, tests aside) include no header of Qt Widgets (the link check below sees only the
+# libraries; a header reached through another include path would not show
+# there). Fails the configure step naming the file and the header.
+function(cnc_assert_no_widgets_includes target folder)
+  if(NOT TARGET Qt6::Widgets)
+    return()
+  endif()
+  get_target_property(dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  set(widget_headers)
+  foreach(d IN LISTS dirs)
+    if(IS_DIRECTORY ${d}/QtWidgets)
+      file(GLOB names RELATIVE ${d}/QtWidgets ${d}/QtWidgets/*)
+      list(APPEND widget_headers ${names})
+    elseif(d MATCHES "/QtWidgets$" AND IS_DIRECTORY ${d})
+      file(GLOB names RELATIVE ${d} ${d}/*)
+      list(APPEND widget_headers ${names})
+    endif()
+  endforeach()
+  list(APPEND widget_headers QtWidgets)
+  file(GLOB files CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  list(FILTER files EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "<(QtWidgets/)?([^>/]+)>")
+        if(CMAKE_MATCH_2 IN_LIST widget_headers)
+          message(FATAL_ERROR "${target} must not include Qt Widgets: ${f} includes <${CMAKE_MATCH_1}${CMAKE_MATCH_2}>")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # cnc_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark executable in bench/.

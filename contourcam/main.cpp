@@ -1,7 +1,7 @@
 #include "filesizesignal.h"
 #include "screenfit.h"
 #include "translations.h"
-#include "unit22.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -8,11 +8,11 @@
 #include "filesizesignal.h"
 #include "screenfit.h"
 #include "translations.h"
-#include "unit1.h"
-#include "unit3.h"
-#include "unit4.h"
-#include "unit5.h"
-#include "unit6.h"
+#include "mainwindow.h"
+#include "messagesdialog.h"
+#include "alarmdialog.h"
+#include "tooldialog.h"
+#include "zzerodialog.h"
 
 int main(int argc, char* argv[]) {
   qtc::IgnoreFileSizeSignal();

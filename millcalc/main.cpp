@@ -1,6 +1,6 @@
 #include "filesizesignal.h"
 #include "translations.h"
-#include "unit33.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 

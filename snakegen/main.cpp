@@ -1,6 +1,6 @@
 #include "filesizesignal.h"
 #include "translations.h"
-#include "unit22.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 

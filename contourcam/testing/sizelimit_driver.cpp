@@ -3,7 +3,7 @@
 // gcode/ (the save dialog answered with part.nc), then leaving, which saves
 // cam.par (see qtcommon/testing/sizelimit.h).
 #include "testing/sizelimit.h"
-#include "unit22.h"
+#include "mainwindow.h"
 
 #include <QPushButton>
 

@@ -15,7 +15,7 @@
 #include "ctlglobals.h"
 #include "msgbox.h"
 #include "run.h"
-#include "unit1.h"
+#include "mainwindow.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // setup tables into ust/ (see qtcommon/testing/sizelimit.h). The table
 // columns are small files, hence the smaller limit.
 #include "testing/sizelimit.h"
-#include "unit1.h"
+#include "mainwindow.h"
 
 #include <QPushButton>
 #include <QTabWidget>

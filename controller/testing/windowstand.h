@@ -17,7 +17,7 @@
 #include "notices.h"
 #include "planner.h"
 #include "scratch_test_support.h"
-#include "unit1.h"
+#include "mainwindow.h"
 
 namespace cncctl::testing {
 

@@ -1,7 +1,7 @@
 // Linked with millcalc's own main.cpp: the program under a file-size limit,
 // adding a row once its window is up (see qtcommon/testing/sizelimit.h).
 #include "testing/sizelimit.h"
-#include "unit33.h"
+#include "mainwindow.h"
 
 #include <QPushButton>
 

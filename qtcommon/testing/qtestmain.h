@@ -3,11 +3,11 @@
 //
 // Each test file ends with CNC_QTEST_MAIN(Class) where it used to end with
 // QTEST_MAIN(Class): that registers the class under the stem of the file's
-// name ("unit1_refs_qt_test"). The shared main takes that stem as its first
+// name ("mainwindow_refs_qt_test"). The shared main takes that stem as its first
 // argument, sets up the application as QTEST_MAIN does for a widgets test
 // and runs the class with the remaining arguments, so "-v2" or a test
 // function's name still work:
-//   cncctl_qt_tests unit1_refs_qt_test -v2 gotoWorkZeroJogsToXY0
+//   cncctl_qt_tests mainwindow_refs_qt_test -v2 gotoWorkZeroJogsToXY0
 // Without an argument, or with an unknown stem, it lists the stems and fails.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Linked with snakegen's own main.cpp: the program under a file-size limit,
 // pressing Generate once its window is up (see qtcommon/testing/sizelimit.h).
 #include "testing/sizelimit.h"
-#include "unit22.h"
+#include "mainwindow.h"
 
 #include <QPushButton>
 

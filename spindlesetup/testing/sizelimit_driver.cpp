@@ -3,7 +3,7 @@
 // so only the working copy in modbus/) and then handing it over to ust/
 // (see qtcommon/testing/sizelimit.h).
 #include "testing/sizelimit.h"
-#include "unit11.h"
+#include "mainwindow.h"
 
 #include <QCheckBox>
 #include <QPushButton>
