@@ -28,7 +28,6 @@ TChanges Touch(TCamDoc& doc, uint32_t what, int32_t line) {
 
 namespace {
 
-
 // A drill point has no extent in X and Y, so its plunges draw nothing of
 // their own: the hole is shown as the cutter's circle where the first
 // plunge after a drill block's comment goes down.

@@ -147,5 +147,4 @@ void TForm22::sbHideClick() {
   Apply(Touch(doc_, kContourChanged | kElementChanged));
 }
 
-
 }  // namespace cam

@@ -124,5 +124,4 @@ cnc::TPosition TForm22::WorldOf(int32_t x, int32_t y) const {
                       (ViewHeight5 - y + cnc::ViewPan.Y) / cnc::ViewScale.Y, 0);
 }
 
-
 }  // namespace cam

@@ -21,7 +21,6 @@ constexpr double kHundredthsTolerance = 1e-6;
 // The 1-mm lift runs at this fraction of Z's top step rate.
 constexpr int32_t kLiftSlowdown = 32;
 
-
 bool NudgeKeysAct(const TJogKeysView& view) { return view.WorkTabActive() && view.PausePanelShown(); }
 
 // A move planned on the PC is being pulsed, or its packets still wait in

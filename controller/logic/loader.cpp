@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 #include <cerrno>
 #include <cstring>
 
@@ -26,7 +25,6 @@
 #include <utility>
 
 namespace cncctl {
-
 
 namespace {
 

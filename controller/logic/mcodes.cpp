@@ -12,7 +12,6 @@
 
 namespace cncctl {
 
-
 namespace {
 
 // The drive needs the speed frame to settle before the run command, and a

@@ -11,7 +11,6 @@
 
 namespace cncctl {
 
-
 namespace {
 
 // A pixel offset times an axis's steps per pixel; a mouse far outside a

@@ -14,7 +14,6 @@
 
 namespace cncctl {
 
-
 namespace {
 
 // A lift this small (steps) is not worth a move before the postpone.
@@ -26,7 +25,6 @@ constexpr int32_t kCommandGapMs = 100;
 constexpr int32_t kResumeFeed = 600;
 constexpr uint8_t kWordsSpindleCoolantFS =
     (1u << cnc::kWordSpindle) | (1u << cnc::kWordCoolant) | (1u << cnc::kWordF) | (1u << cnc::kWordS);
-
 
 class TOnce {
  public:
@@ -42,7 +40,6 @@ class TOnce {
   bool& flag_;
   bool entered_;
 };
-
 
 // The resume's moves end on a stop, and on the program's end whatever
 // cleared the stop since.

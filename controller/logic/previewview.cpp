@@ -11,7 +11,6 @@
 
 namespace cncctl {
 
-
 namespace {
 
 // Screen coordinates are 32-bit; a view is kept well inside that range so

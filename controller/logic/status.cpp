@@ -10,7 +10,6 @@
 
 namespace cncctl {
 
-
 uint8_t TriggeredInputs(uint8_t inputs, uint8_t inIdle) {
   return static_cast<uint8_t>((inputs ^ inIdle) & kSwitchInputMask);
 }

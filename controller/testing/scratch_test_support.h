@@ -64,5 +64,4 @@ class TScratch {
   QTemporaryDir dir_;
 };
 
-
 }  // namespace cncctl::testing

@@ -495,5 +495,4 @@ void TForm1::TimerDelayTimer() {
   TimerDelay->stop();
 }
 
-
 }  // namespace cncctl
