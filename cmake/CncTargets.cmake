@@ -31,31 +31,23 @@ else()
   set(CNC_TEST_CODE_OPTIONS)
 endif()
 
-# Precompiled headers. Parsing the Qt, GoogleTest and standard headers was
-# most of the compiler's time: a window file of a few dozen lines took five
-# seconds of processor time, nearly all of it in the Qt headers. A library
-# or test executable of several translation units precompiles the headers
-# of its kind once and uses them in each. A file must still include what it
-# uses itself: the build without them (-DCNC_PCH=OFF) is the check.
-set(CNC_PCH_STD <algorithm> <array> <cmath> <cstdint> <functional> <memory> <optional> <string>
-    <string_view> <vector>)
-set(CNC_PCH_QTCORE ${CNC_PCH_STD} <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QString>
-    <QStringList> <QTimer>)
-set(CNC_PCH_WIDGETS ${CNC_PCH_QTCORE} <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGridLayout>
-    <QHBoxLayout> <QHeaderView> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListView> <QMenu> <QMessageBox>
-    <QMouseEvent> <QPainter> <QPlainTextEdit> <QPushButton> <QSlider> <QSpinBox> <QTabBar> <QTabWidget>
-    <QTableWidget> <QToolButton> <QVBoxLayout> <QWidget>)
-set(CNC_PCH_QTEST ${CNC_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QtTest>)
-set(CNC_PCH_GTEST ${CNC_PCH_STD} <gmock/gmock.h> <gtest/gtest.h>)
-
-# cnc_pch(<target> <kind>): std, qtcore, widgets, qtest or gtest.
-function(cnc_pch target kind)
-  if(NOT CNC_PCH)
-    return()
-  endif()
-  string(TOUPPER ${kind} upper)
-  target_precompile_headers(${target} PRIVATE ${CNC_PCH_${upper}})
-endfunction()
+# Unity builds. Parsing the Qt, GoogleTest and standard headers is most of
+# the compiler's time: a Qt window file of a few dozen lines took five seconds
+# of processor time, and the controller's twenty window files took 88 s one
+# by one but 11 s as one translation unit. So every target compiles its files
+# in batches that parse the headers once (CMAKE_UNITY_BUILD, set from
+# CNC_UNITY before any target exists). Precompiled headers paid less: their
+# Qt Widgets image took 19 s to write and 4 s to load into every file.
+#
+# A file is unity-safe when what it defines outside a function cannot meet
+# another file's: a helper two files need lives in a header once, file-local
+# names differ, and no file defines a macro it does not #undef. A source
+# whose header declares a Q_OBJECT class includes its moc output
+# ("moc_<header>.cpp") at the end, so that it joins the file's batch instead
+# of a separate compilation of the Qt headers. The build without batches
+# (-DCNC_UNITY=OFF) checks that every file includes what it uses.
+set(CMAKE_UNITY_BUILD ${CNC_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
 # cnc_glob_sources(<var> <dir>): the library sources of a folder, i.e. every
 # .cpp that is not a test, a thread test or a fuzz target.
@@ -109,7 +101,7 @@ function(cnc_add_gtest name)
   endif()
   target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
+                        UNITY_BUILD ${CNC_UNITY} UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
   list(LENGTH T_SOURCES shards)
 
   math(EXPR last "${shards} - 1")
@@ -127,6 +119,11 @@ function(cnc_add_gtest name)
       add_test(NAME ${shard} COMMAND ${name})
       set_tests_properties(${shard} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LC_ALL=${locale};LANG=${locale}")
+      # A test paced by the clock gets the machine to itself: ctest runs
+      # more tests than cores, since most of them wait on timers.
+      if("realtime" IN_LIST T_LABELS)
+        set_tests_properties(${shard} PROPERTIES RUN_SERIAL TRUE)
+      endif()
     endforeach()
   endforeach()
 endfunction()
@@ -151,11 +148,7 @@ function(cnc_add_qtest target)
   target_link_libraries(${target} PRIVATE ${T_LIBS} qtcommon_qtestmain Qt6::Test Qt6::Widgets)
   target_compile_definitions(${target} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
-  list(LENGTH T_SOURCES count)
-  if(count GREATER T_BATCH_SIZE)
-    cnc_pch(${target} qtest)
-  endif()
+                        UNITY_BUILD ${CNC_UNITY} UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
   foreach(src IN LISTS T_SOURCES)
     get_filename_component(stem ${src} NAME_WE)
     set(name ${T_PREFIX}_${stem})
@@ -205,7 +198,6 @@ function(cnc_add_program name)
   add_library(${name}_window STATIC ${window_sources})
   target_include_directories(${name}_window PUBLIC ${dir}/window)
   target_link_libraries(${name}_window PUBLIC ${name}_logic ${T_WINDOW_LIBS})
-  cnc_pch(${name}_window widgets)
 
   add_library(${name}_main OBJECT ${dir}/main.cpp)
   target_link_libraries(${name}_main PUBLIC ${name}_window)

@@ -71,6 +71,14 @@ inline constexpr int kAxisZ = 2;
 inline constexpr int kAxisIK = 3;
 inline constexpr int kAxisJ = 4;
 
+// The letter of axis 1, 2, 3 at index 0, 1, 2.
+inline constexpr char kAxisLetters[] = {'X', 'Y', 'Z'};
+
+// Cutter compensation modes, as G40, G41 and G42 set them.
+inline constexpr uint8_t kCompOff = 40;
+inline constexpr uint8_t kCompLeft = 41;
+inline constexpr uint8_t kCompRight = 42;
+
 // One interpreted G-code line, held by value. A value-initialised block is
 // all zero: Motion 0, Units 0 (read as mm) and DistMode 0 (read as absolute).
 struct TGCommand {
@@ -85,7 +93,7 @@ struct TGCommand {
   uint8_t Motion = 0;    // 0..3 for G0..G3, kNoMotion for no move
   uint8_t Units = 0;     // 20 inch words, 21 mm words
   uint8_t DistMode = 0;  // 90 absolute, 91 relative
-  uint8_t Comp = 0;      // 40 off, 41 left, 42 right
+  uint8_t Comp = 0;      // kCompOff, kCompLeft or kCompRight
   uint8_t LenComp = 0;   // 43 or 44; stored only
   int32_t T = 0;
   int32_t LineNo = 0;    // set by the run, never by the interpreter

@@ -11,10 +11,6 @@ namespace cnc {
 
 namespace {
 
-constexpr uint8_t kCompOff = 40;
-constexpr uint8_t kCompLeft = 41;
-constexpr uint8_t kCompRight = 42;
-
 // A crossing counts as lying on a block when it is within this distance
 // (mm) of it: far below a step, far above the rounding of the sums.
 constexpr double kOnPathMm = 1e-6;
@@ -53,16 +49,11 @@ struct TPiece {
   double Sweep = 0.0;  // rad, (0, 2pi]
 };
 
-double Wrap(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0.0 ? a + kTwoPi : a;
-}
-
 // Angle travelled from the arc's start to point p (on its circle).
 double ArcParam(const TPiece& arc, TPoint p) {
   const double a0 = std::atan2(arc.S.Y - arc.C.Y, arc.S.X - arc.C.X);
   const double ap = std::atan2(p.Y - arc.C.Y, p.X - arc.C.X);
-  return Wrap(arc.Clockwise ? a0 - ap : ap - a0);
+  return WrapAngle(arc.Clockwise ? a0 - ap : ap - a0);
 }
 
 std::optional<TPiece> MakePiece(const TGCommand& seg) {

@@ -16,9 +16,6 @@ namespace {
 // without a link, and tiny turns from rounding must not make one.
 constexpr double kSameDirectionSin = 0.001;
 
-constexpr uint8_t kCompLeft = 41;
-constexpr uint8_t kCompRight = 42;
-
 bool IsCompensated(const TGCommand& block) {
   return block.Comp == kCompLeft || block.Comp == kCompRight;
 }

@@ -8,6 +8,11 @@ namespace cnc {
 // from floating-point input lands on one side of the wrap consistently.
 static constexpr double kWrapTolerance = 0.0001;
 
+double WrapAngle(double a) {
+  a = std::fmod(a, kTwoPi);
+  return a < 0.0 ? a + kTwoPi : a;
+}
+
 double AngleFromCos(double x, double y, double r) {
   const double q = x / r;
   if (q > 1.0) return 0.0;

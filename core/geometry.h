@@ -8,6 +8,8 @@ namespace cnc {
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kTwoPi = 2.0 * kPi;
 
+// The angle a brought into [0, 2pi).
+double WrapAngle(double a);
 // Polar angle of (x, y) from its cosine x / r; r is the caller's radius, so a
 // point off the circle is projected by its x and the sign of its y.
 double AngleFromCos(double x, double y, double r);

@@ -48,26 +48,20 @@ struct ScreenMap {
 };
 
 // An angle taken into [0, 2pi).
-double Wrap(double a) {
-  a = std::fmod(a, kTwoPi);
-  if (a < 0.0) a += kTwoPi;
-  return a;
-}
-
 // Sweep of a canvas arc running counter-clockwise on the screen from the
 // direction of `from` to the direction of `to` around c (screen y is down,
 // so "up" is -y).
 double ScreenSweep(const TPositionI& c, const TPositionI& from, const TPositionI& to) {
   const double a0 = std::atan2(static_cast<double>(c.Y) - from.Y, static_cast<double>(from.X) - c.X);
   const double a1 = std::atan2(static_cast<double>(c.Y) - to.Y, static_cast<double>(to.X) - c.X);
-  return Wrap(a1 - a0);
+  return WrapAngle(a1 - a0);
 }
 
 // Sweep of the programmed arc in the world, in its own direction of travel.
 double WorldSweep(const TGCommand& b) {
   const double as = std::atan2(-b.IJK.Y, -b.IJK.X);
   const double ae = std::atan2(b.Target.Y - (b.Start.Y + b.IJK.Y), b.Target.X - (b.Start.X + b.IJK.X));
-  return b.Motion == 3 ? Wrap(ae - as) : Wrap(as - ae);
+  return b.Motion == 3 ? WrapAngle(ae - as) : WrapAngle(as - ae);
 }
 
 // Draws an arc block whose start, centre and target pixels are known; the

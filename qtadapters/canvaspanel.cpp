@@ -96,3 +96,5 @@ void TCanvasPanel::leaveEvent(QEvent* event) {
 }
 
 }  // namespace cnc
+
+#include "moc_canvaspanel.cpp"

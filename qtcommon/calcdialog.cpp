@@ -144,3 +144,5 @@ std::optional<double> TCalcDialog::Execute(QWidget* parent, const QString& title
 }
 
 }  // namespace qtc
+
+#include "moc_calcdialog.cpp"

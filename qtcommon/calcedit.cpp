@@ -62,3 +62,5 @@ void TCalcEdit::OpenCalculator() {
 }
 
 }  // namespace qtc
+
+#include "moc_calcedit.cpp"

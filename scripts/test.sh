@@ -6,7 +6,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 export QT_QPA_PLATFORM=offscreen
-CTEST=(ctest --output-on-failure -j "$JOBS")
+# Most tests wait on timers (a late status read, a dialog's event loop), so
+# twice as many run at once as there are cores; a realtime test runs alone.
+CTEST=(ctest --output-on-failure -j "$((JOBS * 2))")
 # A sanitizer's report needs the file and line of each frame, not the
 # variables: line tables alone build much faster than full debug information.
 SANITIZER_DEBUG_INFO="-g1"

@@ -9,10 +9,11 @@
 #include <cmath>
 
 namespace cam {
-namespace {
 
 std::string ZLine(const char* word, double z) { return word + Num(z); }
 std::string FeedLine(int32_t f) { return "F" + numtext::FormatInt(f); }
+
+namespace {
 
 void EmitFeedTo(TCamDoc& doc, std::vector<std::string>& out, int32_t f) {
   if (f == doc.LastFeed) return;

@@ -33,6 +33,10 @@ std::vector<double> PassDepths(double startHeight, double depthPerPass, double c
 // when they can be written.
 std::optional<std::string> CheckPasses(const TCamParams& params);
 
+// A Z line ("G0 Z" / "G1 Z" + the height) and a feed line ("F" + f).
+std::string ZLine(const char* word, double z);
+std::string FeedLine(int32_t f);
+
 // "F" + f when f differs from LastFeed, which it then becomes.
 void EmitFeed(TCamDoc& doc, int32_t feedMmMin);
 

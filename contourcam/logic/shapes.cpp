@@ -48,8 +48,6 @@ void SetCompensationAt(TCamDoc& doc, int32_t h, int32_t last, int32_t code) {
   }
 }
 
-std::string ZLine(const char* word, double z) { return word + Num(z); }
-std::string FeedLine(int32_t f) { return "F" + numtext::FormatInt(f); }
 
 // The return lines of an open contour's passes, when the extract is one:
 // its last point differs from its start move's point.

@@ -463,3 +463,5 @@ void TForm22::ShowChanges(const TChanges& changes) {
 }
 
 }  // namespace cam
+
+#include "moc_mainwindow.cpp"

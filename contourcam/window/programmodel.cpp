@@ -35,3 +35,5 @@ QVariant TProgramModel::data(const QModelIndex& index, int role) const {
 }
 
 }  // namespace cam
+
+#include "moc_programmodel.cpp"

@@ -45,7 +45,7 @@ void StartKeyJog(const TJogKeysView& view, uint8_t factor, uint8_t key) {
   }
 }
 
-int32_t AxisOf(const cnc::TPosition& p, int axis) {
+int32_t AxisSteps(const cnc::TPosition& p, int axis) {
   const double stepsPerMm = axis == 1 ? cnc::Ust.StepsPerMm.X : axis == 2 ? cnc::Ust.StepsPerMm.Y : cnc::Ust.StepsPerMm.Z;
   const double mm = axis == 1 ? p.X : axis == 2 ? p.Y : p.Z;
   return cnc::Round(mm * stepsPerMm);
@@ -196,7 +196,7 @@ int HundredthsOfStep(double stepMm, int wholeMmPosition) {
 bool CorrectionAccepted(double mm) { return mm >= -kMaxCorrectionMm && mm <= kMaxCorrectionMm; }
 
 cnc::TPositionI CorrectionSteps(const cnc::TPosition& mm) {
-  return cnc::MakePosI(AxisOf(mm, 1), AxisOf(mm, 2), AxisOf(mm, 3));
+  return cnc::MakePosI(AxisSteps(mm, 1), AxisSteps(mm, 2), AxisSteps(mm, 3));
 }
 
 void SendCorrection(const cnc::TPosition& mm) {

@@ -11,8 +11,6 @@ namespace cncctl {
 
 namespace {
 
-const char kAxisLetters[] = {'X', 'Y', 'Z'};
-
 std::string Mm(double v) { return numtext::FormatFixed(v, 3); }
 
 // A cell as the apply reads it: empty is 0; nullopt when it is no number.
@@ -56,7 +54,7 @@ bool LimitKeepsOrder(const cnc::TGridTable& g, int axis, int row, double valueMm
   const double maxMm = row == kRowTableMax ? valueMm : *other;
   const double minMm = row == kRowTableMax ? *other : valueMm;
   if (!(maxMm < minMm)) return true;
-  const std::string letter(1, kAxisLetters[axis - 1]);
+  const std::string letter(1, cnc::kAxisLetters[axis - 1]);
   cnc::Hooks.ShowMessage(std::string(texts::kLimitOrderHead) + letter + texts::kLimitOrderMid + letter +
                          texts::kLimitOrderTail);
   return false;

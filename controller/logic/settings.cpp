@@ -38,8 +38,6 @@ constexpr int kLastSignalRow = 12;
 // Bit 3 of the input byte is not wired; it never counts as idle-high.
 constexpr uint8_t kUnusedInputBit = 0x08;
 
-const char kAxisLetters[] = {'X', 'Y', 'Z'};
-
 using qtc::Text;
 
 void Say(const QString& text) { cnc::Hooks.ShowMessage(text.toStdString()); }
@@ -198,7 +196,7 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
   const cnc::TPosition& steps = rowValues[kRowStepsPerMm];
   const cnc::TPosition& feeds = rowValues[kRowMaxFeed];
   for (int axis = 1; axis <= 3; ++axis) {
-    const QString letter(QChar(kAxisLetters[axis - 1]));
+    const QString letter(QChar(cnc::kAxisLetters[axis - 1]));
     const double stepsPerMm = AxisOf(steps, axis);
     const double feedMmMin = AxisOf(feeds, axis);
     if (!(stepsPerMm > 0.0)) {
@@ -286,7 +284,7 @@ std::optional<TAppliedControls> ApplySettings(TSetupGrids& k) {
   const uint8_t lowered = cnc::PutMotionInForce(Ust);
   for (int axis = 1; axis <= 3; ++axis) {
     if ((lowered & (1u << (axis - 1))) == 0) continue;
-    Say(Text(tx::kFeedTooHighHead) + QChar(kAxisLetters[axis - 1]) + Text(tx::kFeedTooHighTail));
+    Say(Text(tx::kFeedTooHighHead) + QChar(cnc::kAxisLetters[axis - 1]) + Text(tx::kFeedTooHighTail));
     k.sgUst.SetCell(axis, kRowMaxFeed, numtext::FormatFixed(AxisOf(std::as_const(Ust.MaxFeed), axis), 0));
   }
   controls.JogSpeedMax = TruncToInt(Ust.MaxFeed.Z / 60.0);

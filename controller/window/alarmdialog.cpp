@@ -15,6 +15,7 @@
 #include "handjog.h"
 #include "jog.h"
 #include "msgbox.h"
+#include "named.h"
 #include "qtext.h"
 #include "status.h"
 #include "mainwindow.h"
@@ -26,13 +27,6 @@ TForm4* Form4 = nullptr;
 namespace {
 
 using qtc::Text;
-
-template <class T>
-T* Make(QWidget* parent, const char* name) {
-  auto* w = new T(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 QCheckBox* Box(QWidget* parent, const char* name, const char* caption) {
   auto* b = Make<QCheckBox>(parent, name);
@@ -190,3 +184,5 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace cncctl
+
+#include "moc_alarmdialog.cpp"

@@ -80,3 +80,5 @@ void TindGnouMeter::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace cncctl
+
+#include "moc_gnoumeter.cpp"

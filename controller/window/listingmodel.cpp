@@ -47,3 +47,5 @@ const std::vector<std::string>* ListingLines(const QAbstractItemView* view) {
 }
 
 }  // namespace cncctl
+
+#include "moc_listingmodel.cpp"

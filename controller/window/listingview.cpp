@@ -280,3 +280,5 @@ QRegion TListingView::visualRegionForSelection(const QItemSelection& selection) 
 }
 
 }  // namespace cncctl
+
+#include "moc_listingview.cpp"

@@ -496,3 +496,5 @@ void TForm1::TimerDelayTimer() {
 }
 
 }  // namespace cncctl
+
+#include "moc_mainwindow.cpp"

@@ -29,16 +29,10 @@
 #include "listingview.h"
 #include "qtext.h"
 #include "mainwindow.h"
+#include "named.h"
 
 namespace cncctl {
 namespace {
-
-template <class T>
-T* Make(QWidget* parent, const char* name) {
-  auto* w = new T(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
   auto* b = Make<QPushButton>(parent, name);

@@ -82,3 +82,5 @@ void Tform3::BitBtn1Click() {
 }
 
 }  // namespace cncctl
+
+#include "moc_messagesdialog.cpp"

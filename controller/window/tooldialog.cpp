@@ -118,3 +118,5 @@ void TForm5::AskToolDiameter(int32_t tool) {
 }
 
 }  // namespace cncctl
+
+#include "moc_tooldialog.cpp"

@@ -202,3 +202,5 @@ void TForm6::reject() {
 }
 
 }  // namespace cncctl
+
+#include "moc_zzerodialog.cpp"

@@ -5,14 +5,13 @@
 #include <chrono>
 #include <thread>
 
+#include "commonfuncs.h"
 #include "portring.h"
 #include "spindle.h"
 
 namespace cnc::testing {
 
 namespace {
-
-bool Bit(uint8_t b, int n) { return ((b >> n) & 1u) != 0; }
 
 uint16_t U16(const TFromHost& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
@@ -186,28 +185,28 @@ void TBoardSimulator::Tick() {
   ++ticks_;
   if (recordBytes_) replayed_.push_back(b);
   for (int k = 0; k < 3; ++k) {
-    const bool step = Bit(b, k) == Bit(outActive_, k);
+    const bool step = BitTest(b, k) == BitTest(outActive_, k);
     // A driver latches the direction at the step edge: a line that changes
     // in the step's own tick may or may not count, and a step line active
     // in two bytes in a row is one long pulse, not two steps. The bytes are
     // next to each other on the port even when the board ran dry between
     // two packets: the lines keep the last byte meanwhile.
-    if (step && havePort_ && Bit(b, k + 3) != Bit(lastPort_, k + 3)) {
+    if (step && havePort_ && BitTest(b, k + 3) != BitTest(lastPort_, k + 3)) {
       Error("axis " + std::to_string(k + 1) + " stepped in the tick its direction changed (tick " +
             std::to_string(ticks_ - 1) + ")");
     }
     // Some opto-isolated drivers count the trailing edge of the pulse: a
     // direction line that changes as the pulse ends may count that step
     // the other way.
-    if (!step && havePort_ && Bit(b, k + 3) != Bit(lastPort_, k + 3) && Bit(lastPort_, k) == Bit(outActive_, k)) {
+    if (!step && havePort_ && BitTest(b, k + 3) != BitTest(lastPort_, k + 3) && BitTest(lastPort_, k) == BitTest(outActive_, k)) {
       Error("axis " + std::to_string(k + 1) + " changed direction in the tick after its step (tick " +
             std::to_string(ticks_ - 1) + ")");
     }
-    if (step && havePort_ && Bit(lastPort_, k) == Bit(outActive_, k)) {
+    if (step && havePort_ && BitTest(lastPort_, k) == BitTest(outActive_, k)) {
       Error("axis " + std::to_string(k + 1) + " stepped in two adjacent ticks (tick " + std::to_string(ticks_ - 1) +
             ")");
     }
-    if (step) StepAxis(k + 1, Bit(b, k + 3) == Bit(outActive_, k + 3) ? 1 : -1);
+    if (step) StepAxis(k + 1, BitTest(b, k + 3) == BitTest(outActive_, k + 3) ? 1 : -1);
   }
   lastPort_ = b;
   havePort_ = true;
@@ -247,14 +246,14 @@ void TBoardSimulator::Receive(const TFromHost& b) {
   auto stepAxis = [&](uint8_t port, int& axis, int& dir) {
     axis = 0;
     for (int k = 0; k < 3; ++k) {
-      if (Bit(port, k) != Bit(outActive_, k)) continue;
+      if (BitTest(port, k) != BitTest(outActive_, k)) continue;
       if (axis != 0) {
         Error("single-step port byte with more than one step line active");
         axis = 0;
         return;
       }
       axis = k + 1;
-      dir = Bit(port, k + 3) == Bit(outActive_, k + 3) ? 1 : -1;
+      dir = BitTest(port, k + 3) == BitTest(outActive_, k + 3) ? 1 : -1;
     }
     if (axis == 0) Error("single-step port byte without an active step line");
   };

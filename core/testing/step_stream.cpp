@@ -1,25 +1,23 @@
 #include "step_stream.h"
 
-namespace cnc::testing {
+#include "commonfuncs.h"
 
-namespace {
-bool Bit(uint8_t b, int k) { return (b >> k) & 1u; }
-}  // namespace
+namespace cnc::testing {
 
 TAxisStream ReadAxis(const std::vector<uint8_t>& bytes, int axis, uint8_t outActive, uint8_t initialPort) {
   TAxisStream s;
   const int stepBit = axis - 1;
   const int dirBit = axis + 2;
   int64_t last = -10;
-  bool prevDir = Bit(initialPort, dirBit);
+  bool prevDir = BitTest(initialPort, dirBit);
   s.Position.reserve(bytes.size());
   for (std::size_t k = 0; k < bytes.size(); ++k) {
     const uint8_t b = bytes[k];
     const auto tick = static_cast<int64_t>(k);
-    if (Bit(b, dirBit) != prevDir) s.DirChangeTicks.push_back(tick);
-    prevDir = Bit(b, dirBit);
-    if (Bit(b, stepBit) == Bit(outActive, stepBit)) {
-      const int8_t dir = Bit(b, dirBit) == Bit(outActive, dirBit) ? 1 : -1;
+    if (BitTest(b, dirBit) != prevDir) s.DirChangeTicks.push_back(tick);
+    prevDir = BitTest(b, dirBit);
+    if (BitTest(b, stepBit) == BitTest(outActive, stepBit)) {
+      const int8_t dir = BitTest(b, dirBit) == BitTest(outActive, dirBit) ? 1 : -1;
       s.Net += dir;
       if (tick - last < 2) ++s.AdjacentSteps;
       last = tick;

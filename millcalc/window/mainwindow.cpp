@@ -562,3 +562,5 @@ std::optional<QColor> TForm33::DBGrid1DrawColumnCell(int gridColumn) {
 }
 
 }  // namespace millcalc
+
+#include "moc_mainwindow.cpp"

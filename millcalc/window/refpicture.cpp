@@ -201,3 +201,5 @@ void TRefPicture::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace millcalc
+
+#include "moc_refpicture.cpp"

@@ -305,3 +305,5 @@ QString TRiraTable::CodePageName() const {
 }
 
 }  // namespace millcalc
+
+#include "moc_riratable.cpp"

@@ -231,3 +231,5 @@ void TForm1::BitBtn1Click() {
 }
 
 }  // namespace snakegen
+
+#include "moc_mainwindow.cpp"

@@ -419,3 +419,5 @@ std::optional<QColor> TForm11::sg1PrepareCanvas(int col, int row) {
 }
 
 }  // namespace spindlesetup
+
+#include "moc_mainwindow.cpp"
