@@ -33,11 +33,12 @@ endif()
 
 # Unity builds. Parsing the Qt, GoogleTest and standard headers is most of
 # the compiler's time: a Qt window file of a few dozen lines took five seconds
-# of processor time, and the controller's twenty window files took 88 s one
-# by one but 11 s as one translation unit. So every target compiles its files
-# in batches that parse the headers once (CMAKE_UNITY_BUILD, set from
-# CNC_UNITY before any target exists). Precompiled headers paid less: their
-# Qt Widgets image took 19 s to write and 4 s to load into every file.
+# of processor time, and the controller's window files took 88 s one by one
+# (with precompiled headers) but 11 s as one translation unit. So every
+# target compiles its files in batches that parse the headers once
+# (CMAKE_UNITY_BUILD, set from CNC_UNITY before any target exists).
+# Precompiled headers paid less: their Qt Widgets image took 19 s to write
+# and 4 s to load into every file.
 #
 # A file is unity-safe when what it defines outside a function cannot meet
 # another file's: a helper two files need lives in a header once, file-local
