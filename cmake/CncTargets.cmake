@@ -50,6 +50,13 @@ endif()
 set(CMAKE_UNITY_BUILD ${CNC_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
+# cnc_moc(<target>): the target declares Q_OBJECT classes. Only such targets
+# run moc: the step costs a compiler run of its own per target, and most
+# targets (the core, the GoogleTest executables) have none.
+function(cnc_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+endfunction()
+
 # cnc_glob_sources(<var> <dir>): the library sources of a folder, i.e. every
 # .cpp that is not a test, a thread test or a fuzz target.
 function(cnc_glob_sources var dir)
@@ -145,6 +152,7 @@ function(cnc_add_qtest target)
     set(T_BATCH_SIZE 9)
   endif()
   add_executable(${target} ${T_SOURCES})
+  cnc_moc(${target})
   target_compile_options(${target} PRIVATE ${CNC_TEST_CODE_OPTIONS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} qtcommon_qtestmain Qt6::Test Qt6::Widgets)
   target_compile_definitions(${target} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -197,6 +205,7 @@ function(cnc_add_program name)
 
   cnc_glob_sources(window_sources ${dir}/window)
   add_library(${name}_window STATIC ${window_sources})
+  cnc_moc(${name}_window)
   target_include_directories(${name}_window PUBLIC ${dir}/window)
   target_link_libraries(${name}_window PUBLIC ${name}_logic ${T_WINDOW_LIBS})
 
