@@ -85,7 +85,8 @@ endfunction()
 # the C locale. With RUSSIAN_TOO every shard runs a second time (suffix .ru)
 # under a Russian locale, whose decimal separator is a comma, and the
 # executable gets a test that fails when a run's separator is not the one
-# its locale claims: for code that writes or reads numbers as text.
+# its locale claims: for code that writes or reads numbers as text. The
+# Russian runs carry the label russian (see scripts/test.sh).
 #
 # The files are compiled as a unity build, as the Qt tests are: the
 # GoogleTest headers are most of the cost of a test file, and a batch of
@@ -121,11 +122,13 @@ function(cnc_add_gtest name)
     math(EXPR number "${index} + 1")
     foreach(locale IN LISTS locales)
       set(shard ${name}_${number}of${shards})
+      set(labels ${T_LABELS})
       if(locale MATCHES "^ru_")
         string(APPEND shard .ru)
+        list(APPEND labels russian)
       endif()
       add_test(NAME ${shard} COMMAND ${name})
-      set_tests_properties(${shard} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+      set_tests_properties(${shard} PROPERTIES LABELS "${labels}" TIMEOUT 300
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LC_ALL=${locale};LANG=${locale}")
       # A test paced by the clock gets the machine to itself: ctest runs
       # more tests than cores, since most of them wait on timers.
@@ -144,8 +147,8 @@ endfunction()
 # (qtcommon/testing/qtestmain.h) and becomes two tests that run the
 # executable with the file's stem, each in its own process, on the offscreen
 # platform: once in the C locale and once under a Russian locale, where the
-# decimal separator is a comma. A test is named <p>_<stem> unless TEST_NAMES
-# gives its name.
+# decimal separator is a comma (label russian). A test is named <p>_<stem>
+# unless TEST_NAMES gives its name.
 function(cnc_add_qtest target)
   cmake_parse_arguments(T "" "PREFIX;BATCH_SIZE" "SOURCES;LIBS;TEST_NAMES" ${ARGN})
   if(NOT T_BATCH_SIZE)
@@ -170,7 +173,7 @@ function(cnc_add_qtest target)
     add_test(NAME ${name}_ru COMMAND ${target} ${stem})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gui
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
-    set_tests_properties(${name}_ru PROPERTIES TIMEOUT 300 LABELS gui
+    set_tests_properties(${name}_ru PROPERTIES TIMEOUT 300 LABELS "gui;russian"
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8;LANG=ru_RU.UTF-8")
   endforeach()
 endfunction()

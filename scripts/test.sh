@@ -17,12 +17,16 @@ echo "== Release =="
 build build-test -DCMAKE_BUILD_TYPE=Release -DCNC_WERROR=ON
 (cd "$ROOT/build-test" && "${CTEST[@]}")
 
+# The sanitizers run every test once, in the C locale. The Russian runs
+# (label russian) repeat the same code paths but for the decimal separator:
+# the Release pass runs them all; under the sanitizers they took 44% of the
+# pass's test time.
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DCNC_WERROR=ON -DCNC_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZER_DEBUG_INFO" -DCNC_SANITIZE=address,undefined
 (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1 "${CTEST[@]}" -LE realtime)
+  UBSAN_OPTIONS=print_stacktrace=1 "${CTEST[@]}" -LE "realtime|russian")
 
 echo "== ThreadSanitizer (thread tests) =="
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCNC_WERROR=ON -DCNC_BUILD_BENCH=OFF \
