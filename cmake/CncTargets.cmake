@@ -22,9 +22,16 @@ endif()
 # build's level. Optimising and instrumenting thousands of test macros took
 # more of the build than the code they test, and a test body is never hot.
 # Under the sanitizers that is no optimisation at all, which also keeps every
-# local visible to them.
+# local visible to them. The undefined-behaviour checks stay in the libraries
+# and the tests' support, where the code under test is: in the test bodies
+# they mostly checked the test macros' own templates and doubled the
+# compile time of a test file, while AddressSanitizer keeps watching every
+# access a test makes.
 if(CNC_SANITIZE)
   set(CNC_TEST_CODE_OPTIONS -O0)
+  if(CNC_SANITIZE MATCHES "undefined")
+    list(APPEND CNC_TEST_CODE_OPTIONS -fno-sanitize=undefined)
+  endif()
 elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
   set(CNC_TEST_CODE_OPTIONS -O1)
 else()
