@@ -198,7 +198,7 @@ void TBoardSimulator::Tick() {
     // Some opto-isolated drivers count the trailing edge of the pulse: a
     // direction line that changes as the pulse ends may count that step
     // the other way.
-    if (!step && havePort_ && BitTest(b, k + 3) != BitTest(lastPort_, k + 3) && BitTest(lastPort_, k) == BitTest(outActive_, k)) {
+    if (!step && havePort_ && !BitsEqual(b, lastPort_, k + 3) && BitsEqual(lastPort_, outActive_, k)) {
       Error("axis " + std::to_string(k + 1) + " changed direction in the tick after its step (tick " +
             std::to_string(ticks_ - 1) + ")");
     }
