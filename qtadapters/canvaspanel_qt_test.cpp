@@ -2,7 +2,15 @@
 
 #include <QSignalSpy>
 #include <QWheelEvent>
-#include <QtTest>
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QRgb>
+#include <QSize>
+#include <QTest>
 #include "qtestmain.h"
 
 namespace canvaspanel_qt_test {

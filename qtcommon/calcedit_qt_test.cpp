@@ -9,7 +9,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>

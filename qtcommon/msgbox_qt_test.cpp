@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <QtTest>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include "qtestmain.h"
 
 namespace msgbox_qt_test {

@@ -3,7 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QByteArray>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>

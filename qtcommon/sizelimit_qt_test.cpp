@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QIODevice>
+#include <QObject>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <functional>
 

@@ -7,7 +7,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <functional>
 #include <memory>

@@ -23,7 +23,20 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QtTest>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QIODevice>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <functional>
 #include <memory>

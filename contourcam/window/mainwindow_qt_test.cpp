@@ -28,7 +28,19 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QtTest>
+#include <QAction>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QIODevice>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 #include "qtestmain.h"

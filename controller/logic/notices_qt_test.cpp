@@ -4,7 +4,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QtTest>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include "notices.h"
 #include "messagesdialog.h"

@@ -4,7 +4,8 @@
 
 #include <QTabWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 #include "mainwindow.h"
 

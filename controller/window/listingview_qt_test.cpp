@@ -8,7 +8,20 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QWheelEvent>
-#include <QtTest>
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
 
 #include <functional>
 #include <limits>

@@ -17,7 +17,15 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-#include <QtTest>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -11,7 +11,24 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIODevice>
+#include <QImage>
+#include <QList>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>

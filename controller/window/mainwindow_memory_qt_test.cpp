@@ -4,7 +4,13 @@
 // with a message naming what the program needs, nothing moves, the window
 // stays as it was, and the exit still saves the position and the session.
 #include <QFile>
-#include <QtTest>
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "ctltexts.h"
 #include "run.h"

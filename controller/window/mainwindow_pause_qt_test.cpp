@@ -9,7 +9,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 

@@ -9,7 +9,26 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QIODevice>
+#include <QImage>
+#include <QList>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QTest>
+#include <QWheelEvent>
 
 #include "boardsim.h"
 #include "canvaspanel.h"

@@ -23,7 +23,21 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QApplication>
+#include <QByteArray>
+#include <QChar>
+#include <QEvent>
+#include <QIODevice>
+#include <QKeyEvent>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTextCursor>
+#include <QWidget>
 
 #include <chrono>
 #include <iterator>

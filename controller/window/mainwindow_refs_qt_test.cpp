@@ -11,7 +11,16 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QtTest>
+#include <QAction>
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QTableWidgetItem>
+#include <QTest>
 
 #include <memory>
 

@@ -6,7 +6,14 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QTextDocument>
-#include <QtTest>
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <memory>
 

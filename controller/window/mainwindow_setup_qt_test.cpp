@@ -14,7 +14,18 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QtTest>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIODevice>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QTableWidgetItem>
+#include <QTest>
 
 #include "board.h"
 #include "boardsim.h"

@@ -9,7 +9,14 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 

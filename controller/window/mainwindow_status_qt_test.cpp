@@ -12,7 +12,17 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIODevice>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QTest>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>

@@ -10,7 +10,13 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>

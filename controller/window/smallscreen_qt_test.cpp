@@ -8,7 +8,15 @@
 #include "zzerodialog.h"
 
 #include <QTabWidget>
-#include <QtTest>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include "board.h"
 #include "boardsim.h"

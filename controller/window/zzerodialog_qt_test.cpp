@@ -10,7 +10,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>

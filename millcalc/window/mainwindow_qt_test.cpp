@@ -18,7 +18,21 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QByteArray>
+#include <QChar>
+#include <QColor>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTest>
+#include <QWidget>
 
 #include <shapefil.h>
 

@@ -20,7 +20,18 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
-#include <QtTest>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QPoint>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <QStyleOptionButton>
+#include <QTest>
 
 namespace qtc::testing {
 namespace {

@@ -16,7 +16,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QApplication>
+#include <QByteArray>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include "qtestmain.h"
 
 namespace mainwindow_qt_test {
