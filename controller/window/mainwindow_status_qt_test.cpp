@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSlider>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,6 +39,7 @@
 #include "gridcells.h"
 #include "msgbox.h"
 #include "notices.h"
+#include "portring.h"
 #include "preview.h"
 #include "run.h"
 #include "qpainter_canvas.h"

@@ -4,6 +4,7 @@
 // off after a stop, lifts and descents that wait for the board however late
 // its status comes, and the window given back after a stop that does not
 // end the program.
+#include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>

@@ -7,6 +7,9 @@
 #include "tooldialog.h"
 #include "zzerodialog.h"
 
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QObject>
