@@ -241,7 +241,7 @@ void DoMWord(TGCommand& record, int32_t n) {
 void TInterpreter::Reset(const TPosition& start) {
   record_ = TGCommand{};
   record_.Units = 21;
-  record_.Comp = 40;
+  record_.Comp = kCompOff;
   record_.Start = start;
   record_.Target = start;
 }

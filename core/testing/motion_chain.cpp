@@ -494,7 +494,6 @@ class TProgramWriter {
   // position as the interpreter will read it back.
   std::string Xyz(const TPosition& t, bool allAxes) {
     std::string s;
-    const char names[3] = {'X', 'Y', 'Z'};
     double* cur[3] = {&pos_.X, &pos_.Y, &pos_.Z};
     const double want[3] = {t.X, t.Y, t.Z};
     for (int i = 0; i < 3; ++i) {
@@ -502,7 +501,7 @@ class TProgramWriter {
       const double unit = inch_ ? kMmPerInch : 1.0;
       const double value = relative_ ? (want[i] - *cur[i]) : want[i];
       const std::string text = Num(value / unit);
-      s += std::string(" ") + names[i] + text;
+      s += std::string(" ") + kAxisLetters[i] + text;
       *cur[i] = relative_ ? *cur[i] + Parse(text) * unit : Parse(text) * unit;
     }
     return s;
