@@ -16,10 +16,14 @@
 
 #include <unistd.h>
 
+#include "board.h"
+#include "cncglobals.h"
 #include "corpus_files.h"
 #include "ctltexts.h"
 #include "loader.h"
+#include "portring.h"
 #include "qnumtext.h"
+#include "run.h"
 #include "run_test_support.h"
 
 namespace cncctl::coordsystem_test {

@@ -226,7 +226,8 @@ inline constexpr char kCoolantPrefix[] = "M";
 // kMoveRefusedHead + line number (1-based) + kMoveRefusedTail.
 inline constexpr char kMoveRefusedHead[] = "Строка ";
 inline constexpr char kMoveRefusedTail[] =
-    ": ход не выполним (нет подачи F, нет центра дуги или дуга вне плоскости XY), работа остановлена";
+    ": ход не выполним (нет подачи F, нет центра дуги, дуга вне плоскости XY или G10/G52/G53/G92 с координатами), "
+    "работа остановлена";
 
 // Start refused before anything moves: %1 the program's lines, %2 the
 // megabytes its run needs.
