@@ -111,6 +111,15 @@ struct TGCommand {
   // reason: the moves are cut in XY only, so an arc programmed in another
   // plane must be recognised and refused, not swung in XY.
   uint8_t Plane = 0;
+  // This line alone, like WordFlags: the G10, G52, G53 or G92 it holds (the
+  // last one, 0 for none). Their axis words name a point of a coordinate
+  // system (an offset to set, a machine position), not a move in the
+  // work's coordinates, and this machine keeps no such systems: a line
+  // that gives one axis words must be refused, not cut as a move.
+  uint8_t CoordSystemG = 0;
+  // This line alone: an M2 or M30 ends the program, where an M0 or M1 only
+  // stops it (both set the program-stop word flag).
+  bool ProgramEnd = false;
   friend bool operator==(const TGCommand&, const TGCommand&) = default;
 };
 

@@ -199,6 +199,9 @@ void DoGWord(TGCommand& record, int32_t n) {
     case 17: case 18: case 19:
       record.Plane = static_cast<uint8_t>(n);
       break;
+    case 10: case 52: case 53: case 92:
+      record.CoordSystemG = static_cast<uint8_t>(n);
+      break;
     case 20: case 21:
       record.Units = static_cast<uint8_t>(n);
       break;
@@ -212,15 +215,19 @@ void DoGWord(TGCommand& record, int32_t n) {
       record.DistMode = static_cast<uint8_t>(n);
       break;
     default:
-      break;  // G49, G64 and the like: accepted, ignored
+      break;  // G49, G54, G64 and the like: accepted, ignored
   }
 }
 
 void DoMWord(TGCommand& record, int32_t n) {
   auto setWord = [&record](int bit) { record.WordFlags |= static_cast<uint8_t>(1u << bit); };
   switch (n) {
-    case 0: case 1: case 2: case 30:
+    case 0: case 1:
       setWord(kWordProgramStop);
+      break;
+    case 2: case 30:
+      setWord(kWordProgramStop);
+      record.ProgramEnd = true;
       break;
     case 3: case 4: case 5:
       record.SpindleM = static_cast<uint8_t>(n);
@@ -253,6 +260,8 @@ void TInterpreter::Reset(const TPosition& start) {
 int32_t ParseGcodeLine(TGCommand& cmd, std::string_view line) {
   cmd.WordFlags = 0;
   cmd.AxisFlags = 0;
+  cmd.CoordSystemG = 0;
+  cmd.ProgramEnd = false;
   if (CoreProfile == cpController) cmd.IJK = TPosition{};
 
   std::string& s = tStripped;

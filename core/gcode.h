@@ -7,7 +7,11 @@
 // decimals with '.' whatever the locale. No '+' sign and no exponent.
 // Everything the dialect does not know is skipped one character at a time.
 // G17, G18 and G19 only record the arc plane (record.Plane): arcs are cut in
-// XY, and the controller refuses one programmed in another plane.
+// XY, and the controller refuses one programmed in another plane. G10, G52,
+// G53 and G92 only mark their line (record.CoordSystemG): the controller
+// refuses such a line with axis words, which would otherwise move with the
+// modal motion code. Other unknown G numbers (G28, G30, G43, G49, G54 to
+// G59, G64, ...) are accepted and do nothing.
 //
 // Every pass over a program (load, preview, run, resume, a CAM redraw) owns
 // its record, usually inside a TInterpreter, so a pass nested in another's
@@ -105,5 +109,13 @@ constexpr bool IsDecimalPoint(char c) { return c == '.'; }
 // nothing. DoMWord does not reset Motion itself: the M word does that.
 void DoGWord(TGCommand& record, int32_t n);
 void DoMWord(TGCommand& record, int32_t n);
+
+// A line that gives G10, G52, G53 or G92 an axis word (X Y Z I J K). The
+// interpreter takes those words as a move with the modal motion code, so
+// G53 G0 Z0 would rapid to the work's Z 0 instead of the machine's top,
+// and G92 X0 would rapid to X 0 instead of naming the tool's place zero.
+inline bool HasCoordSystemAxisWords(const TGCommand& record) {
+  return record.CoordSystemG != 0 && HasAxisWord(record);
+}
 
 }  // namespace cnc

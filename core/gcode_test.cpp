@@ -361,6 +361,39 @@ TEST_F(GcodeTest, ThePlaneIsModalAndMarksArcsOutsideXY) {
   EXPECT_EQ(cmd.Plane, 0);  // no pass inherits another's plane
 }
 
+// G10, G52, G53 and G92 mark their own line only (the last of them on it);
+// with an axis word, a centre word too, the line is one the controller must
+// refuse. Other unknown codes mark nothing. M2 and M30 end the program; M0
+// and M1 only stop it.
+TEST_F(GcodeTest, CoordinateSystemCodesAndProgramEndsMarkTheirLineOnly) {
+  struct Case { std::vector<std::string> lines; uint8_t code; bool axisWords; bool end; };
+  const Case cases[] = {
+      {{"G53 G0 Z0"}, 53, true, false},
+      {{"G0 G53 Z-10.0 M5"}, 53, true, false},
+      {{"X0 G92"}, 92, true, false},
+      {{"G1 F100", "G92 I1"}, 92, true, false},
+      {{"G10 L20 P1 X0"}, 10, true, false},
+      {{"G52 X1 G53 Y2"}, 53, true, false},
+      {{"G52"}, 52, false, false},
+      {{"G92.1"}, 92, false, false},  // G92 with a skipped fraction, no axis word
+      {{"G53 Z0", "G1 Z1"}, 0, false, false},
+      {{"G28 X0 G30 Y0 G43 H1 Z5 G54 G64"}, 0, false, false},
+      {{"M30"}, 0, false, true},
+      {{"M2"}, 0, false, true},
+      {{"M0"}, 0, false, false},
+      {{"M1 M30"}, 0, false, true},
+      {{"M30", "M1"}, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    cmd = TGCommand{};
+    EXPECT_GE(Run(c.lines), 0);
+    const std::string where = c.lines.back();
+    EXPECT_EQ(cmd.CoordSystemG, c.code) << where;
+    EXPECT_EQ(HasCoordSystemAxisWords(cmd), c.axisWords) << where;
+    EXPECT_EQ(cmd.ProgramEnd, c.end) << where;
+  }
+}
+
 // A value that does not fit its field fails the line instead of wrapping,
 // and a failing word leaves what the words before it wrote.
 TEST_F(GcodeTest, FailuresStopAtTheWordAndKeepEarlierWords) {

@@ -226,7 +226,8 @@ inline constexpr char kCoolantPrefix[] = "M";
 // kMoveRefusedHead + line number (1-based) + kMoveRefusedTail.
 inline constexpr char kMoveRefusedHead[] = "Строка ";
 inline constexpr char kMoveRefusedTail[] =
-    ": ход не выполним (нет подачи F, нет центра дуги или дуга вне плоскости XY), работа остановлена";
+    ": ход не выполним (нет подачи F, нет центра дуги, дуга вне плоскости XY или G10/G52/G53/G92 с координатами), "
+    "работа остановлена";
 
 // Start refused before anything moves: %1 the program's lines, %2 the
 // megabytes its run needs.
@@ -244,7 +245,9 @@ inline constexpr char kRpm[] = " об/мин";
 inline constexpr char kHzHead[] = " (";
 inline constexpr char kHzTail[] = "hz)";
 inline constexpr char kToolChange[] = "Закрепите фрезу № ";
-inline constexpr char kProgramEnd[] = "Программа завершена";
+inline constexpr char kProgramEnd[] = "Программа завершена";  // M2, M30
+// M0, M1: %1 the 1-based line; the run goes on when the window is closed.
+inline constexpr char kProgramPaused[] = "Программа приостановлена на строке %1.\r\nНажмите Готово, чтобы продолжить.";
 inline constexpr char kSpinUp[] = "Разгон шпинделя";
 inline constexpr char kRunDown[] = "Останов шпинделя";
 
@@ -348,6 +351,10 @@ inline constexpr char kReasonNoFeed[] = "Рабочий ход без подач
 inline constexpr char kReasonNoArcCentre[] = "Дуга без центра в плоскости XY (нет I и J, слово R не читается) : строка ";
 // + the 1-based line number: a G2/G3 move after G18 or G19.
 inline constexpr char kArcOutsideXY[] = "Дуга вне плоскости XY (G18/G19), станок режет дуги только в G17 : строка ";
+// %1 the code (10, 52, 53 or 92), %2 the 1-based line: its axis words would
+// be cut as a move in the work's coordinates.
+inline constexpr char kCoordSystemAxisWords[] =
+    "G%1 с координатами не выполняется: станок не ведёт машинных координат и смещений нуля : строка %2";
 inline constexpr char kReasonTooManySteps[] = "Перемещение больше, чем вмещают счётчики шагов : строка ";
 inline constexpr char kReasonNotFinite[] = "Число вне допустимого диапазона : строка ";
 inline constexpr char kReasonNoMotionTables[] = "Уставки станка не допускают движения : строка ";

@@ -3,8 +3,10 @@
 // move is planned at load by the planner itself (an R arc has no centre in
 // the XY plane, a feed move may have no feed); an arc programmed in the
 // G18/G19 plane is refused before it is planned, as the planner would swing
-// it in XY; and a number written with an exponent, which the interpreter
-// would cut short at the E, is refused by its line.
+// it in XY; a line giving G10, G52, G53 or G92 axis words, which the
+// interpreter would take as a move in the work's coordinates, is refused by
+// the loader itself; and a number written with an exponent, which the
+// interpreter would cut short at the E, is refused by its line.
 //
 // Contract: GUI thread only (the planner's state). TMoveCheck reads the
 // planner tables and TickUs; while it lives it owns StepResidual and the

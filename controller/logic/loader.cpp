@@ -203,6 +203,13 @@ int32_t LoadWhole(const QString& path, const TLoadHost& host) {
       host.ShowNotice(Text(texts::kUnknownFormat) + qtc::FormatIntQ(lineNo + 1));
       return lineNo;
     }
+    // G53 Z0 or G92 X0 would move to the work's Z 0 or X 0 with the modal
+    // motion code: the machine keeps no machine coordinates or offsets.
+    if (cnc::HasCoordSystemAxisWords(cmd)) {
+      host.ShowNotice(Text(texts::kCoordSystemAxisWords)
+                          .arg(qtc::FormatIntQ(cmd.CoordSystemG), qtc::FormatIntQ(lineNo + 1)));
+      return lineNo;
+    }
     // Every line from the first G41/G42 on is compensated, T word or not.
     if (cmd.Comp != 40) {
       const int32_t tool = cmd.T;

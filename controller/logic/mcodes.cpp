@@ -113,7 +113,13 @@ void DoMCodes(cnc::TGCommand block, const TMCodeView& view, const cnc::TGCommand
     }
   }
 
-  if (cnc::BitTest(block.WordFlags, cnc::kWordProgramStop)) AppendMessage(Text(texts::kProgramEnd));
+  if (cnc::BitTest(block.WordFlags, cnc::kWordProgramStop)) {
+    // An M0 or M1 between two operations only pauses the job, which goes on
+    // once the window is closed: saying the program ended there would let
+    // the operator reach into a machine about to move again.
+    AppendMessage(block.ProgramEnd ? Text(texts::kProgramEnd)
+                                   : Text(texts::kProgramPaused).arg(qtc::FormatIntQ(int64_t{block.LineNo} + 1)));
+  }
 
   if (!Messages().isEmpty()) ShowMessagesModal();
 

@@ -140,6 +140,14 @@ TEST_F(MCodesTest, BoardCommandsFramesAndMessagesOfEachMode) {
       {"spindle stop and program end", kAutomatic, false, false, "M5 M30",
        {"panel Останов шпинделя", "sleep 100", "cmd 05 m=5 pwm=85 up=4 at 0,0,0", "panel hidden",
         "window Программа завершена at 0,0,0"}},
+      // A stop between operations pauses the job at its (1-based) line;
+      // only M2 and M30 end it, also beside an M0.
+      {"M0 pauses, even without reminders", kOperator, false, true, "M0",
+       {"window Программа приостановлена на строке 11.\r\nНажмите Готово, чтобы продолжить. at 0,0,0"}},
+      {"M1 pauses", kAutomatic, false, false, "M01",
+       {"window Программа приостановлена на строке 11.\r\nНажмите Готово, чтобы продолжить. at 0,0,0"}},
+      {"M2 ends", kOperator, false, true, "M2", {"window Программа завершена at 0,0,0"}},
+      {"M0 beside M30 ends", kOperator, false, true, "M0 M30", {"window Программа завершена at 0,0,0"}},
       {"an S word alone sends nothing", kAutomatic, true, false, "S2000", {}},
       {"a coolant reminder in automatic mode", kAutomatic, false, false, "M8",
        {"sleep 100", "cmd 05 m=8 pwm=85 up=4 at 0,0,0", "window Включите насос at 0,0,0"}},

@@ -29,6 +29,11 @@ using testing::TRunFixture;
 constexpr const char* kNoArcCentre = texts::kReasonNoArcCentre;
 constexpr const char* kArcOutsideXY = texts::kArcOutsideXY;
 
+// G10, G52, G53 or G92 with axis words at a 1-based line.
+std::string CoordSystemRefusal(int code, int line) {
+  return QString::fromUtf8(texts::kCoordSystemAxisWords).arg(code).arg(line).toStdString();
+}
+
 // What the loader says of the programs it refuses, by file name.
 const std::map<std::string, std::string>& ExpectedRefusals() {
   static const std::map<std::string, std::string> refusals = {
@@ -38,12 +43,16 @@ const std::map<std::string, std::string>& ExpectedRefusals() {
       {"cncjs-full-circle-without-xyz.gcode", std::string(kNoArcCentre) + "11"},
       // R arcs.
       {"cncjs-helical-thread-milling.gcode", std::string(kNoArcCentre) + "7"},
-      {"lcnc-tp-Cereal.ngc", std::string(kNoArcCentre) + "23"},
       // Arcs in the G18 and G19 planes (an R arc in G18 among them).
       {"lcnc-tp-stellabee1.ngc", std::string(kArcOutsideXY) + "13"},
       {"lcnc-ncfiles-tort.ngc", std::string(kArcOutsideXY) + "20"},
       {"lcnc-tp-LHchips4.ngc", std::string(kArcOutsideXY) + "28"},
-      // Words the interpreter cannot read: O-word subroutines, parameters.
+      // "Retract quill" in machine coordinates (G53 with Z), which would
+      // rapid to the work's Z instead.
+      {"lcnc-tp-Cereal.ngc", CoordSystemRefusal(53, 17)},
+      {"lcnc-tp-130207LZW.ngc", CoordSystemRefusal(53, 3)},
+      // Words the interpreter cannot read: O-word subroutines, parameters
+      // (mmount's G53 lines come after the first of them).
       {"lcnc-ncfiles-mmount.ngc", "Uncnown file format : line 67"},
       {"lcnc-ncfiles-3D_Chips.ngc", "Uncnown file format : line 18"},
   };

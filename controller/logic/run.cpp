@@ -127,9 +127,12 @@ void StoppedRun(const TRunView& view, uint64_t generation) {
 bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, int32_t line, cnc::TGCommand& block,
                   cnc::TGCommand& seg, cnc::TPosition& pathEnd) {
   // The planner swings every arc in XY: an arc programmed in XZ or YZ would
-  // cut where the program never goes. The loader refuses it; a run never
-  // trusts that no other path brought one here.
-  if (cnc::IsArcOutsideXYPlane(block) && block.LineNo >= StopLine) return false;
+  // cut where the program never goes; and the axis words of G10, G52, G53
+  // or G92 name no point of the work to move to. The loader refuses both; a
+  // run never trusts that no other path brought one here.
+  if ((cnc::IsArcOutsideXYPlane(block) || cnc::HasCoordSystemAxisWords(block)) && block.LineNo >= StopLine) {
+    return false;
+  }
   if (!cnc::HasXYWord(block) && cnc::HasZWord(block)) {
     if (!ExecuteBlock(block, view)) return false;
     pathEnd.Z = block.Target.Z;
