@@ -154,7 +154,16 @@ endfunction()
 # (qtcommon/testing/qtestmain.h) and becomes two tests that run the
 # executable with the file's stem, each in its own process, on the offscreen
 # platform: once in the C locale and once under a Russian locale, where the
-# decimal separator is a comma (label russian). A test is named <p>_<stem>
+# decimal separator is a comma (label russian). The Russian run checks that
+# the file's windows and units read and write their numbers the same under
+# a comma as under a point; the shared main fails it when its separator,
+# the C library's or Qt's, is not the claimed locale's before the tests or
+# after them (a Russian locale not installed, or a test that left the C
+# locale behind). The controller's start-up switches its numbers to the C
+# locale for the rest of the process, as the program always has: there
+# the Russian run checks the start-up from the user's locale and what
+# a test does before it, and the window fixture puts the user's locale back
+# after each test, as a new process finds it. A test is named <p>_<stem>
 # unless TEST_NAMES gives its name.
 function(cnc_add_qtest target)
   cmake_parse_arguments(T "" "PREFIX;BATCH_SIZE" "SOURCES;LIBS;TEST_NAMES" ${ARGN})

@@ -4,23 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
-#include <cstring>
+
+#include "runlocale.h"
 
 namespace runlocale_test {
 
-// What the run claims through LC_ALL, as ctest sets it for each run.
-const char* ClaimedLocale() {
-  const char* all = std::getenv("LC_ALL");
-  return all ? all : "";
-}
-
 TEST(RunLocale, DecimalSeparatorIsTheClaimedLocales) {
-  const char* claimed = ClaimedLocale();
-  const char* expected = nullptr;
-  if (std::strncmp(claimed, "ru_RU", 5) == 0) expected = ",";
-  else if (std::strcmp(claimed, "C") == 0 || std::strncmp(claimed, "C.", 2) == 0 || std::strcmp(claimed, "POSIX") == 0)
-    expected = ".";
+  const char* claimed = cnc::testing::ClaimedLocale();
+  const char* expected = cnc::testing::ClaimedDecimalPoint(claimed);
   if (!expected) GTEST_SKIP() << "LC_ALL names no locale this check knows: \"" << claimed << "\"";
   EXPECT_STREQ(std::localeconv()->decimal_point, expected) << "LC_ALL=" << claimed;
 }

@@ -1,12 +1,17 @@
 #include "qtestmain.h"
 
 #include <QApplication>
+#include <QLocale>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "runlocale.h"
 
 namespace qtc::testing {
 namespace {
@@ -33,6 +38,24 @@ int ListStems(const char* program, const char* unknown) {
   std::fprintf(stderr, "usage: %s <test file> [Qt Test options] [test functions]\ntest files:\n", program);
   for (const auto& [stem, entry] : Registry()) std::fprintf(stderr, "  %s\n", stem.c_str());
   return 1;
+}
+
+// Whether the decimal separator, of the C library and of Qt's default
+// locale, is the one of the locale the run claims. The application object
+// takes the locale from the environment, as in the programs; after the
+// tests it must still be the claimed one, since a test that left a
+// window's switch to the C locale behind would run every later test of the
+// file with a point. A locale the check does not know passes.
+bool RunHasTheClaimedSeparator(const char* when) {
+  const char* claimed = cnc::testing::ClaimedLocale();
+  const char* expected = cnc::testing::ClaimedDecimalPoint(claimed);
+  if (!expected) return true;
+  const char* c = std::localeconv()->decimal_point;
+  const QString qt = QLocale().decimalPoint();
+  if (std::strcmp(c, expected) == 0 && qt == QLatin1String(expected)) return true;
+  std::fprintf(stderr, "LC_ALL=%s has the decimal separator \"%s\", but %s the C library's is \"%s\" and Qt's \"%s\"\n",
+               claimed, expected, when, c, qPrintable(qt));
+  return false;
 }
 
 }  // namespace
@@ -77,5 +100,8 @@ int main(int argc, char* argv[]) {
 #else
   QTest::setMainSourcePath(entry.File);
 #endif
-  return QTest::qExec(test.get(), count, args.data());
+  if (!qtc::testing::RunHasTheClaimedSeparator("before the tests")) return 1;
+  const int failed = QTest::qExec(test.get(), count, args.data());
+  if (!qtc::testing::RunHasTheClaimedSeparator("after the tests")) return failed != 0 ? failed : 1;
+  return failed;
 }
