@@ -1,12 +1,12 @@
 #include "qtestmain.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QLocale>
+#include <QString>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,22 +40,16 @@ int ListStems(const char* program, const char* unknown) {
   return 1;
 }
 
-// Whether the decimal separator, of the C library and of Qt's default
-// locale, is the one of the locale the run claims. The application object
+// Whether the decimal separators, the C library's and that of Qt's default
+// locale, are the claimed locale's (runlocale.h). The application object
 // takes the locale from the environment, as in the programs; after the
 // tests it must still be the claimed one, since a test that left a
 // window's switch to the C locale behind would run every later test of the
-// file with a point. A locale the check does not know passes.
+// file with a point.
 bool RunHasTheClaimedSeparator(const char* when) {
-  const char* claimed = cnc::testing::ClaimedLocale();
-  const char* expected = cnc::testing::ClaimedDecimalPoint(claimed);
-  if (!expected) return true;
-  const char* c = std::localeconv()->decimal_point;
-  const QString qt = QLocale().decimalPoint();
-  if (std::strcmp(c, expected) == 0 && qt == QLatin1String(expected)) return true;
-  std::fprintf(stderr, "LC_ALL=%s has the decimal separator \"%s\", but %s the C library's is \"%s\" and Qt's \"%s\"\n",
-               claimed, expected, when, c, qPrintable(qt));
-  return false;
+  const QByteArray qt = QString(QLocale().decimalPoint()).toUtf8();
+  const bool c = cnc::testing::CHasTheClaimedSeparator(when);
+  return cnc::testing::IsTheClaimedSeparator(qt.constData(), "Qt's", when) && c;
 }
 
 }  // namespace
