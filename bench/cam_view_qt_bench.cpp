@@ -4,6 +4,7 @@
 // (under 5 ms) and a mouse move during a line's rubber band (under 8 ms, no
 // interpretation). A pass that interprets the program fills CmdArray, so
 // an emptied CmdArray that stays empty shows that nothing was interpreted.
+#include "benchrun.h"
 #include "camview.h"
 #include "element.h"
 #include "garray.h"
@@ -153,10 +154,7 @@ int main(int argc, char** argv) {
   form->p1Resize();
   form->bParOKClick();
   form->Doc().Program = Program();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   // Only what ran (a filter may pick some).
   constexpr double kNotRun = std::numeric_limits<double>::max();
   std::printf("cam view on %d lines:", kLines);

@@ -2,6 +2,7 @@
 // "Конт->файл" of a 500-line contour in 100 passes, and a shape move in a
 // 100,000-line program of 1,000 shapes, each with the redraw's parse of the
 // whole program that follows it in the window.
+#include "benchrun.h"
 #include "camdoc.h"
 #include "passes.h"
 #include "program.h"
@@ -114,12 +115,10 @@ BENCHMARK(BM_ShapeMove)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   std::printf("Конт->файл, 500 lines x 100 passes, with the redraw's parse: %.1f ms (%.2f of the %.0f ms budget)\n",
               gContourBestMs, gContourBestMs / kBudgetMs, kBudgetMs);
   std::printf("shape move in %zu lines of 1000 shapes, with rebuild and parse: %.1f ms (%.2f of the %.0f ms budget)\n",
               gMoveLines, gMoveBestMs, gMoveBestMs / kBudgetMs, kBudgetMs);
-  benchmark::Shutdown();
   return 0;
 }

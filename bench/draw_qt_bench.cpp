@@ -2,6 +2,7 @@
 // surfacing program of a million lines, interpreted as the preview does and
 // drawn with its compensated path into a 2000 x 2000 image through QPainter.
 // Both are measured in the same run, so the ratio holds on a noisy machine.
+#include "benchrun.h"
 #include "garray.h"
 #include "gcode.h"
 #include "draw_program.h"
@@ -102,10 +103,7 @@ BENCHMARK(BM_InterpretAndDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 int main(int argc, char** argv) {
   Program();  // generated once, outside every timing
   SetUpView();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   if (gBestInterpretS < std::numeric_limits<double>::max() &&
       gBestDrawS < std::numeric_limits<double>::max()) {
     const double drawOnlyS = gBestDrawS - gBestInterpretS;

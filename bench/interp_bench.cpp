@@ -1,6 +1,7 @@
 // Lines per second of the G-code line interpreter on a generated surfacing
 // program of a million lines, interpreted as a run does: each block starts
 // where the previous one ended.
+#include "benchrun.h"
 #include "gcode.h"
 #include "gen_program.h"
 
@@ -46,10 +47,7 @@ BENCHMARK(BM_InterpretProgram)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   Program();  // generated once, outside every timing
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   std::printf("interp: %.2f million lines per second (best pass over %zu lines; goal 3.00)\n",
               gBestLinesPerS / 1e6, Program().size());
   return 0;

@@ -15,6 +15,7 @@
 // then the other tab is brought to the front and its listing timed alike.
 // Between the two, Go's preparation of the million lines is measured: the
 // memory it holds per line beside the load's.
+#include "benchrun.h"
 #include "garray.h"
 #include "gcode.h"
 #include "gen_program.h"
@@ -289,10 +290,7 @@ int main(int argc, char** argv) {
   const long startKb = PeakRssKb();
   gRssBeforeLoadKb = RssKb();
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   std::filesystem::remove(gProgramPath);
 
   if (gBestLoadS < 1e9 && gBestInterpS < 1e9) {

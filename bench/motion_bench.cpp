@@ -10,6 +10,7 @@
 // twice and each packet counts with the shorter of its two times: the work
 // is the same both times, while a pause of the shared machine rarely hits
 // the same packet twice.
+#include "benchrun.h"
 #include "board.h"
 #include "gen_program.h"
 #include "motion_run_support.h"
@@ -99,10 +100,7 @@ BENCHMARK(BM_GcodeToPackets)->Unit(benchmark::kSecond)->Iterations(2);
 
 int main(int argc, char** argv) {
   Program();  // generated once, outside every timing
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   std::printf("motion: %zu lines to %lld packets (%.0f s of motion) at %.0fx real time (goal 200x)\n",
               Program().size(), static_cast<long long>(gPackets), static_cast<double>(gPackets) * 254 * kTickS,
               gBestRatio);

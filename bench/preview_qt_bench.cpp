@@ -10,6 +10,7 @@
 // turns timed: the longest stretch between two turns is what the operator
 // would see as a step that hangs (its processor time tells the window's
 // own work from a busy machine's).
+#include "benchrun.h"
 #include "draw_program.h"
 #include "gcode.h"
 #include "gen_program.h"
@@ -200,10 +201,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   gForm = form.get();
   SetUpProgram();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   if (gBestInterpretS < std::numeric_limits<double>::max() && gBestRedrawS < std::numeric_limits<double>::max()) {
     std::printf(
         "preview: interpret %.3f s, full redraw %.3f s over %zu lines into %d x %d with outline and marks; "

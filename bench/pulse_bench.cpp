@@ -1,6 +1,7 @@
 // Pulse generation alone: port bytes per second of the tick loops for lines
 // and arcs, written into a packet buffer as the ring does, against the
 // 31 250 bytes per second the board replays (real time).
+#include "benchrun.h"
 #include "cncglobals.h"
 #include "motionsettings.h"
 #include "planner.h"
@@ -120,10 +121,7 @@ BENCHMARK(BM_ArcPulses)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!cnc::bench::RunBenchmarks(argc, argv)) return 1;
   std::printf("pulses: lines %.0fx real time, arcs %.0fx real time (port bytes per second / 31250; goal 1000x)\n",
               gBestRatio[0], gBestRatio[1]);
   return 0;

@@ -90,10 +90,13 @@ endfunction()
 # CNC_SOURCE_DIR. The shared main (core/testing/gtestmain.cpp) takes the
 # locale from the environment as a program does, and every shard runs under
 # the C locale. With RUSSIAN_TOO every shard runs a second time (suffix .ru)
-# under a Russian locale, whose decimal separator is a comma, and the
-# executable gets a test that fails when a run's separator is not the one
-# its locale claims: for code that writes or reads numbers as text. The
-# Russian runs carry the label russian (see scripts/test.sh).
+# under a Russian locale, whose decimal separator is a comma: for code that
+# writes or reads numbers as text, which the Russian run checks under a
+# comma. The main fails any run (every shard, whatever cases it runs) whose
+# separator is not its claimed locale's before the tests or after them
+# (core/testing/runlocale.h): a Russian locale not installed, or a test that
+# left another locale behind. The Russian runs carry the label russian (see
+# scripts/test.sh).
 #
 # The files are compiled as a unity build, as the Qt tests are: the
 # GoogleTest headers are most of the cost of a test file, and a batch of
@@ -112,9 +115,6 @@ function(cnc_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${CNC_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} cnc_gtest_main GTest::gtest GTest::gmock)
-  if(T_RUSSIAN_TOO)
-    target_link_libraries(${name} PRIVATE cnc_runlocale_check)
-  endif()
   target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                         UNITY_BUILD ${CNC_UNITY} UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
@@ -154,7 +154,16 @@ endfunction()
 # (qtcommon/testing/qtestmain.h) and becomes two tests that run the
 # executable with the file's stem, each in its own process, on the offscreen
 # platform: once in the C locale and once under a Russian locale, where the
-# decimal separator is a comma (label russian). A test is named <p>_<stem>
+# decimal separator is a comma (label russian). The Russian run checks that
+# the file's windows and units read and write their numbers the same under
+# a comma as under a point; the shared main fails it when its separator,
+# the C library's or Qt's, is not the claimed locale's before the tests or
+# after them (core/testing/runlocale.h: a Russian locale not installed, or
+# a test that left the C locale behind). The controller's start-up switches its numbers to the C
+# locale for the rest of the process, as the program always has: there
+# the Russian run checks the start-up from the user's locale and what
+# a test does before it, and the window fixture puts the user's locale back
+# after each test, as a new process finds it. A test is named <p>_<stem>
 # unless TEST_NAMES gives its name.
 function(cnc_add_qtest target)
   cmake_parse_arguments(T "" "PREFIX;BATCH_SIZE" "SOURCES;LIBS;TEST_NAMES" ${ARGN})

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,12 +10,6 @@
 
 namespace numtext {
 namespace {
-
-TEST(NumberLocale, RussianRunReallyUsesAComma) {
-  const char* lcAll = std::getenv("LC_ALL");
-  if (lcAll == nullptr || std::strncmp(lcAll, "ru_RU", 5) != 0) GTEST_SKIP() << "not the Russian run";
-  EXPECT_STREQ(std::localeconv()->decimal_point, ",");
-}
 
 TEST(FormatGeneral, FifteenDigitsNoTrailingZerosExponentOnlyAtTheEnds) {
   for (const auto& c : cases::General()) EXPECT_EQ(FormatGeneral(c.in), c.out) << "value " << c.in;

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "loader.h"
+#include "pacing_test_support.h"
 
 namespace cncctl {
 namespace {
@@ -96,44 +96,48 @@ TEST_F(ProgramFileTest, TheLoaderRefusesAProgramItCannotHold) {
   cnc::ProgramLines.clear();
 }
 
-// The processor time this thread has used: what the load itself spends
-// between two event passes, whatever else the machine runs meanwhile.
-std::chrono::nanoseconds ThreadCpuTime() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-}
-
-// A long load lets the window's events run at least every 200 ms and shows
-// its progress, rising to the end; an event that asks for a second load
-// meanwhile is turned away.
+// A long load lets the window's events run at least every 200 ms of its
+// work and shows its progress, rising to the end; an event that asks for a
+// second load meanwhile is turned away.
 TEST_F(ProgramFileTest, ALongLoadKeepsTheWindowAlive) {
-  std::string bytes;
-  for (int i = 0; i < 300000; ++i) bytes += "G1 X" + std::to_string(i % 100) + ".5 Y2.25 Z-1 F600\n";
-  const QString path = QString::fromStdString(Write(bytes));
-  cnc::ResetCoreGlobals();
   std::vector<std::chrono::nanoseconds> events;
   std::vector<int32_t> percents;
+  int32_t loaded = kLoadOk;
   int32_t nested = 0;
-  TLoadHost host;
-  host.ShowProgress = [&](int32_t p) { percents.push_back(p); };
-  host.ProcessEvents = [&] {
-    events.push_back(ThreadCpuTime());
-    nested = LoadGcodeFile(path, host);
-  };
-  events.push_back(ThreadCpuTime());
-  EXPECT_EQ(LoadGcodeFile(path, host), kLoadOk);
-  events.push_back(ThreadCpuTime());
-  ASSERT_GE(events.size(), 4u);
+  std::size_t lines = 0;
+  // Two event passes inside the load, whatever the machine's speed.
+  const std::size_t grown = cncctl::testing::GrowUntilTheEventsRan(100000, 1600000, [&](std::size_t n) {
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes += "G1 X" + std::to_string(i % 100) + ".5 Y2.25 Z-1 F600\n";
+    const QString path = QString::fromStdString(Write(bytes));
+    cnc::ResetCoreGlobals();
+    events.clear();
+    percents.clear();
+    nested = 0;
+    TLoadHost host;
+    host.ShowProgress = [&](int32_t p) { percents.push_back(p); };
+    host.ProcessEvents = [&] {
+      events.push_back(cncctl::testing::ThreadCpuTime());
+      nested = LoadGcodeFile(path, host);
+    };
+    events.push_back(cncctl::testing::ThreadCpuTime());
+    loaded = LoadGcodeFile(path, host);
+    events.push_back(cncctl::testing::ThreadCpuTime());
+    lines = cnc::ProgramLines.size();
+    cnc::ProgramLines.clear();
+    return loaded != kLoadOk || events.size() >= 4;
+  });
+  ASSERT_NE(grown, 0u) << "the load never let the window's events run twice";
+  EXPECT_EQ(loaded, kLoadOk);
   for (std::size_t k = 1; k < events.size(); ++k) {
     EXPECT_LT(events[k] - events[k - 1], std::chrono::milliseconds(200)) << "gap " << k;
   }
+  ASSERT_FALSE(percents.empty());
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_GE(percents.front(), 0);
   EXPECT_LE(percents.back(), 100);
   EXPECT_EQ(nested, kLoadBusy);
-  EXPECT_EQ(cnc::ProgramLines.size(), 300000u);
-  cnc::ProgramLines.clear();
+  EXPECT_EQ(lines, grown);
 }
 
 }  // namespace

@@ -8,57 +8,59 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
+#include "pacing_test_support.h"
 #include "run_test_support.h"
 
 namespace cncctl::runparse_test {
 namespace {
 
+using testing::ThreadCpuTime;
 using testing::TRunFixture;
-
-// The processor time this thread has used: what the run itself spends
-// between two event passes, whatever else the machine runs meanwhile.
-std::chrono::nanoseconds ThreadCpuTime() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-}
 
 class RunParseTest : public TRunFixture {
  protected:
-  // Half a million lines that all end at the same point: one move, then
-  // blocks that move nothing, so the run pass is short.
-  std::vector<std::string> LongProgram() const {
-    std::vector<std::string> lines = {"G21 G90 F600", "G1 X2 Y1"};
-    lines.resize(500000, "G1 X2 Y1 Z0 F600 (pass)");
-    return lines;
+  // Lines that all end at the same point: one move, then blocks that move
+  // nothing, so the run pass is short.
+  std::vector<std::string> LongProgram(std::size_t lines = 500000) const {
+    std::vector<std::string> program = {"G21 G90 F600", "G1 X2 Y1"};
+    program.resize(lines, "G1 X2 Y1 Z0 F600 (pass)");
+    return program;
   }
 };
 
 TEST_F(RunParseTest, ALongProgramsPreparationKeepsTheWindowAlive) {
-  const std::vector<std::string> program = LongProgram();
   std::vector<std::chrono::nanoseconds> events;
   std::vector<int32_t> percents;
+  int ended = 0;
+  std::size_t parseEvents = 0;
   cnc::Hooks.ProcessMessages = [&] {
     events.push_back(ThreadCpuTime());
     cnc::WorkerPass();
   };
-  TRunView v;
-  v.Lines = &program;
-  v.ShowProgress = [&](int32_t p) { percents.push_back(p); };
-  int ended = 0;
-  v.EndRun = [&] { ++ended; };
-  // The parse pass is over when the first block reaches the executor.
-  std::size_t parseEvents = 0;
-  v.ShowBlock = [&](const cnc::TGCommand&) {
-    if (parseEvents == 0) {
-      parseEvents = events.size();
-      events.push_back(ThreadCpuTime());
-    }
-  };
-  RunProgram(v);
-  Drain();
+  // Two event passes before the first move, whatever the machine's speed.
+  // Each attempt is a Start of its own, as the operator would press it again.
+  const std::size_t grown = testing::GrowUntilTheEventsRan(100000, 1600000, [&](std::size_t lines) {
+    const std::vector<std::string> program = LongProgram(lines);
+    events.clear();
+    percents.clear();
+    ended = 0;
+    parseEvents = 0;
+    TRunView v;
+    v.Lines = &program;
+    v.ShowProgress = [&](int32_t p) { percents.push_back(p); };
+    v.EndRun = [&] { ++ended; };
+    // The parse pass is over when the first block reaches the executor.
+    v.ShowBlock = [&](const cnc::TGCommand&) {
+      if (parseEvents == 0) {
+        parseEvents = events.size();
+        events.push_back(ThreadCpuTime());
+      }
+    };
+    RunProgram(v);
+    Drain();
+    return ended != 1 || parseEvents >= 2;
+  });
+  ASSERT_NE(grown, 0u) << "the preparation never let the window's events run twice";
   ASSERT_FALSE(percents.empty());
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_LE(percents.back(), 100);

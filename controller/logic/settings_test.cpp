@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -354,7 +353,8 @@ TEST_F(SettingsTest, MachineTableRowsFillTheirFields) {
   EXPECT_EQ(u.MaxFeed, cnc::MakePos(3000, 2000, 600));
   EXPECT_EQ(u.Accel, cnc::MakePos(1.0, 200, 30));  // 0.5 is used as 1.0 everywhere
   EXPECT_EQ(cnc::AxisAccel[1], 1.0);
-  EXPECT_EQ(u.RampTicks.X, cnc::Round(2e6 * std::sqrt(2.0 / 400.0)));
+  // The first step from standstill, 1/400 mm at 1 mm/s², takes 70.71 ms.
+  EXPECT_EQ(u.RampTicks.X, 141421);
   EXPECT_EQ(u.Backlash, cnc::MakePos(2, 3, 4));
   EXPECT_EQ(cnc::FixPoints[0], cnc::MakePos(1, 2, 3));
   EXPECT_EQ(cnc::FixPoints[3], cnc::MakePos(10, 11, 12));

@@ -5,9 +5,11 @@
 // program leave the globals, so no test sees what the one before it left.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
+#include <clocale>
 #include <memory>
 
 #include "boardsim.h"
@@ -22,11 +24,16 @@
 namespace cncctl::testing {
 
 // Puts back what a window test may leave behind: the controller's and the
-// core's state, through the libraries' own resets. The one place the window
-// tests reset anything, before a test and after it.
+// core's state, through the libraries' own resets, and the user's locale,
+// which the window's start-up switches to C for its numbers for the rest of
+// the process (a new process starts in the user's locale again, and a
+// Russian run of the tests would otherwise go on with a point). The one
+// place the window tests reset anything, before a test and after it.
 inline void ResetForWindowTest() {
   ResetControllerState();
   cnc::ResetCoreGlobals();
+  std::setlocale(LC_NUMERIC, "");
+  QLocale::setDefault(QLocale::system());
 }
 
 // Whether the simulated bus holds the board when the window starts.
@@ -36,10 +43,7 @@ class TWindowStand {
  public:
   explicit TWindowStand(TBoardOnBus board = TBoardOnBus::Absent) {
     if (board == TBoardOnBus::Absent) scope.Board().SetBus({});  // demonstration mode
-    SetModalHandler([this](const QStringList& lines) {
-      windows << lines.join(" | ");
-      return true;
-    });
+    AnswerTheMessageWindows();
   }
   // The window goes first, as at an exit; the globals are put back last.
   ~TWindowStand() { form.reset(); }
@@ -54,8 +58,25 @@ class TWindowStand {
     return *form;
   }
   TForm1& Form() { return *form; }
+  // The window closes, as at an exit: what it writes is on disk after this.
+  void Close() { form.reset(); }
+  // An exit and a new start of the program on the same folder and board:
+  // the new process finds the globals and the locale as they start.
+  TForm1& Restart() {
+    Close();
+    ResetForWindowTest();
+    AnswerTheMessageWindows();
+    return Open();
+  }
 
  private:
+  void AnswerTheMessageWindows() {
+    SetModalHandler([this](const QStringList& lines) {
+      windows << lines.join(" | ");
+      return true;
+    });
+  }
+
   struct TReset {
     TReset() { ResetForWindowTest(); }
     ~TReset() { ResetForWindowTest(); }

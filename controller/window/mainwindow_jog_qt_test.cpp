@@ -118,7 +118,7 @@ void Accept(qtc::TCalcEdit* edit, const QStringList& keys) {
 
 }  // namespace
 
-class Unit1JogTest : public QObject {
+class MainWindowJogTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -141,7 +141,7 @@ class Unit1JogTest : public QObject {
   std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
-void Unit1JogTest::init() {
+void MainWindowJogTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>(cncctl::testing::TBoardOnBus::Present);
   // The worker thread polls the board once the start-up found it.
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
@@ -149,14 +149,14 @@ void Unit1JogTest::init() {
   JogStep = 1.0;
 }
 
-void Unit1JogTest::cleanup() {
+void MainWindowJogTest::cleanup() {
   // A failed check may leave a key jog remembered: the next test starts
   // without one.
   StopRunningKeyJog();
   stand_.reset();
 }
 
-TForm1& Unit1JogTest::Start() {
+TForm1& MainWindowJogTest::Start() {
   TForm1& form = stand_->Open();
   form.show();
   [&] { QVERIFY(QTest::qWaitForWindowExposed(&form)); }();
@@ -169,7 +169,7 @@ TForm1& Unit1JogTest::Start() {
 // X at 12.3456 with a step of 1 mm: hovering shows the target of the coming
 // click, a click the target of the click after it, and the board moves one
 // step's worth; leaving shows the position again.
-void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
+void MainWindowJogTest::arrowButtonsShowTheTargetAndJogOneStep() {
   SetSavedPosition(stand_->scratch, "12.3456");
   TForm1& form = Start();
   auto& board = stand_->scope.Board();
@@ -236,7 +236,7 @@ void Unit1JogTest::arrowButtonsShowTheTargetAndJogOneStep() {
   QVERIFY(board.ProtocolErrors().empty());
 }
 
-void Unit1JogTest::stepSlidersAndTheStepField() {
+void MainWindowJogTest::stepSlidersAndTheStepField() {
   TForm1& form = Start();
   QCOMPARE(form.eS->text(), QString("1"));
   QCOMPARE(form.tb1->value(), 1);
@@ -270,7 +270,7 @@ void Unit1JogTest::stepSlidersAndTheStepField() {
   QVERIFY(stand_->messages.Texts().isEmpty());
 }
 
-void Unit1JogTest::stopButtonsStopTheBoardsMove() {
+void MainWindowJogTest::stopButtonsStopTheBoardsMove() {
   TForm1& form = Start();
   TBlocksSeen blocks(stand_->scope.Board());
   for (QPushButton* stop : {form.bJoyStop, form.bYUp1, form.bYUp3}) {
@@ -279,7 +279,7 @@ void Unit1JogTest::stopButtonsStopTheBoardsMove() {
   }
 }
 
-void Unit1JogTest::keysJogOnTheJoystickTabUntilReleased_data() {
+void MainWindowJogTest::keysJogOnTheJoystickTabUntilReleased_data() {
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
   QTest::addColumn<int>("axis");
@@ -297,7 +297,7 @@ void Unit1JogTest::keysJogOnTheJoystickTabUntilReleased_data() {
 // In the Map mode (the start's) a held key runs the axis at its speed
 // slowed by the modifiers; a repeated release is no release; any real one
 // stops it.
-void Unit1JogTest::keysJogOnTheJoystickTabUntilReleased() {
+void MainWindowJogTest::keysJogOnTheJoystickTabUntilReleased() {
   QFETCH(int, key);
   QFETCH(int, modifiers);
   QFETCH(int, axis);
@@ -332,7 +332,7 @@ void Unit1JogTest::keysJogOnTheJoystickTabUntilReleased() {
   QVERIFY(board.ProtocolErrors().empty());
 }
 
-void Unit1JogTest::aKeyJogStopsWhenItsReleaseCannotCome() {
+void MainWindowJogTest::aKeyJogStopsWhenItsReleaseCannotCome() {
   TForm1& form = Start();
   auto& board = stand_->scope.Board();
   TBlocksSeen blocks(board);
@@ -374,7 +374,7 @@ void Unit1JogTest::aKeyJogStopsWhenItsReleaseCannotCome() {
 // Left held 1.5 s: the platform repeats it as release and press pairs.
 // One axis move from the first press, one stop at the real release, and
 // the board never gets a move over a running one.
-void Unit1JogTest::aHeldKeyStartsOneJogThroughItsRepeats() {
+void MainWindowJogTest::aHeldKeyStartsOneJogThroughItsRepeats() {
   TForm1& form = Start();
   auto& board = stand_->scope.Board();
   TBlocksSeen blocks(board);
@@ -394,7 +394,7 @@ void Unit1JogTest::aHeldKeyStartsOneJogThroughItsRepeats() {
 // as a tab change: the tab bar after a click on the Джойстик tab, and the
 // page control's Ctrl with a page key. Nothing goes to the board and the
 // tab stays.
-void Unit1JogTest::keysInTheDigitalModeMoveNothingNorTheTab() {
+void MainWindowJogTest::keysInTheDigitalModeMoveNothingNorTheTab() {
   TForm1& form = Start();
   TBlocksSeen blocks(stand_->scope.Board());
   QTest::mouseClick(form.sbDigital, Qt::LeftButton);
@@ -429,7 +429,7 @@ void Unit1JogTest::keysInTheDigitalModeMoveNothingNorTheTab() {
 
 // A key during a run pauses it (a nudge key then also steps), and the
 // pause panel's lifts and corrections go to the board in their steps.
-void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
+void MainWindowJogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
   TForm1& form = Start();
   auto& board = stand_->scope.Board();
   QVERIFY(form.LoadChosenFile(stand_->scratch.Program("long.nc", LongProgram())));
@@ -495,7 +495,7 @@ void Unit1JogTest::keysDuringARunPauseNudgeAndTheCorrectionsFollow() {
 
 // Go pressed inside the wait of an arrow jog (the operator went over to the
 // Work tab meanwhile) starts nothing; once the jog is done it runs.
-void Unit1JogTest::goInsideAJogStartsNoRun() {
+void MainWindowJogTest::goInsideAJogStartsNoRun() {
   TForm1& form = Start();
   auto& board = stand_->scope.Board();
   QVERIFY(form.LoadChosenFile(stand_->scratch.Program("short.nc", "G21 G90 F600\nG1 X1\nM30\n")));
@@ -533,5 +533,5 @@ void Unit1JogTest::goInsideAJogStartsNoRun() {
 
 }  // namespace mainwindow_jog_qt_test
 
-CNC_QTEST_MAIN(mainwindow_jog_qt_test::Unit1JogTest);
+CNC_QTEST_MAIN(mainwindow_jog_qt_test::MainWindowJogTest);
 #include "mainwindow_jog_qt_test.moc"

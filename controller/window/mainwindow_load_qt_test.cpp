@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <array>
+#include <cstddef>
 
 #include "boardsim.h"
 #include "canvaspanel.h"
@@ -30,6 +31,7 @@
 #include "gridcells.h"
 #include "msgbox.h"
 #include "notices.h"
+#include "pacing_test_support.h"
 #include "run.h"
 #include "calcedit.h"
 #include "tooldialog.h"
@@ -71,7 +73,11 @@ TWindowState Snapshot(const TForm1& form) {
           !form.bAnimate->isHidden()};
 }
 
+}  // namespace
+
 // What a load leaves for the run and the displays, to compare two loads.
+// Outside the anonymous namespace: a test keeps two in the lambda it grows
+// its program with.
 struct TLoadResult {
   double minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
   double totalMin = 0;
@@ -80,6 +86,8 @@ struct TLoadResult {
   cnc::TGCommand end;
   bool operator==(const TLoadResult&) const = default;
 };
+
+namespace {
 
 TLoadResult LoadResult(const TForm1& form) {
   const cnc::TProgramBox& b = cnc::ProgramBox;
@@ -103,7 +111,7 @@ QByteArray LongAbsoluteProgram(int lines) {
 
 }  // namespace
 
-class Unit1LoadTest : public QObject {
+class MainWindowLoadTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -281,29 +289,32 @@ class Unit1LoadTest : public QObject {
     TForm1& form = stand.Open();
     cnc::Ust.MaxFeed.X = 2000.0;
     const QString shown = stand.scratch.Program(QStringLiteral("shown.nc"), kShownProgram);
-    // The load lets the events run once it has worked for a while, which a
-    // fast machine may not reach on the shorter program: it doubles until
-    // the redraws happen inside the load.
+    // The load lets the events run once it has worked for a while: the
+    // program grows until the redraws happen inside the load.
     int redraws = 0;
-    for (int lines = 100000; redraws == 0; lines *= 2) {
-      QVERIFY2(lines <= 1600000, "the load never let the window's events run");
-      const QString path = stand.scratch.Program(QStringLiteral("long.nc"), LongAbsoluteProgram(lines));
-      QVERIFY(form.LoadChosenFile(shown));
-      QVERIFY(form.LoadChosenFile(path));
-      const TLoadResult alone = LoadResult(form);
-      QCOMPARE(alone.maxX, 96.0);
-
-      QVERIFY(form.LoadChosenFile(shown));
+    bool loaded = true;
+    TLoadResult alone;
+    TLoadResult dragged;
+    const std::size_t grown = cncctl::testing::GrowUntilTheEventsRan(100000, 1600000, [&](std::size_t lines) {
+      const QString path = stand.scratch.Program(QStringLiteral("long.nc"), LongAbsoluteProgram(int(lines)));
+      loaded = form.LoadChosenFile(shown) && form.LoadChosenFile(path);
+      alone = LoadResult(form);
+      loaded = loaded && form.LoadChosenFile(shown);
       QTimer drag;
       QObject::connect(&drag, &QTimer::timeout, &form, [&] {
         ++redraws;
         form.RedrawPreview(true);
       });
       drag.start(0);
-      QVERIFY(form.LoadChosenFile(path));
+      loaded = loaded && form.LoadChosenFile(path);
       drag.stop();
-      QVERIFY(LoadResult(form) == alone);
-    }
+      dragged = LoadResult(form);
+      return !loaded || redraws > 0;
+    });
+    QVERIFY2(grown != 0, "the load never let the window's events run");
+    QVERIFY(loaded);
+    QCOMPARE(alone.maxX, 96.0);
+    QVERIFY(dragged == alone);
     QCOMPARE(stand.messages.Texts(), QStringList{});
   }
 
@@ -352,5 +363,5 @@ class Unit1LoadTest : public QObject {
 
 }  // namespace mainwindow_load_qt_test
 
-CNC_QTEST_MAIN(mainwindow_load_qt_test::Unit1LoadTest);
+CNC_QTEST_MAIN(mainwindow_load_qt_test::MainWindowLoadTest);
 #include "mainwindow_load_qt_test.moc"

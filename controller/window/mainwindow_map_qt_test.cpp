@@ -109,7 +109,7 @@ void SetLine(const QString& path, int index, const QByteArray& text) {
 
 }  // namespace
 
-class Unit1MapTest : public QObject {
+class MainWindowMapTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -129,11 +129,11 @@ class Unit1MapTest : public QObject {
 
  private:
   // The window on the Joystick tab with the board open.
-  std::unique_ptr<TForm1> Open();
+  TForm1* Open();
   std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
-void Unit1MapTest::init() {
+void MainWindowMapTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>(cncctl::testing::TBoardOnBus::Present);
   // The worker thread polls the board from the start-up on.
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
@@ -141,7 +141,7 @@ void Unit1MapTest::init() {
   JoyRelease();
 }
 
-void Unit1MapTest::cleanup() {
+void MainWindowMapTest::cleanup() {
   // The alarm dialog of a test went with its window.
   Form4 = nullptr;
   stand_->scope.Board().SetStalled(false);
@@ -149,17 +149,17 @@ void Unit1MapTest::cleanup() {
   JoyRelease();
 }
 
-std::unique_ptr<TForm1> Unit1MapTest::Open() {
-  auto form = std::make_unique<TForm1>(stand_->scratch.Path());
+TForm1* MainWindowMapTest::Open() {
+  TForm1* form = &stand_->Open();
   form->resize(1100, 800);
   form->show();
-  if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+  if (!QTest::qWaitForWindowExposed(form)) return nullptr;
   form->pc1->setCurrentWidget(form->tsJoy);
   if (!QTest::qWaitFor([&] { return !form->TimerDelay->isActive(); })) return nullptr;
   return form;
 }
 
-void Unit1MapTest::modeButtonsLayOutTheTab_data() {
+void MainWindowMapTest::modeButtonsLayOutTheTab_data() {
   QTest::addColumn<QString>("button");
   QTest::addColumn<QStringList>("shown");
   QTest::addColumn<QStringList>("hidden");
@@ -194,7 +194,7 @@ void Unit1MapTest::modeButtonsLayOutTheTab_data() {
                        << U("Цель");
 }
 
-void Unit1MapTest::modeButtonsLayOutTheTab() {
+void MainWindowMapTest::modeButtonsLayOutTheTab() {
   QFETCH(QString, button);
   QFETCH(QStringList, shown);
   QFETCH(QStringList, hidden);
@@ -227,7 +227,7 @@ void Unit1MapTest::modeButtonsLayOutTheTab() {
 // map panel's pixel under the mouse. The picture control lies inside the
 // panel's frame: the cross, the read-out and the click all take the pixel
 // under the mouse, not the one a frame's width up and left of it.
-void Unit1MapTest::mapHoverReadsTheTablePointAndAClickJogsThere() {
+void MainWindowMapTest::mapHoverReadsTheTablePointAndAClickJogsThere() {
   auto form = Open();
   QVERIFY(form);
   auto& board = stand_->scope.Board();
@@ -269,7 +269,7 @@ void Unit1MapTest::mapHoverReadsTheTablePointAndAClickJogsThere() {
   QVERIFY(!AnyPixel(form->p3->Canvas(), text, kCyan));
 }
 
-void Unit1MapTest::aDragPansAndItsReleaseMovesNothing() {
+void MainWindowMapTest::aDragPansAndItsReleaseMovesNothing() {
   auto form = Open();
   QVERIFY(form);
   auto& board = stand_->scope.Board();
@@ -292,7 +292,7 @@ void Unit1MapTest::aDragPansAndItsReleaseMovesNothing() {
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
 }
 
-void Unit1MapTest::theWheelZoomsAboutTheMouseExceptDuringTheAnimation() {
+void MainWindowMapTest::theWheelZoomsAboutTheMouseExceptDuringTheAnimation() {
   QByteArray program = "G1 F600\n";
   for (int i = 0; i < 400; ++i) program += "X" + QByteArray::number(i % 50) + "\n";
   auto form = Open();
@@ -341,7 +341,7 @@ void Unit1MapTest::theWheelZoomsAboutTheMouseExceptDuringTheAnimation() {
 
 // The click waits for the board while it reports busy; a board that never
 // stops being busy no longer holds the window, and STOP is taken meanwhile.
-void Unit1MapTest::aStuckBoardReleasesTheClickWithinItsBound() {
+void MainWindowMapTest::aStuckBoardReleasesTheClickWithinItsBound() {
   cnc::SetSleepFunction(nullptr);  // real time: the bound is in milliseconds
   auto form = Open();
   QVERIFY(form);
@@ -380,7 +380,7 @@ void Unit1MapTest::aStuckBoardReleasesTheClickWithinItsBound() {
   board.SetStalled(false);
 }
 
-void Unit1MapTest::zScaleAndCoarseTargetsJogByWhatTheyShow() {
+void MainWindowMapTest::zScaleAndCoarseTargetsJogByWhatTheyShow() {
   auto form = Open();
   QVERIFY(form);
   auto& board = stand_->scope.Board();
@@ -416,7 +416,7 @@ void Unit1MapTest::zScaleAndCoarseTargetsJogByWhatTheyShow() {
   QVERIFY(board.ProtocolErrors().empty());
 }
 
-void Unit1MapTest::fineJoystickFollowsTheMouseStepForStep() {
+void MainWindowMapTest::fineJoystickFollowsTheMouseStepForStep() {
   SetLine(stand_->scratch.Ust("sgUst.2"), 3, "200");  // Y: 200 steps per mm
   auto form = Open();
   QVERIFY(form);
@@ -461,10 +461,10 @@ void Unit1MapTest::fineJoystickFollowsTheMouseStepForStep() {
 // Fine mode, the joystick held and dragged 80 px when an input is raised:
 // the alarm ends the jog, the release goes to the dialog, and after
 // "Продолжим" the mouse merely passing over the picture moves nothing.
-void Unit1MapTest::anAlarmDuringAJoystickPressEndsTheJog() {
+void MainWindowMapTest::anAlarmDuringAJoystickPressEndsTheJog() {
   auto form = Open();
   QVERIFY(form);
-  Form4 = new TForm4(form.get());
+  Form4 = new TForm4(form);
   auto& board = stand_->scope.Board();
   QTest::mouseClick(form->sbFine, Qt::LeftButton);
   QTRY_VERIFY(!cnc::StatusBlock.Load().Busy());
@@ -496,7 +496,7 @@ void Unit1MapTest::anAlarmDuringAJoystickPressEndsTheJog() {
 // A 10 mm map jog is longer than the ring; the board takes its first
 // packets and then no more. The click ends within its bound, the jog is
 // stopped and the status line says why.
-void Unit1MapTest::aMapClickOnABoardThatStopsTakingPacketsIsBounded() {
+void MainWindowMapTest::aMapClickOnABoardThatStopsTakingPacketsIsBounded() {
   auto form = Open();
   QVERIFY(form);
   auto& board = stand_->scope.Board();
@@ -524,7 +524,7 @@ void Unit1MapTest::aMapClickOnABoardThatStopsTakingPacketsIsBounded() {
 
 // A short click returns once the board has finished the move, not on a
 // status read from before the packets reached it.
-void Unit1MapTest::aShortMapClickReturnsWithTheMoveDone() {
+void MainWindowMapTest::aShortMapClickReturnsWithTheMoveDone() {
   auto form = Open();
   QVERIFY(form);
   auto& board = stand_->scope.Board();
@@ -546,7 +546,7 @@ void Unit1MapTest::aShortMapClickReturnsWithTheMoveDone() {
 
 // Pictures for the eye, only when asked for (CNC_SHOT_DIR): the map with
 // its cross and a warning, the Coarse target and the Fine joystick.
-void Unit1MapTest::screenshots() {
+void MainWindowMapTest::screenshots() {
   const QString dir = qEnvironmentVariable("CNC_SHOT_DIR");
   if (dir.isEmpty()) QSKIP("no screenshot asked for");
   auto form = Open();
@@ -566,5 +566,5 @@ void Unit1MapTest::screenshots() {
 
 }  // namespace mainwindow_map_qt_test
 
-CNC_QTEST_MAIN(mainwindow_map_qt_test::Unit1MapTest);
+CNC_QTEST_MAIN(mainwindow_map_qt_test::MainWindowMapTest);
 #include "mainwindow_map_qt_test.moc"

@@ -50,13 +50,13 @@ void SetLastLine(const QString& path, const QByteArray& text) {
 
 }  // namespace
 
-class Unit1MemoryTest : public QObject {
+class MainWindowMemoryTest : public QObject {
   Q_OBJECT
  private slots:
   void startWithoutTheMemoryIsRefusedAndTheExitSavesAll();
 };
 
-void Unit1MemoryTest::startWithoutTheMemoryIsRefusedAndTheExitSavesAll() {
+void MainWindowMemoryTest::startWithoutTheMemoryIsRefusedAndTheExitSavesAll() {
 #ifdef CNC_ASAN
   // The sanitizer maps terabytes of shadow memory: no address-space limit
   // can be set under it, and its allocator aborts instead of throwing.
@@ -96,5 +96,5 @@ void Unit1MemoryTest::startWithoutTheMemoryIsRefusedAndTheExitSavesAll() {
 
 }  // namespace mainwindow_memory_qt_test
 
-CNC_QTEST_MAIN(mainwindow_memory_qt_test::Unit1MemoryTest);
+CNC_QTEST_MAIN(mainwindow_memory_qt_test::MainWindowMemoryTest);
 #include "mainwindow_memory_qt_test.moc"

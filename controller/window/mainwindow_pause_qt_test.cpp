@@ -35,7 +35,7 @@ using namespace cncctl;
 
 using cncctl::testing::LongProgram;
 
-class Unit1PauseTest : public QObject {
+class MainWindowPauseTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -48,16 +48,16 @@ class Unit1PauseTest : public QObject {
   std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
-void Unit1PauseTest::init() {
+void MainWindowPauseTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
-void Unit1PauseTest::cleanup() {
+void MainWindowPauseTest::cleanup() {
   stand_.reset();
 }
 
-void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
+  TForm1& form = stand_->Open();
   QVERIFY(form.LoadChosenFile(stand_->scratch.Program("long.nc", LongProgram())));
   form.show();
   form.pc1->setCurrentWidget(form.tsWork);
@@ -84,11 +84,11 @@ void Unit1PauseTest::ctrlTabDuringARunKeepsTheWorkTab() {
   cnc::StopFlag = false;
 }
 
-void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
+void MainWindowPauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
   const QString path = stand_->scratch.Program("long.nc", LongProgram());
   int32_t stoppedAt = 0;
   {
-    TForm1 form(stand_->scratch.Path());
+    TForm1& form = stand_->Open();
     form.Timer1Timer();  // no session yet
     QVERIFY(form.LoadChosenFile(path));
     form.pc1->setCurrentWidget(form.tsWork);
@@ -103,16 +103,14 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
     form.bGoClick();
     stoppedAt = StopLine;
     QVERIFY(stoppedAt >= 5);
+    stand_->Close();
   }
   QFile file(stand_->scratch.Ust("state.sg"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QVERIFY(file.readAll().contains("row=\"1\" text=\"" + QByteArray::number(stoppedAt) + "\""));
 
   // The next start is a new process: its flags start clear.
-  StopLine = 0;
-  cnc::StopFlag = false;
-  cnc::HoldFlag = false;
-  TForm1 again(stand_->scratch.Path());
+  TForm1& again = stand_->Restart();
   again.Timer1Timer();
   QCOMPARE(StopLine, stoppedAt);
   QVERIFY(IsShown(again.pSession));
@@ -137,7 +135,7 @@ void Unit1PauseTest::aRunEndedByClosingIsOfferedAtTheNextStart() {
   QVERIFY(IsShown(again.bGo));
 }
 
-void Unit1PauseTest::aDamagedSessionOffersNothing() {
+void MainWindowPauseTest::aDamagedSessionOffersNothing() {
   const QString path = stand_->scratch.Program("p.nc", LongProgram());
   const QByteArray good =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG><grid><content><cells>"
@@ -163,15 +161,15 @@ void Unit1PauseTest::aDamagedSessionOffersNothing() {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(c.text);
     f.close();
-    StopLine = 0;
-    TForm1 form(stand_->scratch.Path());
+    TForm1& form = stand_->Restart();
     form.Timer1Timer();
     QCOMPARE(IsShown(form.pSession), c.offered);
     QCOMPARE(StopLine > 0, c.offered);
+    stand_->Close();
   }
 }
 
 }  // namespace mainwindow_pause_qt_test
 
-CNC_QTEST_MAIN(mainwindow_pause_qt_test::Unit1PauseTest);
+CNC_QTEST_MAIN(mainwindow_pause_qt_test::MainWindowPauseTest);
 #include "mainwindow_pause_qt_test.moc"

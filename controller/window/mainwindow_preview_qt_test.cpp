@@ -95,7 +95,7 @@ constexpr QRgb kGrey = 0x808080;
 
 }  // namespace
 
-class Unit1PreviewTest : public QObject {
+class MainWindowPreviewTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -115,15 +115,15 @@ class Unit1PreviewTest : public QObject {
   std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
-void Unit1PreviewTest::init() {
+void MainWindowPreviewTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
-void Unit1PreviewTest::cleanup() {
+void MainWindowPreviewTest::cleanup() {
   stand_.reset();
 }
 
-void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program, QSize size) {
+void MainWindowPreviewTest::Load(TForm1& form, const QByteArray& program, QSize size) {
   form.resize(size);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -131,8 +131,8 @@ void Unit1PreviewTest::Load(TForm1& form, const QByteArray& program, QSize size)
   QTRY_VERIFY(!form.TimerDelay->isActive());
 }
 
-void Unit1PreviewTest::previewShowsProgramTableAndMarks() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPreviewTest::previewShowsProgramTableAndMarks() {
+  TForm1& form = stand_->Open();
   Load(form, "G1 X100 Y50 Z-1 F600\nG1 X120\nG1 Y60\n");
   cnc::Ust.TableMin = {-10.0, -5.0, -5.0};
   cnc::Ust.TableMax = {290.0, 195.0, 50.0};
@@ -178,7 +178,7 @@ void Unit1PreviewTest::previewShowsProgramTableAndMarks() {
 // in yellow, the table and the marks. The marks' labels are blacked out
 // before hashing: their pixels are the font's, not the drawing's. On a
 // mismatch the image is written beside the test for a look.
-void Unit1PreviewTest::redrawDrawsTheSamePixels() {
+void MainWindowPreviewTest::redrawDrawsTheSamePixels() {
   struct Case {
     const char* program;  // a checked-in corpus file, or "surfacing"
     double zoom;          // over the fit to the image
@@ -209,7 +209,7 @@ void Unit1PreviewTest::redrawDrawsTheSamePixels() {
       QVERIFY2(file.open(QIODevice::ReadOnly), name.c_str());
       text = file.readAll();
     }
-    TForm1 form(stand_->scratch.Path());
+    TForm1& form = stand_->Open();
     Load(form, text);
     cnc::Ust.TableMin = {-10.0, -5.0, -5.0};
     cnc::Ust.TableMax = {290.0, 195.0, 50.0};
@@ -247,8 +247,8 @@ void Unit1PreviewTest::redrawDrawsTheSamePixels() {
   QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
 }
 
-void Unit1PreviewTest::hoverShowsTheWorldPointAndOneWarning() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPreviewTest::hoverShowsTheWorldPointAndOneWarning() {
+  TForm1& form = stand_->Open();
   Load(form, "G1 X100 Y50 F600\n");
   cnc::Ust.TableMin = {10.0, 10.0, -5.0};
   cnc::Ust.TableMax = {290.0, 195.0, 50.0};
@@ -273,8 +273,8 @@ void Unit1PreviewTest::hoverShowsTheWorldPointAndOneWarning() {
 
 // The picture control lies inside the preview panel's frame; the cross and
 // the read-out are the panel's pixel under the mouse.
-void Unit1PreviewTest::hoverTakesThePixelUnderTheMouse() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPreviewTest::hoverTakesThePixelUnderTheMouse() {
+  TForm1& form = stand_->Open();
   Load(form, "G1 X100 Y50 F600\n");
   QVERIFY(form.Image1->pos() != QPoint(0, 0));
   cnc::PreviewScale = {2.0, 2.0, 0.0};
@@ -316,8 +316,8 @@ QList<int> ScreenRowsOf(const TCanvasPanel* panel, const QImage& picture, int x)
 // mouse; while they are cut they stay where they were on the screen,
 // though the tab bar goes for the run and the panel grows; and the tool's
 // trace lies on the pass being cut.
-void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
+  TForm1& form = stand_->Open();
   form.resize(1024, 600);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -382,8 +382,8 @@ void Unit1PreviewTest::workViewShowsTheLowestPassesWhileTheyAreCut() {
   QVERIFY(traceOnPass);
 }
 
-void Unit1PreviewTest::viewsLeaveAPausedRunAlone() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPreviewTest::viewsLeaveAPausedRunAlone() {
+  TForm1& form = stand_->Open();
   Load(form, "G1 X100 Y50 F600\nG1 X0\n");
   form.pc1->setCurrentWidget(form.tsWork);
   QTRY_VERIFY(!form.TimerDelay->isActive());
@@ -413,8 +413,8 @@ void Unit1PreviewTest::viewsLeaveAPausedRunAlone() {
   cnc::StopFlag = false;
 }
 
-void Unit1PreviewTest::animationStepsThroughTheListingAndEnds() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPreviewTest::animationStepsThroughTheListingAndEnds() {
+  TForm1& form = stand_->Open();
   Load(form, "G0 X0 Y0 Z0\nG1 X25 F600\n");
   QVERIFY(IsShown(form.bAnimate));
   cnc::PanY = -20;  // the program runs along Y 0: lift it off the panel's edge
@@ -435,8 +435,8 @@ void Unit1PreviewTest::animationStepsThroughTheListingAndEnds() {
   QCOMPARE(Pixel(form.P1->Canvas(), mid), QRgb(0xFFFFFF));
 }
 
-void Unit1PreviewTest::stopEndsTheAnimationAndPositionGridsTogglePrecision() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowPreviewTest::stopEndsTheAnimationAndPositionGridsTogglePrecision() {
+  TForm1& form = stand_->Open();
   Load(form, "G1 X1 F600\nG1 X2\nG1 X3\n");
   form.bAnimateClick();
   form.TimerAnimeTimer();
@@ -458,13 +458,13 @@ void Unit1PreviewTest::stopEndsTheAnimationAndPositionGridsTogglePrecision() {
 // under a real X server), in a window the size of the machine's panel: the
 // preview of a real program, and the work view before Go and while the
 // program runs in demonstration mode.
-void Unit1PreviewTest::screenshots() {
+void MainWindowPreviewTest::screenshots() {
   const QString dir = qEnvironmentVariable("CNC_SHOT_DIR");
   const QString program = qEnvironmentVariable("CNC_SHOT_PROGRAM");
   if (dir.isEmpty() || program.isEmpty()) QSKIP("no screenshot asked for");
   QFile file(program);
   QVERIFY(file.open(QIODevice::ReadOnly));
-  TForm1 form(stand_->scratch.Path());
+  TForm1& form = stand_->Open();
   Load(form, file.readAll(), QSize(1024, 600));
   form.Image1MouseMove(Qt::NoButton, form.P1->width() / 2, form.P1->height() / 2);
   QTest::qWait(200);
@@ -483,5 +483,5 @@ void Unit1PreviewTest::screenshots() {
 
 }  // namespace mainwindow_preview_qt_test
 
-CNC_QTEST_MAIN(mainwindow_preview_qt_test::Unit1PreviewTest);
+CNC_QTEST_MAIN(mainwindow_preview_qt_test::MainWindowPreviewTest);
 #include "mainwindow_preview_qt_test.moc"

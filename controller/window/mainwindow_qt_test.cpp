@@ -61,7 +61,7 @@ namespace mainwindow_qt_test {
 
 using cncctl::TForm1;
 
-class Unit1Test : public QObject {
+class MainWindowTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -145,17 +145,17 @@ void SetSavedPosition(const TScratch& scratch, const QByteArray& x, const QByteA
 
 }  // namespace
 
-void Unit1Test::init() {
+void MainWindowTest::init() {
   cncctl::testing::ResetForWindowTest();
 }
 
-void Unit1Test::cleanup() {
+void MainWindowTest::cleanup() {
   cncctl::testing::ResetForWindowTest();
 }
 
 // Later units find the controls by these names, and the table files are
 // named after the grids.
-void Unit1Test::layoutHasEveryControlByName() {
+void MainWindowTest::layoutHasEveryControlByName() {
   TWindowStand stand;
   TForm1& form = stand.Open();
 
@@ -222,7 +222,7 @@ void Unit1Test::layoutHasEveryControlByName() {
   QCOMPARE(cncctl::Form1, &form);
 }
 
-void Unit1Test::titleFilesFillTheirCells_data() {
+void MainWindowTest::titleFilesFillTheirCells_data() {
   QTest::addColumn<QByteArray>("position");
   QTest::addColumn<QStringList>("row0");
   QTest::newRow("four lines") << QByteArray("A\nB\nC\nD\n") << QStringList{"A", "B", "C", "D"};
@@ -233,7 +233,7 @@ void Unit1Test::titleFilesFillTheirCells_data() {
                                   << QStringList{U("Ось"), U("Текущая"), U("Цель"), U("Смещение")};
 }
 
-void Unit1Test::titleFilesFillTheirCells() {
+void MainWindowTest::titleFilesFillTheirCells() {
   QFETCH(QByteArray, position);
   QFETCH(QStringList, row0);
   TWindowStand stand;
@@ -268,7 +268,7 @@ void Unit1Test::titleFilesFillTheirCells() {
   QCOMPARE(form.bCancel->text(), U("Не сохранять"));
 }
 
-void Unit1Test::missingTitleFileStopsTheStartAndTheExitWritesNothing_data() {
+void MainWindowTest::missingTitleFileStopsTheStartAndTheExitWritesNothing_data() {
   QTest::addColumn<QString>("missing");
   QTest::newRow("time.rus") << "time.rus";
   QTest::newRow("time1.rus") << "time1.rus";
@@ -277,37 +277,35 @@ void Unit1Test::missingTitleFileStopsTheStartAndTheExitWritesNothing_data() {
 
 // The operator's machine table, help text and session must survive a start
 // that stopped early: none of them was read, so none may be written back.
-void Unit1Test::missingTitleFileStopsTheStartAndTheExitWritesNothing() {
+void MainWindowTest::missingTitleFileStopsTheStartAndTheExitWritesNothing() {
   QFETCH(QString, missing);
-  TScratch scratch;
+  TWindowStand stand(TBoardOnBus::Present);
+  const TScratch& scratch = stand.scratch;
   WriteAll(scratch.Ust("sgUst.1"), "X\n290\n-10\n");
   WriteAll(scratch.Ust("state.sg"), "<session of a postponed job/>");
   WriteAll(scratch.Ust("HelpR.txt"), "operator's own help\n");
   QVERIFY(QFile::remove(scratch.Ust(missing)));
   const auto before = scratch.UstFiles();
-  {
-    cnc::testing::TSimulatedBoardScope scope;
-    qtc::TMessageCapture messages;
-    auto form = std::make_unique<TForm1>(scratch.Path());
-    QCOMPARE(messages.Texts().size(), 1);
-    QVERIFY2(messages.Texts()[0].contains(scratch.Ust(missing)), qPrintable(messages.Texts()[0]));
-    // No board probe, no timers, and the captions set before the file stay.
-    QVERIFY(scope.Board().Commands().empty());
-    QCOMPARE(scope.Board().InitCount(), 0);
-    QVERIFY(!form->Timer1->isActive());
-    QVERIFY(!form->TimerDelay->isActive());
-    QVERIFY(!form->StartupComplete());
-    QCOMPARE(form->bLoad->text(), U("Файл"));
-    QCOMPARE(form->sbReal->text(), QString("Map"));
-    QCOMPARE(form->windowTitle(), QString("CNC-Morvik"));
-    form->MemoHelp->setPlainText("typed into an empty memo");
-    form.reset();
-    QCOMPARE(messages.Texts().size(), 1);
-  }
+  TForm1& form = stand.Open();
+  const auto& board = stand.scope.Board();
+  QCOMPARE(stand.messages.Texts().size(), 1);
+  QVERIFY2(stand.messages.Texts()[0].contains(scratch.Ust(missing)), qPrintable(stand.messages.Texts()[0]));
+  // No board probe, no timers, and the captions set before the file stay.
+  QVERIFY(board.Commands().empty());
+  QCOMPARE(board.InitCount(), 0);
+  QVERIFY(!form.Timer1->isActive());
+  QVERIFY(!form.TimerDelay->isActive());
+  QVERIFY(!form.StartupComplete());
+  QCOMPARE(form.bLoad->text(), U("Файл"));
+  QCOMPARE(form.sbReal->text(), QString("Map"));
+  QCOMPARE(form.windowTitle(), QString("CNC-Morvik"));
+  form.MemoHelp->setPlainText("typed into an empty memo");
+  stand.Close();
+  QCOMPARE(stand.messages.Texts().size(), 1);
   QCOMPARE(scratch.UstFiles(), before);
 }
 
-void Unit1Test::positionsAreShownWithTheDisplayDigits_data() {
+void MainWindowTest::positionsAreShownWithTheDisplayDigits_data() {
   QTest::addColumn<double>("value");
   QTest::addColumn<int>("digits");
   QTest::addColumn<QString>("shown");
@@ -317,7 +315,7 @@ void Unit1Test::positionsAreShownWithTheDisplayDigits_data() {
   QTest::newRow("negative") << -0.0004 << 3 << "0.000";
 }
 
-void Unit1Test::positionsAreShownWithTheDisplayDigits() {
+void MainWindowTest::positionsAreShownWithTheDisplayDigits() {
   QFETCH(double, value);
   QFETCH(int, digits);
   QFETCH(QString, shown);
@@ -339,7 +337,7 @@ void Unit1Test::positionsAreShownWithTheDisplayDigits() {
   QCOMPARE(cncctl::Cell(&grid, 3, 3), QString(digits == 3 ? "-1.000" : "-1.00"));
 }
 
-void Unit1Test::tabChangesShowHintsPanelsAndGaugeRanges() {
+void MainWindowTest::tabChangesShowHintsPanelsAndGaugeRanges() {
   TWindowStand stand;
   TForm1& form = stand.Open();
   cnc::Ust.TableMin.Z = -40;
@@ -380,7 +378,7 @@ void Unit1Test::tabChangesShowHintsPanelsAndGaugeRanges() {
 // Entering Work or Joystick opens the board and puts its counters where the
 // machine stood; leaving takes the position the board reports once idle,
 // not a reading taken while it still moved.
-void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
+void MainWindowTest::tabChangesSendManualModeAndTheIdlePosition() {
   TWindowStand stand(TBoardOnBus::Present);
   auto& board = stand.scope.Board();
   // The worker thread polls the board once the start-up found it.
@@ -425,7 +423,7 @@ void Unit1Test::tabChangesSendManualModeAndTheIdlePosition() {
   QVERIFY(board.ProtocolErrors().empty());
 }
 
-void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
+void MainWindowTest::demonstrationModeStoresTheSimulatedPosition() {
   TWindowStand stand;
   TForm1& form = stand.Open();
   cnc::testing::UseTestMachineSettings();
@@ -439,7 +437,7 @@ void Unit1Test::demonstrationModeStoresTheSimulatedPosition() {
 
 // The shipped tables give 400 steps per mm and the table 0..300, 0..200,
 // -60..0 mm.
-void Unit1Test::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
+void MainWindowTest::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
   TWindowStand stand;
   SetSavedPosition(stand.scratch, "12.5", "-3", "1.0004");
   TForm1& form = stand.Open();
@@ -478,16 +476,14 @@ void Unit1Test::startWithoutBoardShowsTheDemoMessageAndTakesThePositionOver() {
 
 // The board gets the settings and a reset in the block the settings left,
 // and is closed again until a tab that moves the machine is entered.
-void Unit1Test::startWithBoardSendsSettingsThenResetAndClosesTheDevice() {
-  TScratch scratch;
-  SetSavedPosition(scratch, "1", "2", "-3");
-  cnc::testing::TSimulatedBoardScope scope;
-  auto& board = scope.Board();
+void MainWindowTest::startWithBoardSendsSettingsThenResetAndClosesTheDevice() {
+  TWindowStand stand(TBoardOnBus::Present);
+  SetSavedPosition(stand.scratch, "1", "2", "-3");
+  auto& board = stand.scope.Board();
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  qtc::TMessageCapture messages;
-  auto form = std::make_unique<TForm1>(scratch.Path());
+  TForm1& form = stand.Open();
 
-  QVERIFY(messages.Texts().isEmpty());
+  QVERIFY(stand.messages.Texts().isEmpty());
   const auto commands = board.Commands();
   QCOMPARE(commands.size(), size_t{2});
   const cnc::TFromHost& settings = commands[0].Block;
@@ -501,55 +497,49 @@ void Unit1Test::startWithBoardSendsSettingsThenResetAndClosesTheDevice() {
   QVERIFY(!cnc::Connected);
   QVERIFY(cncctl::WorkerThread);
 
-  form->pc1->setCurrentWidget(form->tsJoy);
+  form.pc1->setCurrentWidget(form.tsJoy);
   QVERIFY(board.IsOpen());
   QCOMPARE(board.CommandCodes(), (std::vector<uint8_t>{cnc::kCmdSettings, cnc::kCmdReset, cnc::kCmdEnterManual,
                                                        cnc::kCmdSetPosition}));
   QCOMPARE(board.Counters(), cnc::MakePosI(400, 800, -1200));
-  form->pc1->setCurrentWidget(form->tsSetup);
+  form.pc1->setCurrentWidget(form.tsSetup);
   QCOMPARE(board.CommandCodes().back(), cnc::kCmdLeaveManual);
   QCOMPARE(board.InitCount(), 2);
-  form.reset();
+  stand.Close();
   QVERIFY(!cncctl::WorkerThread);
   QVERIFY(board.ProtocolErrors().empty());
 }
 
-void Unit1Test::boardFoundOnlyAtATabEntryGetsSettingsAndAWorker() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  auto& board = scope.Board();
-  board.SetBus({});
+void MainWindowTest::boardFoundOnlyAtATabEntryGetsSettingsAndAWorker() {
+  TWindowStand stand;
+  auto& board = stand.scope.Board();
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  qtc::TMessageCapture messages;
-  auto form = std::make_unique<TForm1>(scratch.Path());
+  TForm1& form = stand.Open();
   QVERIFY(!cncctl::WorkerThread);
 
   board.SetBus({cnc::testing::TBoardSimulator::TBusDevice{}});
-  form->pc1->setCurrentWidget(form->tsWork);
+  form.pc1->setCurrentWidget(form.tsWork);
   QVERIFY(cnc::Connected);
   QVERIFY(cncctl::WorkerThread);
   QCOMPARE(board.CommandCodes(),
            (std::vector<uint8_t>{cnc::kCmdSettings, cnc::kCmdEnterManual, cnc::kCmdSetPosition}));
   QCOMPARE(board.OutActive(), cnc::Ust.OutActive);
-  form.reset();
+  stand.Close();
   QCOMPARE(board.CommandCodes().back(), cnc::kCmdReset);
   QVERIFY(!board.IsOpen());
 }
 
-void Unit1Test::exitWritesThePositionAndTheHelpText() {
-  TScratch scratch;
+void MainWindowTest::exitWritesThePositionAndTheHelpText() {
+  TWindowStand stand;
+  const TScratch& scratch = stand.scratch;
   WriteAll(scratch.Ust("state.sg"), "<session of a postponed job/>");
   const auto before = scratch.UstFiles();
-  {
-    cnc::testing::TSimulatedBoardScope scope;
-    scope.Board().SetBus({});
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
-    cnc::CurPos = cnc::MakePos(12.3456, -7, 0.5);
-    // The operator types over the help text.
-    form.MemoHelp->selectAll();
-    Type(form.MemoHelp, U("Своя подсказка\nвторая строка"));
-  }
+  TForm1& form = stand.Open();
+  cnc::CurPos = cnc::MakePos(12.3456, -7, 0.5);
+  // The operator types over the help text.
+  form.MemoHelp->selectAll();
+  Type(form.MemoHelp, U("Своя подсказка\nвторая строка"));
+  stand.Close();
   auto after = scratch.UstFiles();
   QCOMPARE(LastLine(scratch.Ust("sgUst.1")), QByteArray("12.346"));
   QCOMPARE(LastLine(scratch.Ust("sgUst.2")), QByteArray("-7.000"));
@@ -565,11 +555,7 @@ void Unit1Test::exitWritesThePositionAndTheHelpText() {
   QCOMPARE(after, unchanged);
 
   // The next start takes the position over and shows the edited help.
-  cnc::ResetCoreGlobals();
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
-  TForm1 again(scratch.Path());
+  TForm1& again = stand.Restart();
   QCOMPARE(cnc::CurPos, cnc::MakePos(12.346, -7, 0.5));
   QCOMPARE(again.MemoHelp->toPlainText(), U("Своя подсказка\nвторая строка"));
 }
@@ -577,51 +563,49 @@ void Unit1Test::exitWritesThePositionAndTheHelpText() {
 // A help text kept in Windows-1251 with CR LF line ends: shown with its
 // Cyrillic letters, left byte for byte as it was by an exit without an
 // edit, and written back in its own encoding and line ends after one.
-void Unit1Test::helpTextKeepsItsEncodingAndIsWrittenOnlyWhenEdited() {
-  TScratch scratch;
+void MainWindowTest::helpTextKeepsItsEncodingAndIsWrittenOnlyWhenEdited() {
+  TWindowStand stand;
+  const TScratch& scratch = stand.scratch;
   // "Подсказка\r\nвторая строка\r\n" in Windows-1251.
   const QByteArray cp1251 = "\xCF\xEE\xE4\xF1\xEA\xE0\xE7\xEA\xE0\r\n\xE2\xF2\xEE\xF0\xE0\xFF "
                             "\xF1\xF2\xF0\xEE\xEA\xE0\r\n";
   WriteAll(scratch.Ust("HelpR.txt"), cp1251);
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
   {
-    TForm1 form(scratch.Path());
+    TForm1& form = stand.Open();
     QCOMPARE(form.MemoHelp->toPlainText(), U("Подсказка\nвторая строка"));
     form.pc1->setCurrentWidget(form.tHelp);  // looked at, not edited
+    stand.Close();
   }
   QCOMPARE(scratch.UstFiles().value("ust/HelpR.txt"), cp1251);
   {
-    TForm1 form(scratch.Path());
+    TForm1& form = stand.Restart();
     form.MemoHelp->moveCursor(QTextCursor::End);
     Type(form.MemoHelp, U(" ещё"));
+    stand.Close();
   }
   QCOMPARE(scratch.UstFiles().value("ust/HelpR.txt"),
            QByteArray("\xCF\xEE\xE4\xF1\xEA\xE0\xE7\xEA\xE0\r\n\xE2\xF2\xEE\xF0\xE0\xFF "
                       "\xF1\xF2\xF0\xEE\xEA\xE0 \xE5\xF9\xB8\r\n"));
 }
 
-void Unit1Test::exitResetsTheBoardOnlyWhenItWasOpenedAgain_data() {
+void MainWindowTest::exitResetsTheBoardOnlyWhenItWasOpenedAgain_data() {
   QTest::addColumn<bool>("visitWork");
   QTest::newRow("quit from the G-code tab") << false;
   QTest::newRow("quit after the Work tab") << true;
 }
 
-void Unit1Test::exitResetsTheBoardOnlyWhenItWasOpenedAgain() {
+void MainWindowTest::exitResetsTheBoardOnlyWhenItWasOpenedAgain() {
   QFETCH(bool, visitWork);
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  auto& board = scope.Board();
+  TWindowStand stand(TBoardOnBus::Present);
+  auto& board = stand.scope.Board();
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  qtc::TMessageCapture messages;
-  auto form = std::make_unique<TForm1>(scratch.Path());
+  TForm1& form = stand.Open();
   if (visitWork) {
-    form->pc1->setCurrentWidget(form->tsWork);
-    form->pc1->setCurrentWidget(form->tsPrev);
+    form.pc1->setCurrentWidget(form.tsWork);
+    form.pc1->setCurrentWidget(form.tsPrev);
   }
   const size_t sent = board.Commands().size();
-  form.reset();
+  stand.Close();
   QVERIFY(!cncctl::WorkerThread);
   QVERIFY(!board.IsOpen());
   QVERIFY(cnc::StopFlag);
@@ -640,7 +624,7 @@ void Unit1Test::exitResetsTheBoardOnlyWhenItWasOpenedAgain() {
   }
 }
 
-void Unit1Test::failedStartLeavesTheOperatorsFilesUntouched_data() {
+void MainWindowTest::failedStartLeavesTheOperatorsFilesUntouched_data() {
   QTest::addColumn<QString>("spoil");
   QTest::addColumn<bool>("remove");
   QTest::addColumn<bool>("positionTaken");
@@ -654,11 +638,12 @@ void Unit1Test::failedStartLeavesTheOperatorsFilesUntouched_data() {
 
 // The operator's machine table keeps its saved position and the help text
 // is not replaced by an empty memo when the start stopped before reading it.
-void Unit1Test::failedStartLeavesTheOperatorsFilesUntouched() {
+void MainWindowTest::failedStartLeavesTheOperatorsFilesUntouched() {
   QFETCH(QString, spoil);
   QFETCH(bool, remove);
   QFETCH(bool, positionTaken);
-  TScratch scratch;
+  TWindowStand stand;
+  const TScratch& scratch = stand.scratch;
   SetSavedPosition(scratch, "10.000", "20.000", "-5.000");
   WriteAll(scratch.Ust("state.sg"), "<session of a postponed job/>");
   if (remove)
@@ -666,24 +651,20 @@ void Unit1Test::failedStartLeavesTheOperatorsFilesUntouched() {
   else
     WriteAll(scratch.Ust(spoil), "Z\n0\n-60\n");
   const auto before = scratch.UstFiles();
-  {
-    cnc::testing::TSimulatedBoardScope scope;
-    scope.Board().SetBus({});
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
-    QVERIFY(!form.StartupComplete());
-    QCOMPARE(messages.Texts().size(), 1);
-    QVERIFY2(messages.Texts()[0].contains(spoil), qPrintable(messages.Texts()[0]));
-    QVERIFY(!form.Timer1->isActive());
-    QVERIFY(scope.Board().Commands().empty());
-    QCOMPARE(form.PositionTaken(), positionTaken);
-    if (!positionTaken) cnc::CurPos = cnc::MakePos(1, 1, 1);
-    form.MemoHelp->setPlainText("typed after the failed start");
-  }
+  TForm1& form = stand.Open();
+  QVERIFY(!form.StartupComplete());
+  QCOMPARE(stand.messages.Texts().size(), 1);
+  QVERIFY2(stand.messages.Texts()[0].contains(spoil), qPrintable(stand.messages.Texts()[0]));
+  QVERIFY(!form.Timer1->isActive());
+  QVERIFY(stand.scope.Board().Commands().empty());
+  QCOMPARE(form.PositionTaken(), positionTaken);
+  if (!positionTaken) cnc::CurPos = cnc::MakePos(1, 1, 1);
+  form.MemoHelp->setPlainText("typed after the failed start");
+  stand.Close();
   QCOMPARE(scratch.UstFiles(), before);
 }
 
-void Unit1Test::aTypoInTheSetupKeepsTheSavedPosition_data() {
+void MainWindowTest::aTypoInTheSetupKeepsTheSavedPosition_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<int>("row");
   QTest::addColumn<QByteArray>("typo");
@@ -695,45 +676,42 @@ void Unit1Test::aTypoInTheSetupKeepsTheSavedPosition_data() {
 // takes no position over: the exit writes none, and the saved position in
 // all three files survives. Once the typo is mended, Apply takes the saved
 // position over and keeps it.
-void Unit1Test::aTypoInTheSetupKeepsTheSavedPosition() {
+void MainWindowTest::aTypoInTheSetupKeepsTheSavedPosition() {
   QFETCH(QString, file);
   QFETCH(int, row);
   QFETCH(QByteArray, typo);
-  TScratch scratch;
+  TWindowStand stand;
+  const TScratch& scratch = stand.scratch;
   SetSavedPosition(scratch, "10.000", "20.000", "-5.000");
   const QByteArray good = ReadAll(scratch.Ust(file)).split('\n')[row];
   SetLine(scratch.Ust(file), row, typo);
   const auto before = scratch.UstFiles();
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
   {
-    TForm1 form(scratch.Path());
+    TForm1& form = stand.Open();
     QVERIFY(!form.PositionTaken());
     form.pc1->setCurrentWidget(form.tsWork);
     form.pc1->setCurrentWidget(form.tsSetup);
+    stand.Close();
   }
   QCOMPARE(scratch.UstFiles(), before);
   {
-    TForm1 form(scratch.Path());
+    TForm1& form = stand.Restart();
     const int column = file.back().digitValue();
     cncctl::SetCell(form.sgUst, column, row, QString::fromLatin1(good));
     form.bApplyClick();
     QVERIFY(form.PositionTaken());
     QCOMPARE(cnc::CurPos, cnc::MakePos(10, 20, -5));
+    stand.Close();
   }
   QCOMPARE(LastLine(scratch.Ust("sgUst.1")), QByteArray("10.000"));
   QCOMPARE(LastLine(scratch.Ust("sgUst.2")), QByteArray("20.000"));
   QCOMPARE(LastLine(scratch.Ust("sgUst.3")), QByteArray("-5.000"));
 }
 
-void Unit1Test::hooksAnswerFromTheControls() {
-  TScratch scratch;
-  cnc::testing::TSimulatedBoardScope scope;
-  scope.Board().SetBus({});
-  qtc::TMessageCapture messages;
+void MainWindowTest::hooksAnswerFromTheControls() {
+  TWindowStand stand;
   {
-    TForm1 form(scratch.Path());
+    TForm1& form = stand.Open();
     cncctl::TForm4 alarm(&form);
     cncctl::Form4 = &alarm;
     QVERIFY(!cnc::Hooks.FineModeDown());
@@ -762,12 +740,13 @@ void Unit1Test::hooksAnswerFromTheControls() {
     alarm.hide();
     cncctl::Form4 = nullptr;
   }
+  stand.Close();
   // The window is gone: the hooks answer their defaults again.
   QVERIFY(!cnc::Hooks.WorkTabActive());
   QCOMPARE(cnc::Hooks.JogSpeedSetting(), 0);
 }
 
-void Unit1Test::deferredRedrawPreparesTheTabShown() {
+void MainWindowTest::deferredRedrawPreparesTheTabShown() {
   TWindowStand stand;
   TForm1& form = stand.Open();
   QStandardItemModel listing(3, 1);
@@ -799,25 +778,35 @@ void Unit1Test::deferredRedrawPreparesTheTabShown() {
   form.lb2->setModel(nullptr);
 }
 
-void Unit1Test::exitFromJoystickKeepsThePositionTheBoardReached() {
-  TScratch scratch;
-  {
-    cnc::testing::TSimulatedBoardScope scope;
-    auto& board = scope.Board();
-    cnc::SetSleepFunction(cnc::testing::YieldSleep);
-    qtc::TMessageCapture messages;
-    TForm1 form(scratch.Path());
-    form.pc1->setCurrentWidget(form.tsJoy);
-    cnc::SendAxisMove(1, 800, 100, 1500);  // 2 mm at 400 steps/mm, still running
-    QVERIFY(board.Status().Busy());
-  }
-  QCOMPARE(LastLine(scratch.Ust("sgUst.1")), QByteArray("2.000"));
-  QCOMPARE(LastLine(scratch.Ust("sgUst.2")), QByteArray("0.000"));
+// The exit waits for a move still running and writes where it ended, not a
+// reading taken while the board still moved.
+void MainWindowTest::exitFromJoystickKeepsThePositionTheBoardReached() {
+  TWindowStand stand(TBoardOnBus::Present);
+  auto& board = stand.scope.Board();
+  // The worker thread polls the board once the start-up found it.
+  cnc::SetSleepFunction(cnc::testing::YieldSleep);
+  TForm1& form = stand.Open();
+  form.pc1->setCurrentWidget(form.tsJoy);
+  // Held on the board until the exit waits for it: the worker polls, and
+  // on a busy machine the board would otherwise end the move before the
+  // test looks.
+  board.SetStalled(true);
+  cnc::SendAxisMove(1, 800, 100, 1500);  // 2 mm at 400 steps/mm
+  QVERIFY(board.Status().Busy());
+  std::thread resume([&board] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    board.SetStalled(false);
+  });
+  stand.Close();
+  resume.join();
+  QVERIFY(!board.Status().Busy());
+  QCOMPARE(LastLine(stand.scratch.Ust("sgUst.1")), QByteArray("2.000"));
+  QCOMPARE(LastLine(stand.scratch.Ust("sgUst.2")), QByteArray("0.000"));
 }
 
 // With no program, the preview and the map show the table filling the panel
 // the window lays out, not a dot fitted to a panel not yet sized.
-void Unit1Test::startFitsTheTableToThePreviewPanel() {
+void MainWindowTest::startFitsTheTableToThePreviewPanel() {
   TWindowStand stand;
   TForm1& form = stand.Open();
   form.show();
@@ -833,5 +822,5 @@ void Unit1Test::startFitsTheTableToThePreviewPanel() {
 
 }  // namespace mainwindow_qt_test
 
-CNC_QTEST_MAIN(mainwindow_qt_test::Unit1Test);
+CNC_QTEST_MAIN(mainwindow_qt_test::MainWindowTest);
 #include "mainwindow_qt_test.moc"

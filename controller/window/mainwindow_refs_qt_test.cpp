@@ -47,7 +47,7 @@ namespace mainwindow_refs_qt_test {
 using cncctl::TForm1;
 namespace tx = cncctl::texts;
 
-class Unit1RefsTest : public QObject {
+class MainWindowRefsTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -154,18 +154,18 @@ void Press(TForm1& f, const QString& name) {
 
 }  // namespace
 
-void Unit1RefsTest::init() {
+void MainWindowRefsTest::init() {
   cncctl::testing::ResetForWindowTest();
 }
 
-void Unit1RefsTest::cleanup() {
+void MainWindowRefsTest::cleanup() {
   cncctl::testing::ResetForWindowTest();
 }
 
 // Everything stored in table coordinates moves with the zero; the simulated
 // counters follow. Pressed again at the new zero it changes nothing, and a
 // restart finds the machine at the new zero on the shifted table.
-void Unit1RefsTest::originXYInDemonstrationMode() {
+void MainWindowRefsTest::originXYInDemonstrationMode() {
   TStartedForm s;
   const TScratch& scratch = s.scratch;
   {
@@ -215,7 +215,7 @@ void Unit1RefsTest::originXYInDemonstrationMode() {
 
 // The board learns the new counters; its Z stays. Origin Z right after
 // sends X and Y as they now are, not as they were before Origin XY.
-void Unit1RefsTest::originOnTheBoardSetsItsCounters() {
+void MainWindowRefsTest::originOnTheBoardSetsItsCounters() {
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
   TStartedForm s(true);
   const TScratch& scratch = s.scratch;
@@ -245,7 +245,7 @@ void Unit1RefsTest::originOnTheBoardSetsItsCounters() {
 
 // The load widens Ust's Z limits to the program in memory; the work zero
 // shifts the limits the table holds, so the widening never reaches a file.
-void Unit1RefsTest::originZAfterAWideningLoadShiftsTheTablesOwnLimits() {
+void MainWindowRefsTest::originZAfterAWideningLoadShiftsTheTablesOwnLimits() {
   TStartedForm s;
   const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
@@ -265,7 +265,7 @@ void Unit1RefsTest::originZAfterAWideningLoadShiftsTheTablesOwnLimits() {
 // The table files cannot all be written: after the save's message the
 // grid, the settings in force and the counters stay in the old coordinates,
 // so nothing disagrees with the position the machine stands at.
-void Unit1RefsTest::originThatCannotBeSavedChangesNothingElse() {
+void MainWindowRefsTest::originThatCannotBeSavedChangesNothingElse() {
   TStartedForm s;
   const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
@@ -284,7 +284,7 @@ void Unit1RefsTest::originThatCannotBeSavedChangesNothingElse() {
   QCOMPARE(cnc::PosSteps, cnc::MakePosI(40000, 20000, -1200));
 }
 
-void Unit1RefsTest::limitThatCannotBeSavedIsNotKept_data() {
+void MainWindowRefsTest::limitThatCannotBeSavedIsNotKept_data() {
   QTest::addColumn<QString>("action");
   QTest::addColumn<cnc::TPosition>("at");
   QTest::addColumn<int>("column");
@@ -296,7 +296,7 @@ void Unit1RefsTest::limitThatCannotBeSavedIsNotKept_data() {
 // The save's message says the limit was not saved: the grid and the limit
 // in force stay as they were, and once the file can be written again the
 // exit's save of the table does not write the refused limit after all.
-void Unit1RefsTest::limitThatCannotBeSavedIsNotKept() {
+void MainWindowRefsTest::limitThatCannotBeSavedIsNotKept() {
   QFETCH(QString, action);
   QFETCH(cnc::TPosition, at);
   QFETCH(int, column);
@@ -325,7 +325,7 @@ void Unit1RefsTest::limitThatCannotBeSavedIsNotKept() {
   QCOMPARE(ReadAll(file).split('\n').value(row), before.split('\n').value(row));
 }
 
-void Unit1RefsTest::buttonsRewriteTheirCells_data() {
+void MainWindowRefsTest::buttonsRewriteTheirCells_data() {
   QTest::addColumn<QString>("action");
   QTest::addColumn<int>("fix");
   QTest::addColumn<cnc::TPosition>("at");
@@ -346,7 +346,7 @@ void Unit1RefsTest::buttonsRewriteTheirCells_data() {
 
 // Only the listed cells change; the files hold the grid; Ust and the FIX
 // points are in force at once.
-void Unit1RefsTest::buttonsRewriteTheirCells() {
+void MainWindowRefsTest::buttonsRewriteTheirCells() {
   QFETCH(QString, action);
   QFETCH(int, fix);
   QFETCH(cnc::TPosition, at);
@@ -375,7 +375,7 @@ void Unit1RefsTest::buttonsRewriteTheirCells() {
   if (action == "bMax1" || action == "bMax2") QCOMPARE(f.zMeter->Value(), at.Z);
 }
 
-void Unit1RefsTest::maximumBelowItsMinimumIsRefused_data() {
+void MainWindowRefsTest::maximumBelowItsMinimumIsRefused_data() {
   QTest::addColumn<QString>("action");
   QTest::addColumn<cnc::TPosition>("at");
   QTest::addColumn<QString>("axis");
@@ -390,7 +390,7 @@ void Unit1RefsTest::maximumBelowItsMinimumIsRefused_data() {
 
 // One message; the files stay byte for byte, the grid and the limits in
 // force as they were.
-void Unit1RefsTest::maximumBelowItsMinimumIsRefused() {
+void MainWindowRefsTest::maximumBelowItsMinimumIsRefused() {
   QFETCH(QString, action);
   QFETCH(cnc::TPosition, at);
   QFETCH(QString, axis);
@@ -411,7 +411,7 @@ void Unit1RefsTest::maximumBelowItsMinimumIsRefused() {
   QCOMPARE(cnc::Ust.TableMin, min);
 }
 
-void Unit1RefsTest::rightClickOffersTheLimitMenus() {
+void MainWindowRefsTest::rightClickOffersTheLimitMenus() {
   TStartedForm s;
   TForm1& f = *s.form;
   f.show();
@@ -431,7 +431,7 @@ void Unit1RefsTest::rightClickOffersTheLimitMenus() {
 }
 
 // The jog goes from where the machine stands to X 0, Y 0 at its height.
-void Unit1RefsTest::gotoWorkZeroJogsToXY0() {
+void MainWindowRefsTest::gotoWorkZeroJogsToXY0() {
   TStartedForm s;
   TForm1& f = *s.form;
   cnc::SetSleepFunction(cnc::testing::VirtualSleep);
@@ -444,5 +444,5 @@ void Unit1RefsTest::gotoWorkZeroJogsToXY0() {
 
 }  // namespace mainwindow_refs_qt_test
 
-CNC_QTEST_MAIN(mainwindow_refs_qt_test::Unit1RefsTest);
+CNC_QTEST_MAIN(mainwindow_refs_qt_test::MainWindowRefsTest);
 #include "mainwindow_refs_qt_test.moc"

@@ -66,7 +66,7 @@ void ShowProgram(TForm1& form, QStringListModel& model, const std::vector<std::s
 
 }  // namespace
 
-class Unit1RunTest : public QObject {
+class MainWindowRunTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -83,16 +83,16 @@ class Unit1RunTest : public QObject {
   std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
-void Unit1RunTest::init() {
+void MainWindowRunTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
-void Unit1RunTest::cleanup() {
+void MainWindowRunTest::cleanup() {
   stand_.reset();
 }
 
-void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowRunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {
+  TForm1& form = stand_->Open();
   QStringListModel model;
   ShowProgram(form, model, {"G21 G90 F1200", "G1 X2 Y1", "G41 T0 X3", "G40 X4 Y2", "M30"});
   form.pc1->setCurrentWidget(form.tsWork);
@@ -131,8 +131,8 @@ void Unit1RunTest::aRunHidesTheTabsAndGoAndGivesThemBackAtTheEnd() {
   QVERIFY(Cell(form.sgTime, 1, 0).endsWith(" min"));
 }
 
-void Unit1RunTest::spindleAndCoolantAreShownOnTheWorkTab() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowRunTest::spindleAndCoolantAreShownOnTheWorkTab() {
+  TForm1& form = stand_->Open();
   QStringListModel model;
   ShowProgram(form, model, {"G21 G90 F1000", "M3 S6000 M8", "G1 X1"});
   form.pc1->setCurrentWidget(form.tsWork);
@@ -147,8 +147,8 @@ void Unit1RunTest::spindleAndCoolantAreShownOnTheWorkTab() {
   QVERIFY(stand_->windows.isEmpty());  // reminders off by default
 }
 
-void Unit1RunTest::onlyAModelFileGivesTheSpindleFrames() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowRunTest::onlyAModelFileGivesTheSpindleFrames() {
+  TForm1& form = stand_->Open();
   QFile::remove(stand_->scratch.Ust("mySpindel.sp"));
   const QString sample = Cell(form.sg1, 1, 2);
   QCOMPARE(form.LoadSpindel(), 0);
@@ -171,8 +171,8 @@ void Unit1RunTest::onlyAModelFileGivesTheSpindleFrames() {
 
 // Go pressed again on the same program, the position left as it is: the
 // machine ends at X10 every time.
-void Unit1RunTest::goAgainEndsWhereTheProgramSays() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowRunTest::goAgainEndsWhereTheProgramSays() {
+  TForm1& form = stand_->Open();
   QStringListModel model;
   ShowProgram(form, model, {"G1 X10 F600", "M30"});
   form.pc1->setCurrentWidget(form.tsWork);
@@ -190,8 +190,8 @@ void Unit1RunTest::goAgainEndsWhereTheProgramSays() {
 // Go twice on the Work tab while it runs: both runs read the program from
 // its own start state, so they go the same way and end where it says (the
 // second from where the first ended).
-void Unit1RunTest::goTwiceAfterSteppingRunsTheSameProgramTwice() {
-  TForm1 form(stand_->scratch.Path());
+void MainWindowRunTest::goTwiceAfterSteppingRunsTheSameProgramTwice() {
+  TForm1& form = stand_->Open();
   const QString path =
       stand_->scratch.Program(QStringLiteral("twice.nc"), "G1 X12.7 Y2 F600\nG20 G1 X0.25 Y0\nM30\n");
   stand_->messages.Clear();
@@ -228,10 +228,10 @@ void Unit1RunTest::goTwiceAfterSteppingRunsTheSameProgramTwice() {
 // without finishing the program, no program-end window comes up for a
 // window no one sees, the machine does not move on, and the shutdown runs
 // once, with the position the machine stopped at.
-void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
+void MainWindowRunTest::closingTheWindowDuringARunEndsIt() {
   cnc::TPositionI stoppedAt;
   {
-    TForm1 form(stand_->scratch.Path());
+    TForm1& form = stand_->Open();
     QStringListModel model;
     ShowProgram(form, model, {"G21 G90 F600", "G1 X20", "X40", "M30"});
     form.show();
@@ -250,6 +250,7 @@ void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
     QVERIFY(stoppedAt.X < cnc::Round(40 * cnc::AxisStepsPerMm[1]));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     QCOMPARE(cnc::PosSteps, stoppedAt);
+    stand_->Close();
   }
   QVERIFY(stand_->windows.isEmpty());
   QCOMPARE(cnc::PosSteps, stoppedAt);
@@ -267,7 +268,7 @@ void Unit1RunTest::closingTheWindowDuringARunEndsIt() {
 // operator's stop (closing the window during the run) comes back at once
 // and says so on the status line, and once the board answers again the stop
 // is the first thing it gets, with no motion after it.
-void Unit1RunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
+void MainWindowRunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
   cnc::testing::TBoardSimulator& board = stand_->scope.Board();
   board.SetBus({cnc::testing::TBoardSimulator::TBusDevice{}});
@@ -284,7 +285,7 @@ void Unit1RunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
     --hanging;
   });
 
-  TForm1 form(stand_->scratch.Path());
+  TForm1& form = stand_->Open();
   QStringListModel model;
   ShowProgram(form, model, {"G21 G90 F600", "G1 X20", "X40", "M30"});
   form.show();
@@ -344,5 +345,5 @@ void Unit1RunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
 
 }  // namespace mainwindow_run_qt_test
 
-CNC_QTEST_MAIN(mainwindow_run_qt_test::Unit1RunTest);
+CNC_QTEST_MAIN(mainwindow_run_qt_test::MainWindowRunTest);
 #include "mainwindow_run_qt_test.moc"

@@ -61,7 +61,7 @@ QByteArray PostponedSession(const QString& program) {
 
 }  // namespace
 
-class Unit1SessionTest : public QObject {
+class MainWindowSessionTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -78,22 +78,23 @@ class Unit1SessionTest : public QObject {
   qtc::TMessageCapture* messages_ = nullptr;
 };
 
-void Unit1SessionTest::init() {
+void MainWindowSessionTest::init() {
   env_ = std::make_unique<cncctl::testing::TWindowStand>();
   scratch_ = &env_->scratch;
   messages_ = &env_->messages;
 }
 
-void Unit1SessionTest::cleanup() { env_.reset(); }
+void MainWindowSessionTest::cleanup() { env_.reset(); }
 
 // A reader of the grid's format takes the cells only when the file says
 // it holds them: the element stands right after the grid's start.
-void Unit1SessionTest::theExitWritesTheGridsSaveOptions() {
+void MainWindowSessionTest::theExitWritesTheGridsSaveOptions() {
   const QString path = scratch_->Program("p.nc", LongProgram());
   {
-    TForm1 form(scratch_->Path());
+    TForm1& form = env_->Open();
     form.Timer1Timer();  // no session yet
     QVERIFY(form.LoadChosenFile(path));
+    env_->Close();
   }
   const QByteArray state = ReadAll(scratch_->Ust("state.sg"));
   QVERIFY2(state.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -107,7 +108,7 @@ void Unit1SessionTest::theExitWritesTheGridsSaveOptions() {
   QVERIFY(state.endsWith("      </cells>\n    </content>\n  </grid>\n</CONFIG>\n"));
 }
 
-void Unit1SessionTest::aSessionCutShortKeepsWhatWasRead_data() {
+void MainWindowSessionTest::aSessionCutShortKeepsWhatWasRead_data() {
   QTest::addColumn<int>("keep");  // bytes of the whole file kept; < 0: from its end
   QTest::addColumn<bool>("offered");
   // Every cell read: the postponed job is offered again.
@@ -116,20 +117,21 @@ void Unit1SessionTest::aSessionCutShortKeepsWhatWasRead_data() {
   QTest::newRow("cut in the start point") << -200 << false;
 }
 
-void Unit1SessionTest::aSessionCutShortKeepsWhatWasRead() {
+void MainWindowSessionTest::aSessionCutShortKeepsWhatWasRead() {
   QFETCH(int, keep);
   QFETCH(bool, offered);
   const QString path = scratch_->Program("p.nc", LongProgram());
   const QByteArray whole = PostponedSession(path);
   WriteAll(scratch_->Ust("state.sg"), whole.left(keep < 0 ? whole.size() + keep : keep));
   {
-    TForm1 form(scratch_->Path());
+    TForm1& form = env_->Open();
     form.Timer1Timer();
     QCOMPARE(form.LastFileName, path);
     QCOMPARE(form.lb1->model()->rowCount(), static_cast<int>(cnc::ProgramLines.size()));
     QVERIFY(!cnc::ProgramLines.empty());
     QCOMPARE(IsShown(form.pSession), offered);
     QCOMPARE(StopLine, offered ? 7 : 0);
+    env_->Close();
   }
   const QByteArray state = ReadAll(scratch_->Ust("state.sg"));
   QVERIFY2(state.contains("column=\"1\" row=\"1\" text=\"" + path.toUtf8() + "\""), state.constData());
@@ -138,12 +140,13 @@ void Unit1SessionTest::aSessionCutShortKeepsWhatWasRead() {
 
 // A first start has no size to keep: a window maximised at its exit writes
 // the size it has when not maximised, so the next start opens at it.
-void Unit1SessionTest::aMaximisedFirstExitWritesTheWindowSize() {
+void MainWindowSessionTest::aMaximisedFirstExitWritesTheWindowSize() {
   {
-    TForm1 form(scratch_->Path());
+    TForm1& form = env_->Open();
     form.Timer1Timer();
     form.showMaximized();
     QVERIFY(form.windowState() & Qt::WindowMaximized);
+    env_->Close();
   }
   const QByteArray state = ReadAll(scratch_->Ust("state.sg"));
   QRegularExpression width(QStringLiteral("column=\"1\" row=\"3\" text=\"(\\d+)\""));
@@ -158,11 +161,11 @@ void Unit1SessionTest::aMaximisedFirstExitWritesTheWindowSize() {
 // Nothing can be written (each file stands in the way as a folder): one
 // message in Russian names every file, the postponed job's stop line among
 // what was lost, and no save is skipped for an earlier failure.
-void Unit1SessionTest::theExitNamesEveryFileItCouldNotSave() {
+void MainWindowSessionTest::theExitNamesEveryFileItCouldNotSave() {
   const QString path = scratch_->Program("p.nc", LongProgram());
   WriteAll(scratch_->Ust("state.sg"), PostponedSession(path));
   {
-    TForm1 form(scratch_->Path());
+    TForm1& form = env_->Open();
     form.Timer1Timer();
     QCOMPARE(StopLine, 7);
     form.MemoHelp->appendPlainText(QStringLiteral("note"));
@@ -172,6 +175,7 @@ void Unit1SessionTest::theExitNamesEveryFileItCouldNotSave() {
       QVERIFY(QDir().mkdir(scratch_->Ust(name)));
     }
     messages_->Clear();
+    env_->Close();
   }
   const QString sep = QString::fromUtf8(texts::kExitFileSep);
   const QString text = QString::fromUtf8(texts::kExitNotSaved) + "\n" +
@@ -190,5 +194,5 @@ void Unit1SessionTest::theExitNamesEveryFileItCouldNotSave() {
 
 }  // namespace mainwindow_session_qt_test
 
-CNC_QTEST_MAIN(mainwindow_session_qt_test::Unit1SessionTest);
+CNC_QTEST_MAIN(mainwindow_session_qt_test::MainWindowSessionTest);
 #include "mainwindow_session_qt_test.moc"

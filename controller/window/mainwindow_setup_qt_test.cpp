@@ -46,7 +46,7 @@ namespace mainwindow_setup_qt_test {
 using cncctl::TForm1;
 namespace tx = cncctl::texts;
 
-class Unit1SetupTest : public QObject {
+class MainWindowSetupTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -96,15 +96,15 @@ struct TStartedForm : cncctl::testing::TWindowStand {
 
 }  // namespace
 
-void Unit1SetupTest::init() {
+void MainWindowSetupTest::init() {
   cncctl::testing::ResetForWindowTest();
 }
 
-void Unit1SetupTest::cleanup() {
+void MainWindowSetupTest::cleanup() {
   cncctl::testing::ResetForWindowTest();
 }
 
-void Unit1SetupTest::startUpAppliesTheShippedTables() {
+void MainWindowSetupTest::startUpAppliesTheShippedTables() {
   TStartedForm s;
   TForm1& f = *s.form;
   QCOMPARE(Cell(f.sgUst, 0, 3), U("Шагов на мм"));
@@ -117,7 +117,7 @@ void Unit1SetupTest::startUpAppliesTheShippedTables() {
   QCOMPARE(f.udSP->value(), 6000);
 }
 
-void Unit1SetupTest::applySavesTheEditedTablesWithThePosition() {
+void MainWindowSetupTest::applySavesTheEditedTablesWithThePosition() {
   TStartedForm s;
   const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
@@ -137,7 +137,7 @@ void Unit1SetupTest::applySavesTheEditedTablesWithThePosition() {
   QCOMPARE(cnc::Ust.SavedPos, cnc::MakePos(5.5, 6.25, -1.25));
 }
 
-void Unit1SetupTest::refusedApplySavesNothing() {
+void MainWindowSetupTest::refusedApplySavesNothing() {
   TStartedForm s;
   const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
@@ -153,7 +153,7 @@ void Unit1SetupTest::refusedApplySavesNothing() {
 
 // After a start with a board the device is closed again; the Work tab opens
 // it, and from then on Apply sends the applied settings.
-void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
+void MainWindowSetupTest::applySendsTheSettingsToAnOpenBoard() {
   cncctl::testing::TWindowStand stand(cncctl::testing::TBoardOnBus::Present);
   cnc::testing::TSimulatedBoardScope& scope = stand.scope;
   TForm1& f = stand.Open();
@@ -181,7 +181,7 @@ void Unit1SetupTest::applySendsTheSettingsToAnOpenBoard() {
   QCOMPARE(int(b[11] | (b[12] << 8)), 200);  // 1500 mm/min at 400 steps/mm
 }
 
-void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
+void MainWindowSetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
   TStartedForm s;
   TForm1& f = *s.form;
   SetCell(f.sgUst, 1, cncctl::kRowAccel, QStringLiteral("250"));
@@ -195,7 +195,7 @@ void Unit1SetupTest::cancelBringsBackTheFilesAndKeepsTheSettings() {
   QCOMPARE(s.messages.Texts(), QStringList());
 }
 
-void Unit1SetupTest::reserveButtonsCopyAndRestoreThroughTheGrids() {
+void MainWindowSetupTest::reserveButtonsCopyAndRestoreThroughTheGrids() {
   TStartedForm s;
   const TScratch& scratch = s.scratch;
   TForm1& f = *s.form;
@@ -219,7 +219,7 @@ void Unit1SetupTest::reserveButtonsCopyAndRestoreThroughTheGrids() {
   QCOMPARE(s.messages.Texts(), QStringList());
 }
 
-void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab_data() {
+void MainWindowSetupTest::hintsFollowTheCellOnlyOnTheSetupTab_data() {
   QTest::addColumn<QString>("grid");
   QTest::addColumn<int>("col");
   QTest::addColumn<int>("row");
@@ -231,7 +231,7 @@ void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab_data() {
   QTest::newRow("input") << "sgInput" << 1 << 4 << U(tx::kHintInputs);
 }
 
-void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
+void MainWindowSetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
   QFETCH(QString, grid);
   QFETCH(int, col);
   QFETCH(int, row);
@@ -251,7 +251,7 @@ void Unit1SetupTest::hintsFollowTheCellOnlyOnTheSetupTab() {
   QCOMPARE(f.Lhelp->text(), QString());
 }
 
-void Unit1SetupTest::inputCellTooltipIsItsRowNumber() {
+void MainWindowSetupTest::inputCellTooltipIsItsRowNumber() {
   TStartedForm s;
   TForm1& f = *s.form;
   QString hint;
@@ -271,7 +271,7 @@ void Unit1SetupTest::inputCellTooltipIsItsRowNumber() {
 // naming the first column it writes, not in the death of the process, and
 // leaves every file in ust/ as it was with nothing beside it. The control
 // run shows the save does run into the limit.
-void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne_data() {
+void MainWindowSetupTest::activeLevelsArePickedFromZeroAndOne_data() {
   QTest::addColumn<QString>("grid");
   QTest::addColumn<int>("row");
   QTest::addColumn<int>("key");
@@ -284,7 +284,7 @@ void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne_data() {
 
 // A double click on an Active cell opens its pick list, "0" and "1"; the
 // arrow keys pick the other level and Enter puts it into the cell.
-void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne() {
+void MainWindowSetupTest::activeLevelsArePickedFromZeroAndOne() {
   QFETCH(QString, grid);
   QFETCH(int, row);
   QFETCH(int, key);
@@ -314,5 +314,5 @@ void Unit1SetupTest::activeLevelsArePickedFromZeroAndOne() {
 
 }  // namespace mainwindow_setup_qt_test
 
-CNC_QTEST_MAIN(mainwindow_setup_qt_test::Unit1SetupTest);
+CNC_QTEST_MAIN(mainwindow_setup_qt_test::MainWindowSetupTest);
 #include "mainwindow_setup_qt_test.moc"

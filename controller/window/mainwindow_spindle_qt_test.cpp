@@ -99,7 +99,7 @@ Q_DECLARE_METATYPE(mainwindow_spindle_qt_test::TModel)
 
 namespace mainwindow_spindle_qt_test {
 
-class Unit1SpindleTest : public QObject {
+class MainWindowSpindleTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -118,15 +118,15 @@ class Unit1SpindleTest : public QObject {
   std::unique_ptr<cncctl::testing::TWindowStand> stand_;
 };
 
-void Unit1SpindleTest::init() {
+void MainWindowSpindleTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
-void Unit1SpindleTest::cleanup() {
+void MainWindowSpindleTest::cleanup() {
   stand_.reset();
 }
 
-void Unit1SpindleTest::Start(TModel model) {
+void MainWindowSpindleTest::Start(TModel model) {
   if (model != TModel::None) {
     QFile f(stand_->scratch.Ust("mySpindel.sp"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -142,7 +142,7 @@ void Unit1SpindleTest::Start(TModel model) {
   QTRY_VERIFY(!stand_->form->TimerDelay->isActive());
 }
 
-void Unit1SpindleTest::spindleButtons_data() {
+void MainWindowSpindleTest::spindleButtons_data() {
   QTest::addColumn<TModel>("model");
   QTest::addColumn<QString>("button");
   QTest::addColumn<int>("rpm");
@@ -167,7 +167,7 @@ void Unit1SpindleTest::spindleButtons_data() {
       << TModel::Damaged << "bSetSP" << 12000 << none << "05" << 3 << 12000;
 }
 
-void Unit1SpindleTest::spindleButtons() {
+void MainWindowSpindleTest::spindleButtons() {
   QFETCH(TModel, model);
   QFETCH(QString, button);
   QFETCH(int, rpm);
@@ -196,7 +196,7 @@ void Unit1SpindleTest::spindleButtons() {
 // board command waits for the ring, processing messages, until the window
 // is closed, which stops the machine; then the button returns and the run
 // ends.
-void Unit1SpindleTest::aButtonPressedDuringAPauseEndsWithTheStop() {
+void MainWindowSpindleTest::aButtonPressedDuringAPauseEndsWithTheStop() {
   Start(TModel::None);
   TBoardSimulator& board = stand_->scope.Board();
   QVERIFY(stand_->form->LoadChosenFile(stand_->scratch.Program("long.nc", LongProgram())));
@@ -231,7 +231,7 @@ void Unit1SpindleTest::aButtonPressedDuringAPauseEndsWithTheStop() {
   QVERIFY(StopLine != -1);  // the program did not go on to its end
 }
 
-void Unit1SpindleTest::m3AfterAProgramThatSwitchedTheCoolant() {
+void MainWindowSpindleTest::m3AfterAProgramThatSwitchedTheCoolant() {
   Start(TModel::None);
   TBoardSimulator& board = stand_->scope.Board();
   QVERIFY(stand_->form->LoadChosenFile(stand_->scratch.Program("cool.nc", "G21 G90 F600\nG1 X1\nM8\n")));
@@ -244,7 +244,7 @@ void Unit1SpindleTest::m3AfterAProgramThatSwitchedTheCoolant() {
   QCOMPARE(int{board.MCodes().back().M}, 3);
 }
 
-void Unit1SpindleTest::overrideOptionsAndJogSpeed() {
+void MainWindowSpindleTest::overrideOptionsAndJogSpeed() {
   stand_->Open();
   TForm1& f = stand_->Form();
   f.show();
@@ -294,5 +294,5 @@ void Unit1SpindleTest::overrideOptionsAndJogSpeed() {
 
 }  // namespace mainwindow_spindle_qt_test
 
-CNC_QTEST_MAIN(mainwindow_spindle_qt_test::Unit1SpindleTest);
+CNC_QTEST_MAIN(mainwindow_spindle_qt_test::MainWindowSpindleTest);
 #include "mainwindow_spindle_qt_test.moc"

@@ -181,7 +181,7 @@ class TWhen {
 
 }  // namespace
 
-class Unit1StatusTest : public QObject {
+class MainWindowStatusTest : public QObject {
   Q_OBJECT
  private slots:
   void oneTickShowsTheCountersAndTracesTheWorkView();
@@ -198,7 +198,7 @@ class Unit1StatusTest : public QObject {
   void aTabChangeNeverRewritesTheCountersUnderAMove();
 };
 
-void Unit1StatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
+void MainWindowStatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
   TBench b;
   TForm1& form = *b.form;
   // The work view shows the program the machine is to cut.
@@ -235,7 +235,7 @@ void Unit1StatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
 
 // The map traces the tool while the board moves and is drawn afresh where
 // it stopped; with the map mode off the tab shows the position only.
-void Unit1StatusTest::joystickTabDrawsOnTheMapOnlyInMapMode() {
+void MainWindowStatusTest::joystickTabDrawsOnTheMapOnlyInMapMode() {
   TBench b;
   TForm1& form = *b.form;
   QVERIFY(form.LoadChosenFile(b.scratch.Program("plate.nc", "G21 G90\nG0 X0 Y0\nG1 X40 Y20 F300\nM30\n")));
@@ -266,7 +266,7 @@ void Unit1StatusTest::joystickTabDrawsOnTheMapOnlyInMapMode() {
   LastMapPos = {};
 }
 
-void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
+void MainWindowStatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
   TBench b;
   TForm1& form = *b.form;
   b.Enter(form.tsJoy);
@@ -313,7 +313,7 @@ void Unit1StatusTest::aSwitchOpensTheAlarmOnceWhileTheDisplayGoesOn() {
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
-void Unit1StatusTest::inputsThatAreNoAlarmOpenNothing_data() {
+void MainWindowStatusTest::inputsThatAreNoAlarmOpenNothing_data() {
   QTest::addColumn<int>("boardBit");
   QTest::addColumn<uint8_t>("lineHigh");
   QTest::addColumn<bool>("zSearch");
@@ -322,7 +322,7 @@ void Unit1StatusTest::inputsThatAreNoAlarmOpenNothing_data() {
   QTest::newRow("the probe while the Z-zero dialog shows") << 2 << uint8_t{0} << true;
 }
 
-void Unit1StatusTest::inputsThatAreNoAlarmOpenNothing() {
+void MainWindowStatusTest::inputsThatAreNoAlarmOpenNothing() {
   QFETCH(int, boardBit);
   QFETCH(uint8_t, lineHigh);
   QFETCH(bool, zSearch);
@@ -345,7 +345,7 @@ void Unit1StatusTest::inputsThatAreNoAlarmOpenNothing() {
 
 // A switch hit during a run: nothing more is streamed while the alarm is up,
 // and "Продолжим" lets the run go on to its end.
-void Unit1StatusTest::aRunWaitsUnderTheAlarmAndGoesOnAfterContinue() {
+void MainWindowStatusTest::aRunWaitsUnderTheAlarmAndGoesOnAfterContinue() {
   TBench b;
   TForm1& form = *b.form;
   const TModalHandler previous = SetModalHandler([](const QStringList&) { return true; });
@@ -392,7 +392,7 @@ void Unit1StatusTest::aRunWaitsUnderTheAlarmAndGoesOnAfterContinue() {
 // Off the left switch: the stop, then two millimetres of X in two moves,
 // the second sent only once the board has finished the first, then the
 // position reached becomes the table's X minimum.
-void Unit1StatusTest::rollBackMovesOffTheSwitchTwiceAndSetsTheLimit() {
+void MainWindowStatusTest::rollBackMovesOffTheSwitchTwiceAndSetsTheLimit() {
   TBench b;
   TForm1& form = *b.form;
   b.Enter(form.tsJoy);
@@ -456,7 +456,7 @@ void Unit1StatusTest::rollBackMovesOffTheSwitchTwiceAndSetsTheLimit() {
 
 // Both boxes ticked, X is moved; here both inputs hang on X, so the move
 // releases them and only X's minimum is set.
-void Unit1StatusTest::rollBackWithLeftAndTopMovesXAndSetsOnlyItsMinimum() {
+void MainWindowStatusTest::rollBackWithLeftAndTopMovesXAndSetsOnlyItsMinimum() {
   TBench b;
   TForm1& form = *b.form;
   b.Enter(form.tsJoy);
@@ -479,7 +479,7 @@ void Unit1StatusTest::rollBackWithLeftAndTopMovesXAndSetsOnlyItsMinimum() {
 // Unticked by hand: the machine is stopped and nothing moves; the dialog
 // stays while the input is still triggered and closes once it is not, with
 // no limit set either way.
-void Unit1StatusTest::rollBackWithNothingTickedOnlyStops() {
+void MainWindowStatusTest::rollBackWithNothingTickedOnlyStops() {
   TBench b;
   TForm1& form = *b.form;
   b.Enter(form.tsJoy);
@@ -510,7 +510,7 @@ void Unit1StatusTest::rollBackWithNothingTickedOnlyStops() {
 // the loop ends, the ring is empty from the click on, and the board gets
 // nothing after the reset but the shutdown's; the shutdown keeps the
 // position and the run for the next start.
-void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
+void MainWindowStatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
   TBench b;
   TForm1& form = *b.form;
   const TModalHandler previous = SetModalHandler([](const QStringList&) { return true; });
@@ -569,7 +569,7 @@ void Unit1StatusTest::theAlarmsStopEndsTheControllerAndNothingMovesAfter() {
 // A switch that stays made: "Продолжим" sends nothing, the run stays held
 // and the operator is told which switch it is; released, the same button
 // lets the run go on to its end.
-void Unit1StatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
+void MainWindowStatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
   TBench b;
   TForm1& form = *b.form;
   const TModalHandler previous = SetModalHandler([](const QStringList&) { return true; });
@@ -618,7 +618,7 @@ void Unit1StatusTest::continueWithTheSwitchStillMadeKeepsTheHold() {
 // stopped and the counters are read once the board stands; the manual-mode
 // commands and the counters' rewrite never reach a busy board. A board that
 // never stands keeps the tab, and the status line says why.
-void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
+void MainWindowStatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   TBench b;
   TForm1& form = *b.form;
   b.Enter(form.tsJoy);
@@ -663,5 +663,5 @@ void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
 
 }  // namespace mainwindow_status_qt_test
 
-CNC_QTEST_MAIN(mainwindow_status_qt_test::Unit1StatusTest);
+CNC_QTEST_MAIN(mainwindow_status_qt_test::MainWindowStatusTest);
 #include "mainwindow_status_qt_test.moc"

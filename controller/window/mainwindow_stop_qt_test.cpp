@@ -225,7 +225,7 @@ void PausedRun(TBench& b, const std::function<void()>& paused) {
 
 }  // namespace
 
-class Unit1StopTest : public QObject {
+class MainWindowStopTest : public QObject {
   Q_OBJECT
  private slots:
   void cleanup();
@@ -238,9 +238,9 @@ class Unit1StopTest : public QObject {
   void aRunStoppedByTheRollBackGivesTheWindowBack();
 };
 
-void Unit1StopTest::cleanup() { cncctl::testing::ResetForWindowTest(); }
+void MainWindowStopTest::cleanup() { cncctl::testing::ResetForWindowTest(); }
 
-void Unit1StopTest::closingStopsWhateverMoves_data() {
+void MainWindowStopTest::closingStopsWhateverMoves_data() {
   QTest::addColumn<QString>("state");
   for (const char* s : {"run", "resume's approach", "resume's descent", "lift on the pause panel",
                         "lowering on resume", "key jog", "Z-zero descent", "roll-back"})
@@ -251,7 +251,7 @@ void Unit1StopTest::closingStopsWhateverMoves_data() {
 // the stop, then spindle and coolant off and the shutdown's reset, and
 // nothing else (no motion packet, no continue, no further move), and no
 // prompt comes up for a window no one sees.
-void Unit1StopTest::closingStopsWhateverMoves() {
+void MainWindowStopTest::closingStopsWhateverMoves() {
   QFETCH(QString, state);
   TBench b;
   TForm1& form = *b.form;
@@ -335,7 +335,7 @@ void Unit1StopTest::closingStopsWhateverMoves() {
 
 // "Останов" on the pause panel: the stop, then spindle and coolant off,
 // then the reset; the board hears nothing else.
-void Unit1StopTest::quickExitSwitchesSpindleAndCoolantOff() {
+void MainWindowStopTest::quickExitSwitchesSpindleAndCoolantOff() {
   TBench b;
   size_t mark = 0;
   PausedRun(b, [&] {
@@ -349,7 +349,7 @@ void Unit1StopTest::quickExitSwitchesSpindleAndCoolantOff() {
 
 // The job left with its spindle stopped is taken up again: the tool goes up
 // clear of the work first, and only there do coolant and spindle start.
-void Unit1StopTest::aResumedJobLiftsTheToolBeforeTheSpindleStarts() {
+void MainWindowStopTest::aResumedJobLiftsTheToolBeforeTheSpindleStarts() {
   TBench b;
   InterruptJob(b, SpindleJob());
   const int32_t topZ = StepsZ(cnc::ProgramBox.MaxZ);
@@ -369,7 +369,7 @@ void Unit1StopTest::aResumedJobLiftsTheToolBeforeTheSpindleStarts() {
   QVERIFY2(errors.empty(), errors.empty() ? "" : errors.front().c_str());
 }
 
-void Unit1StopTest::liftsAndTheDescentWaitForTheBoard_data() {
+void MainWindowStopTest::liftsAndTheDescentWaitForTheBoard_data() {
   QTest::addColumn<int>("statusLateMs");
   QTest::newRow("status as the tests' sleep gives it") << 0;
   QTest::newRow("status 12 ms late") << 12;
@@ -380,7 +380,7 @@ void Unit1StopTest::liftsAndTheDescentWaitForTheBoard_data() {
 // resume: each lift is a whole millimetre, the descent brings the tool back
 // to the paused depth exactly, and no move is ever sent over a running one,
 // however late the worker's status reads come.
-void Unit1StopTest::liftsAndTheDescentWaitForTheBoard() {
+void MainWindowStopTest::liftsAndTheDescentWaitForTheBoard() {
   QFETCH(int, statusLateMs);
   TBench b;
   constexpr int kLifts = 30;
@@ -401,7 +401,7 @@ void Unit1StopTest::liftsAndTheDescentWaitForTheBoard() {
 
 // The alarm's roll-back stops the run, and the program goes on: the run
 // gives the window back as its normal end does.
-void Unit1StopTest::aRunStoppedByTheRollBackGivesTheWindowBack() {
+void MainWindowStopTest::aRunStoppedByTheRollBackGivesTheWindowBack() {
   TBench b;
   TForm1& form = *b.form;
   b.Load(LongProgram());
@@ -430,5 +430,5 @@ void Unit1StopTest::aRunStoppedByTheRollBackGivesTheWindowBack() {
 
 }  // namespace mainwindow_stop_qt_test
 
-CNC_QTEST_MAIN(mainwindow_stop_qt_test::Unit1StopTest);
+CNC_QTEST_MAIN(mainwindow_stop_qt_test::MainWindowStopTest);
 #include "mainwindow_stop_qt_test.moc"

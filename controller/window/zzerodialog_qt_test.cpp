@@ -79,7 +79,7 @@ QString Runs(const std::vector<cnc::TFromHost>& blocks) {
 
 }  // namespace
 
-class Unit6Test : public QObject {
+class ZZeroDialogTest : public QObject {
   Q_OBJECT
  private slots:
   void init();
@@ -101,16 +101,16 @@ class Unit6Test : public QObject {
   TForm6* dialog_ = nullptr;
 };
 
-void Unit6Test::init() {
+void ZZeroDialogTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>();
 }
 
-void Unit6Test::cleanup() {
+void ZZeroDialogTest::cleanup() {
   Form6 = nullptr;
   stand_.reset();
 }
 
-void Unit6Test::Start() {
+void ZZeroDialogTest::Start() {
   Form6 = nullptr;
   stand_->form.reset();
   cnc::StopFlag = false;
@@ -125,7 +125,7 @@ void Unit6Test::Start() {
   stand_->messages.Clear();
 }
 
-void Unit6Test::theDialogAsDesigned() {
+void ZZeroDialogTest::theDialogAsDesigned() {
   TForm6 dialog;
   QCOMPARE(dialog.windowTitle(), U("Поиск 0 по Z"));
   QStringList want;
@@ -143,7 +143,7 @@ void Unit6Test::theDialogAsDesigned() {
 }
 
 // 400 steps per mm, the probe touching at step 150, the plate 10.5 mm high.
-void Unit6Test::descentStopsAtTheContactAndReadyLiftsFromTheHeight() {
+void ZZeroDialogTest::descentStopsAtTheContactAndReadyLiftsFromTheHeight() {
   Start();
   TBoardSimulator& board = stand_->scope.Board();
   QCOMPARE(board.Counters().Z, 0);
@@ -185,7 +185,7 @@ void Unit6Test::descentStopsAtTheContactAndReadyLiftsFromTheHeight() {
   WithDialog(stand_->Form(), [](TForm6& d) { QCOMPARE(d.Edit1->text(), QString("10.5")); });
 }
 
-void Unit6Test::pollShowsTheContactOnlyWhileTheDialogShows() {
+void ZZeroDialogTest::pollShowsTheContactOnlyWhileTheDialogShows() {
   Start();
   TBoardSimulator& board = stand_->scope.Board();
   const auto ticks = [&] {
@@ -211,7 +211,7 @@ void Unit6Test::pollShowsTheContactOnlyWhileTheDialogShows() {
 // No sensor under the tool: one press goes down exactly 1 mm; the dialog
 // closed by its close box during the next press stops that descent at once
 // and leaves its poll off.
-void Unit6Test::closingMidDescentStopsIt() {
+void ZZeroDialogTest::closingMidDescentStopsIt() {
   Start();
   TBoardSimulator& board = stand_->scope.Board();
   WithDialog(stand_->Form(), [&](TForm6& d) {
@@ -237,7 +237,7 @@ void Unit6Test::closingMidDescentStopsIt() {
 // during the lift, each a real click taken in the step's message
 // processing. One descent to the contact, one zero, one 2 mm lift, and the
 // dialog closes only at its end.
-void Unit6Test::pressesDuringTheirOwnActionAreRefused() {
+void ZZeroDialogTest::pressesDuringTheirOwnActionAreRefused() {
   Start();
   TBoardSimulator& board = stand_->scope.Board();
   board.SetProbeAtZ(-150);
@@ -273,14 +273,14 @@ void Unit6Test::pressesDuringTheirOwnActionAreRefused() {
   QCOMPARE(board.Counters().Z, 4200 + 800);
 }
 
-void Unit6Test::aHeightThatIsNoNumberSendsNothing_data() {
+void ZZeroDialogTest::aHeightThatIsNoNumberSendsNothing_data() {
   QTest::addColumn<QString>("typed");
   QTest::newRow("empty") << QString();
   QTest::newRow("letters") << QString("h10");
   QTest::newRow("two points") << QString("10.5.1");
 }
 
-void Unit6Test::aHeightThatIsNoNumberSendsNothing() {
+void ZZeroDialogTest::aHeightThatIsNoNumberSendsNothing() {
   QFETCH(QString, typed);
   Start();
   TBoardSimulator& board = stand_->scope.Board();
@@ -297,5 +297,5 @@ void Unit6Test::aHeightThatIsNoNumberSendsNothing() {
 
 }  // namespace zzerodialog_qt_test
 
-CNC_QTEST_MAIN(zzerodialog_qt_test::Unit6Test);
+CNC_QTEST_MAIN(zzerodialog_qt_test::ZZeroDialogTest);
 #include "zzerodialog_qt_test.moc"

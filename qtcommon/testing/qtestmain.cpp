@@ -1,12 +1,17 @@
 #include "qtestmain.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "runlocale.h"
 
 namespace qtc::testing {
 namespace {
@@ -33,6 +38,18 @@ int ListStems(const char* program, const char* unknown) {
   std::fprintf(stderr, "usage: %s <test file> [Qt Test options] [test functions]\ntest files:\n", program);
   for (const auto& [stem, entry] : Registry()) std::fprintf(stderr, "  %s\n", stem.c_str());
   return 1;
+}
+
+// Whether the decimal separators, the C library's and that of Qt's default
+// locale, are the claimed locale's (runlocale.h). The application object
+// takes the locale from the environment, as in the programs; after the
+// tests it must still be the claimed one, since a test that left a
+// window's switch to the C locale behind would run every later test of the
+// file with a point.
+bool RunHasTheClaimedSeparator(const char* when) {
+  const QByteArray qt = QString(QLocale().decimalPoint()).toUtf8();
+  const bool c = cnc::testing::CHasTheClaimedSeparator(when);
+  return cnc::testing::IsTheClaimedSeparator(qt.constData(), "Qt's", when) && c;
 }
 
 }  // namespace
@@ -77,5 +94,8 @@ int main(int argc, char* argv[]) {
 #else
   QTest::setMainSourcePath(entry.File);
 #endif
-  return QTest::qExec(test.get(), count, args.data());
+  if (!qtc::testing::RunHasTheClaimedSeparator("before the tests")) return 1;
+  const int failed = QTest::qExec(test.get(), count, args.data());
+  if (!qtc::testing::RunHasTheClaimedSeparator("after the tests")) return failed != 0 ? failed : 1;
+  return failed;
 }

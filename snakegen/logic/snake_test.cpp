@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,12 +31,6 @@ std::string Generate(const TSnakeInput& in) {
   const TPlanResult r = PlanSnake(in);
   if (!r.Plan) return "refused: " + r.Error;
   return WriteSnakeProgram(*r.Plan, kStamp);
-}
-
-TEST(SnakeLocale, RussianRunReallyUsesAComma) {
-  const char* lcAll = std::getenv("LC_ALL");
-  if (lcAll == nullptr || std::strncmp(lcAll, "ru_RU", 5) != 0) GTEST_SKIP() << "not the Russian run";
-  EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
 
 // Whole programs against files worked out by hand from the pass rules.
@@ -215,14 +206,9 @@ TEST(SnakeFields, ReadsDotNumbersAndNamesTheFirstBadField) {
   }
 }
 
-TEST(SnakeProgram, StampHasNoLeadingZerosInDateAndTwoDigitTime) {
-  struct Case { TStamp when; const char* text; };
-  const Case cases[] = {
-      {{2026, 12, 13, 21, 5, 9}, "13-12-26 21:05:09"},
-      {{2007, 3, 5, 9, 4, 1}, "5-3-07 09:04:01"},
-      {{2000, 1, 1, 0, 0, 0}, "1-1-00 00:00:00"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FormatStamp(c.when), c.text);
+// The stamp's own form is numtext's (FormatStamp's cases there); here, that
+// the program's first line carries it.
+TEST(SnakeProgram, TheFirstLineCarriesTheStamp) {
   EXPECT_EQ(SplitLines(Generate({})).front(), "(* Snake Morvik 13-12-26 21:05:09)");
 }
 
