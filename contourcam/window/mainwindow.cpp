@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -91,6 +92,9 @@ QToolButton* ToolButton(const char* text, QWidget* parent) {
 }
 
 TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
+  // The program is known by its window's caption: its message boxes carry
+  // it as their title, not the executable's file name.
+  QCoreApplication::setApplicationName(Text(texts::kCaption));
   setWindowTitle(Text(texts::kCaption));
   resize(kFormSize);
   viewBitmap_ = QImage(kViewBitmapPx, kViewBitmapPx, QImage::Format_RGB32);
@@ -123,6 +127,14 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
     return box.clickedButton() == save      ? QMessageBox::Save
            : box.clickedButton() == discard ? QMessageBox::Discard
                                             : QMessageBox::Cancel;
+  };
+  AskDropContour = [](QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    Text(texts::kAskDropContour), QMessageBox::NoButton, parent);
+    const QAbstractButton* drop = box.addButton(Text(texts::kAnswerDropContour), QMessageBox::DestructiveRole);
+    box.setEscapeButton(box.addButton(Text(texts::kAnswerCancel), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == drop;  // Escape and the close box keep the contour
   };
   AskSaveName = [](QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent, QString(), folder);
@@ -416,7 +428,7 @@ void TForm22::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   std::string error;
-  if (!WriteCamParFile(ustDir_.toStdString(), RawParamTexts(), &error)) {
+  if (!WriteCamParFile(ustDir_.toStdString(), RawParamTexts(), &error, camParFile_)) {
     const QString file = QDir::toNativeSeparators(ustDir_ + texts::kCamParFile);
     qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(file, QString::fromStdString(error)),
                      qtc::TMsgKind::Critical);

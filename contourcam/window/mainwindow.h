@@ -15,6 +15,7 @@
 #include "canvaspanel.h"
 #include "floatedit.h"
 #include "programmodel.h"
+#include "textfile.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -125,6 +127,9 @@ class TForm22 : public QWidget {
   // The question before unsaved work would be dropped: Save, Discard or
   // Cancel. A message box; tests may answer it or replace it.
   std::function<QMessageBox::StandardButton(QWidget* parent)> AskSaveChanges;
+  // The question before the contour being drawn would be dropped: true to
+  // drop it. A message box; tests may answer it or replace it.
+  std::function<bool(QWidget* parent)> AskDropContour;
   // The program changed since it was opened, saved or begun.
   bool Modified() const { return doc_.ProgramRevision != savedProgramRevision_; }
 
@@ -335,6 +340,13 @@ class TForm22 : public QWidget {
   bool Refused(const std::optional<std::string>& message);
   // Asks before unsaved work would be dropped; true when the action may go on.
   bool ConfirmDiscard();
+  // The contour memo holds a contour not yet in the program.
+  bool ContourBeingDrawn() const;
+  // After "Новый" or "Открыть": kind 0 and an empty line editor.
+  void StartAfresh();
+  // Refuses, with its message, a typed line the program's file cannot hold.
+  bool WritableLine(const std::string& text);
+  void ReportUnwritableLines(const std::vector<int32_t>& lines);
   // The save dialog and the atomic save; true when the program was saved.
   bool SaveProgram();
   // Redraws first when the texts changed since the view was drawn (a
@@ -356,6 +368,7 @@ class TForm22 : public QWidget {
   QImage viewBitmap_;
   QString gcodeDir_;
   QString ustDir_;
+  TTextFile camParFile_;  // how cam.par goes back: as it was read, or new
   QString savedName_;  // the last file name the save dialog confirmed
   bool destroyed_ = false;
   bool syncingMemos_ = false;

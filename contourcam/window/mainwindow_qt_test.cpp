@@ -152,7 +152,9 @@ void CamWindowTest::camParLoadedAtStartAndWrittenAtExit() {
     form.Edits[1]->setText("7000");
   }
   texts[1] = "7000";
-  QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("ust/cam.par"))), texts.join('\n') + "\n");
+  // Written back with the file's own line ends.
+  const QString eol = file.contains("\r\n") ? "\r\n" : "\n";
+  QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("ust/cam.par"))), texts.join(eol) + eol);
 }
 
 void CamWindowTest::failedCamParWriteIsReported() {
