@@ -19,6 +19,9 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QDialog>
 #include <QMessageBox>
@@ -55,6 +58,12 @@ class TForm22;
 // 1000 steps per millimetre is 2,147,483 mm. A larger number would be
 // written as a move no counter can count.
 inline constexpr double kMaxCoordMm = 2147483.0;
+
+// Where a popup menu of `menu` size opens for a click at `pointer`: beside
+// the pointer, never under it (below and right of it, or above and left of
+// it where the screen ends), so that the pointer stays over the window as
+// the menu maps.
+QPoint MenuPointBeside(const QSize& menu, const QPoint& pointer, const QRect& screen);
 
 // A tool button with one of the window's texts, as its panels and the
 // coordinate dialog make them.

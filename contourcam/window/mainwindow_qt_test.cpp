@@ -81,6 +81,7 @@ class CamWindowTest : public QObject {
   void foreignEncodingIsToldAndEveryUneditedByteKept();
   void utf16CamParIsToldReadAndKept();
   void messageBoxesCarryTheProgramsName();
+  void menusOpenBesideThePointer();
   void screenshot();
 };
 
@@ -998,6 +999,22 @@ void CamWindowTest::messageBoxesCarryTheProgramsName() {
     form->contEraseClick();
   }
   form->AskSaveChanges = [](QWidget*) { return QMessageBox::Discard; };
+}
+
+// A popup menu never opens under the pointer (a window manager whose focus
+// follows the pointer would take the focus away as it maps, and the menu
+// would close), wherever on a 1024 x 600 screen the click was, and always
+// whole on the screen.
+void CamWindowTest::menusOpenBesideThePointer() {
+  const QRect screen(0, 0, 1024, 600);
+  const QSize menu(120, 66);
+  const QPoint clicks[] = {{500, 300}, {1020, 300}, {500, 598}, {1023, 599}, {0, 0}, {904, 534}, {903, 533}};
+  for (const QPoint click : clicks) {
+    const QRect at(cam::MenuPointBeside(menu, click, screen), menu);
+    const QString where = QString("%1,%2 -> %3,%4").arg(click.x()).arg(click.y()).arg(at.x()).arg(at.y());
+    QVERIFY2(!at.contains(click), qPrintable(where));
+    QVERIFY2(screen.contains(at), qPrintable(where));
+  }
 }
 
 // Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its
