@@ -943,9 +943,14 @@ void CamWindowTest::foreignEncodingIsToldAndEveryUneditedByteKept() {
   QCOMPARE(form.Doc().Program[2], std::string("G1 X25 Y10 (чистовой)"));
   const QString saved = dir.filePath("gcode/saved.nc");
   form.AskSaveName = [&](QWidget*, const QString&) { return saved; };
+  form.ChRel->setChecked(true);
   QTest::mouseClick(form.bSave, Qt::LeftButton);
   lines[2] = edited;
   QCOMPARE(ReadAll(saved), bom + lines.join(lineEnd) + lineEnd);
+  // The relative copy holds the same lines, in the same encoding.
+  const QByteArray relative = ReadAll(saved + ".rel");
+  const QByteArray mode = encoding == "UTF-16" ? Utf16Le("G91(Rel. Coord)") : QByteArray("G91(Rel. Coord)");
+  QVERIFY(relative.startsWith(bom + lines[0] + lineEnd + mode + lineEnd));
 }
 
 // cam.par in UTF-16 is told, read (the depth is the file's -1.5, not the
