@@ -180,9 +180,8 @@ inline constexpr char kAskDropContour[] =
 inline constexpr char kAnswerDropContour[] = "Сбросить контур";
 // Opening a program that is not in UTF-8: %1 the encoding.
 inline constexpr char kMsgProgramEncoding[] =
-    "Программа записана не в UTF-8, а в кодировке %1. Она показана в переводе; при сохранении "
-    "строки, которых вы не меняли, останутся как были, а изменённые будут записаны в той же "
-    "кодировке %1.";
+    "Программа записана не в UTF-8, а в кодировке %1. При сохранении строки, которых вы не "
+    "меняли, останутся как были, а изменённые будут записаны в той же кодировке.";
 // A line typed into a program whose encoding has no bytes for some of its
 // characters: %1 the encoding.
 inline constexpr char kMsgLineNotInEncoding[] =

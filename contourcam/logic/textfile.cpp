@@ -118,7 +118,8 @@ TDecodedFile DecodeTextFile(std::string_view b) {
   auto takeLine = [&](size_t end) {
     const std::string_view stored = b.substr(begin, end - begin);
     std::string text = Decode(stored, f.Encoding);
-    f.StoredLines.try_emplace(text, stored);
+    // UTF-8 lines are their own bytes.
+    if (IsForeign(f)) f.StoredLines.try_emplace(text, stored);
     out.Lines.push_back(std::move(text));
   };
   for (size_t i = 0; i + unit <= b.size(); i += unit) {
