@@ -22,6 +22,7 @@
 #include "camparams.h"
 #include "canvas.h"
 #include "cncglobals.h"
+#include "textfile.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,9 @@ struct TCamDoc {
   std::vector<std::string> Program;  // one G-code line per entry, file order
   std::vector<std::string> Contour;  // the contour being built, absolute coordinates
   std::vector<std::string> Element;  // the element being drawn, or a shape's contour
+  // How the program goes back into its file: the encoding and line ends it
+  // was opened with, and the bytes of its lines there.
+  TTextFile File;
 
   TCamParams Params;       // as ReadCamParams last left them
   int32_t ToolCode = 0;    // T word: diameter x 100, set with the header and tool changes

@@ -68,22 +68,24 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return lines;
 }
 
-std::optional<std::vector<std::string>> ReadCamParFile(const std::string& path) {
+std::optional<TDecodedFile> ReadCamParFile(const std::string& path) {
   const auto text = cnc::ReadWholeFile(path);
   if (!text) return std::nullopt;
-  return SplitTextLines(*text);
+  return DecodeTextFile(*text);
 }
 
-bool WriteCamParFile(const std::string& ustDir, const TParamTexts& texts, std::string* error) {
+bool WriteCamParFile(const std::string& ustDir, const TParamTexts& texts, std::string* error,
+                     const TTextFile& file) {
+  const TEncodedFile content = EncodeTextFile(std::vector<std::string>(texts.begin(), texts.end()), file);
+  if (!content.Unwritable.empty()) {
+    // A typed text the file's encoding has no bytes for: the file is kept.
+    *error = std::string(texts::kMsgParamNotInEncoding) + EncodingName(file.Encoding);
+    return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(ustDir, ec);  // a failure shows in the write below
-  std::string content;
-  for (const std::string& text : texts) {
-    content += text;
-    content += '\n';
-  }
   return cnc::WriteFileAtomically((std::filesystem::path(ustDir) / texts::kCamParFile).string(),
-                                  content, error);
+                                  content.Bytes, error);
 }
 
 }  // namespace cam

@@ -6,6 +6,8 @@
 // other, and a text that is not a usable number gives that field's default.
 #pragma once
 
+#include "textfile.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -57,13 +59,15 @@ int32_t ToolCodeOf(const TCamParams& params);
 // adds no empty line.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
-// The lines of cam.par (all of them; the caller takes the first ten), or
-// nullopt when the file cannot be read.
-std::optional<std::vector<std::string>> ReadCamParFile(const std::string& path);
+// The lines of cam.par (all of them; the caller takes the first ten) and
+// how the file is written, or nullopt when the file cannot be read.
+std::optional<TDecodedFile> ReadCamParFile(const std::string& path);
 
-// Writes the ten texts, one per LF-ended line, into `ustDir`/cam.par,
-// creating `ustDir` when it is missing; the old file is replaced whole or
-// not at all. False with *error set when it could not be written.
-bool WriteCamParFile(const std::string& ustDir, const TParamTexts& texts, std::string* error);
+// Writes the ten texts, one per line, into `ustDir`/cam.par as `file` says
+// (a new file: UTF-8, LF), creating `ustDir` when it is missing; the old
+// file is replaced whole or not at all. False with *error set when it could
+// not be written.
+bool WriteCamParFile(const std::string& ustDir, const TParamTexts& texts, std::string* error,
+                     const TTextFile& file = {});
 
 }  // namespace cam

@@ -105,9 +105,9 @@ TEST_F(CamParFile, CrLfFileReadsItsTenTexts) {
   Write(dir_ / "cam.par", "3\r\n6000\r\n300\r\n60\r\n0\r\n-3\r\n1\r\n15\r\n600\r\n3\r\nextra\r\n");
   const auto lines = ReadCamParFile((dir_ / "cam.par").string());
   ASSERT_TRUE(lines);
-  ASSERT_EQ(lines->size(), 11u);
+  ASSERT_EQ(lines->Lines.size(), 11u);
   TParamTexts texts;
-  for (int i = 0; i < kParamCount; ++i) texts[i] = (*lines)[i];
+  for (int i = 0; i < kParamCount; ++i) texts[i] = lines->Lines[i];
   EXPECT_EQ(ReadCamParams(texts), kParamDefaults);
 }
 
@@ -121,7 +121,7 @@ TEST_F(CamParFile, WriteCreatesTheFolderAndKeepsTextsAsTyped) {
   EXPECT_EQ(Read(ust / "cam.par"), "abc\n3.50\n0\n0\n0\n0\n0\n0\n100\n0\n");
   const auto back = ReadCamParFile((ust / "cam.par").string());
   ASSERT_TRUE(back);
-  EXPECT_EQ((*back)[0], "abc");
+  EXPECT_EQ(back->Lines[0], "abc");
 }
 
 TEST_F(CamParFile, FailedWriteIsReportedAndTheOldFileStays) {

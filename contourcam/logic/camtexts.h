@@ -173,5 +173,31 @@ inline constexpr char kAnswerCancel[] = "Отмена";
 // %1 the file, %2 the reason.
 inline constexpr char kMsgCannotSave[] = "Не удалось записать %1: %2";
 inline constexpr char kMsgCannotOpen[] = "Не удалось прочитать %1";
+// The contour being drawn before it would be dropped (close, "Новый",
+// "Открыть"): the question and its two answers.
+inline constexpr char kAskDropContour[] =
+    "Контур не записан в программу (Конт->файл) и будет потерян. Сбросить контур?";
+inline constexpr char kAnswerDropContour[] = "Сбросить контур";
+// Opening a program that is not in UTF-8: %1 the encoding.
+inline constexpr char kMsgProgramEncoding[] =
+    "Программа записана не в UTF-8, а в кодировке %1. При сохранении строки, которых вы не "
+    "меняли, останутся как были, а изменённые будут записаны в той же кодировке.";
+// A line typed into a program whose encoding has no bytes for some of its
+// characters: %1 the encoding.
+inline constexpr char kMsgLineNotInEncoding[] =
+    "В кодировке программы (%1) нет некоторых знаков этой строки. Строка не изменена.";
+// Saving such lines (a typed contour, say): %1 the line numbers, %2 the
+// encoding.
+inline constexpr char kMsgLinesNotInEncoding[] =
+    "Строки %1 нельзя записать в кодировке программы (%2): в них есть знаки, которых в ней нет. "
+    "Программа не сохранена.";
+// cam.par not in UTF-8: %1 the file, %2 the encoding.
+inline constexpr char kMsgCamParEncoding[] =
+    "Файл параметров %1 записан не в UTF-8, а в кодировке %2. Параметры прочитаны из него; при "
+    "выходе он будет записан в той же кодировке.";
+// Why cam.par was not written: a parameter's text has characters its
+// encoding lacks; the encoding's name follows.
+inline constexpr char kMsgParamNotInEncoding[] =
+    "в параметрах набраны знаки, которых нет в кодировке файла ";
 
 }  // namespace cam::texts

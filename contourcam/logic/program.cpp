@@ -4,6 +4,7 @@
 #include "element.h"
 #include "gcode.h"
 #include "numtext.h"
+#include "shapes.h"
 
 #include <iterator>
 #include <utility>
@@ -49,6 +50,15 @@ std::string RpmWord(const TParamTexts& t, const TCamParams& p) {
   return IsPlainNumberText(t[kRpm]) ? t[kRpm] : numtext::FormatInt(p.SpindleRpm);
 }
 
+std::string JoinLfLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
 bool IsEditorTrailer(const std::vector<std::string>& lines) {
   constexpr size_t n = std::size(texts::kTrailer);
   if (lines.size() < n) return false;
@@ -63,6 +73,7 @@ bool IsEditorTrailer(const std::vector<std::string>& lines) {
 TChanges StartProgram(TCamDoc& doc, const TParamTexts& t, const numtext::TStamp& when) {
   doc.Params = ReadCamParams(t);
   doc.Program.clear();
+  doc.File = {};
   doc.Contour.clear();
   auto& p = doc.Program;
   p.push_back(std::string(texts::kStampPrefix) + numtext::FormatStamp(when) + ")");
@@ -97,32 +108,32 @@ TChanges AppendToolChange(TCamDoc& doc, const TParamTexts& t) {
   return Touch(doc, kLinesAppended);
 }
 
-std::string ProgramFileText(const std::vector<std::string>& program) {
-  std::string out;
-  for (const std::string& line : program) {
-    out += line;
-    out += '\n';
-  }
+std::vector<std::string> ProgramFileLines(const std::vector<std::string>& program) {
+  std::vector<std::string> lines = program;
   if (program.empty() || program.back().find(texts::kProgramEnd) == std::string::npos) {
-    for (const char* line : texts::kTrailer) {
-      out += line;
-      out += '\n';
-    }
+    for (const char* line : texts::kTrailer) lines.emplace_back(line);
   }
-  return out;
+  return lines;
+}
+
+std::string ProgramFileText(const std::vector<std::string>& program) {
+  return JoinLfLines(ProgramFileLines(program));
+}
+
+std::vector<std::string> WithoutEditorTrailer(std::vector<std::string> lines) {
+  if (IsEditorTrailer(lines)) lines.resize(lines.size() - std::size(texts::kTrailer));
+  return lines;
 }
 
 std::vector<std::string> ProgramFromFileText(std::string_view text) {
-  std::vector<std::string> lines = SplitTextLines(text);
-  if (IsEditorTrailer(lines)) lines.resize(lines.size() - std::size(texts::kTrailer));
-  return lines;
+  return WithoutEditorTrailer(SplitTextLines(text));
 }
 
 // Each line is interpreted as the controller will read it, from a fresh
 // state at the origin, and replaced by its motion code and the distances it
 // moves. Distances that would be written "0" are left out, so a line that
 // moves nothing becomes empty.
-std::string RelativeCopyText(const std::vector<std::string>& program) {
+std::vector<std::string> RelativeCopyLines(const std::vector<std::string>& program) {
   std::vector<std::string> copy = program;
   cnc::TInterpreter interp;
   const cnc::TGCommand& c = interp.Record();
@@ -144,17 +155,22 @@ std::string RelativeCopyText(const std::vector<std::string>& program) {
     }
   }
   copy[1] = texts::kRelativeMode;
-  std::string out;
-  for (const std::string& line : copy) {
-    out += line;
-    out += '\n';
-  }
-  return out;
+  return copy;
 }
 
-TChanges ReplaceProgram(TCamDoc& doc, std::vector<std::string> lines) {
+std::string RelativeCopyText(const std::vector<std::string>& program) {
+  return JoinLfLines(RelativeCopyLines(program));
+}
+
+TChanges ReplaceProgram(TCamDoc& doc, std::vector<std::string> lines, TTextFile file) {
   doc.Program = std::move(lines);
-  return Touch(doc, kProgramReset | kShapesChanged);
+  doc.File = std::move(file);
+  doc.ShapeCount = LastShapeNumber(doc.Program);
+  doc.Contour.clear();
+  doc.Element.clear();
+  doc.ElementKind = kRapid;
+  doc.LastFeed = 0;
+  return Touch(doc, kProgramReset | kShapesChanged | kContourChanged | kElementChanged);
 }
 
 TChanges ReplaceLine(TCamDoc& doc, int32_t index, const std::string& text) {

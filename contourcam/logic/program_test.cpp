@@ -1,4 +1,5 @@
 #include "program.h"
+#include "shapes.h"
 
 #include "camtexts.h"
 #include "element.h"
@@ -47,6 +48,20 @@ TEST_F(ProgramText, NewWritesTheFifteenHeaderLines) {
   EXPECT_TRUE(doc.Element.empty());
   EXPECT_NE(doc.Program[0].find(texts::kEditorMarker), std::string::npos);
   ExpectGolden(ProgramFileText(doc.Program), "header.nc");
+}
+
+// An opened program numbers its next shape after the largest header it
+// holds, wherever the shapes were moved to; a program without headers
+// starts at 1.
+TEST(ShapeNumbering, NextShapeFollowsTheLargestHeader) {
+  EXPECT_EQ(LastShapeNumber({"G90", "(* Shape # 1)", "(* Shape # 5)", "(* Shape # 3)", "G0 X1"}), 5);
+  EXPECT_EQ(LastShapeNumber({"G90", "(* Shape # x)", "( * Shape # 9)"}), 0);
+  TCamDoc doc;
+  doc.ShapeCount = 1;
+  doc.Contour = {"G1 X30 Y0"};
+  ReplaceProgram(doc, {"(* Shape # 2)", "(* Shape # 7)"});
+  EXPECT_EQ(doc.ShapeCount, 7);
+  EXPECT_TRUE(doc.Contour.empty());
 }
 
 // The S and first Z lines keep the operator's text where the controller

@@ -8,6 +8,7 @@
 #include "program.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace cam {
 namespace {
@@ -84,6 +85,19 @@ int32_t FindLineForward(const TLines& program, const std::string& text, int32_t 
     if (program[static_cast<size_t>(j)].find(text) != std::string::npos) return j;
   }
   return -1;
+}
+
+int32_t LastShapeNumber(const TLines& program) {
+  const std::string_view prefix = texts::kShapePrefix;
+  int32_t last = 0;
+  for (const std::string& line : program) {
+    if (!line.starts_with(prefix)) continue;
+    const size_t end = line.find(')', prefix.size());
+    if (end == std::string::npos) continue;
+    const auto n = numtext::ParseInt32(std::string_view(line).substr(prefix.size(), end - prefix.size()));
+    if (n && *n > last) last = *n;
+  }
+  return last;
 }
 
 // The first search starts below the last line, so a header on the very

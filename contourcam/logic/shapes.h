@@ -25,6 +25,10 @@ int32_t FindShapeHeader(const TLines& program, int32_t i);
 int32_t FindLastLine(const TLines& program, const std::string& text);
 int32_t FindLineForward(const TLines& program, const std::string& text, int32_t i);
 
+// The largest N of the program's "(* Shape # N)" headers, 0 for none: the
+// number after which the next block is numbered, so that no two blocks
+// share one.
+int32_t LastShapeNumber(const TLines& program);
 // Rebuilds ShapeHeaderLines and ShapeCount; returns the rows' texts.
 std::vector<std::string> RebuildShapeList(TCamDoc& doc);
 // The lines of row k's block (none for a row outside the list).

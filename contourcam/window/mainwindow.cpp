@@ -15,8 +15,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -84,6 +87,21 @@ class TClickWidget : public QWidget {
 
 }  // namespace
 
+// A menu opened under the pointer takes the pointer out of the window as
+// it maps, before the menu's grab holds: a window manager whose focus
+// follows the pointer (twm) then takes the focus away, and the program,
+// losing activation, closes the menu a moment later. Beside the pointer,
+// the menu leaves it over the window until the operator moves into the
+// menu, when the grab holds and the manager sees nothing.
+QPoint MenuPointBeside(const QSize& menu, const QPoint& pointer, const QRect& screen) {
+  constexpr int kGapPx = 2;
+  int x = pointer.x() + kGapPx;
+  int y = pointer.y() + kGapPx;
+  if (x + menu.width() - 1 > screen.right()) x = pointer.x() - kGapPx - menu.width();
+  if (y + menu.height() - 1 > screen.bottom()) y = pointer.y() - kGapPx - menu.height();
+  return {std::max(x, screen.left()), std::max(y, screen.top())};
+}
+
 QToolButton* ToolButton(const char* text, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setText(qtc::Text(text));
@@ -91,6 +109,9 @@ QToolButton* ToolButton(const char* text, QWidget* parent) {
 }
 
 TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
+  // The program is known by its window's caption: its message boxes carry
+  // it as their title, not the executable's file name.
+  QCoreApplication::setApplicationName(Text(texts::kCaption));
   setWindowTitle(Text(texts::kCaption));
   resize(kFormSize);
   viewBitmap_ = QImage(kViewBitmapPx, kViewBitmapPx, QImage::Format_RGB32);
@@ -107,7 +128,12 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
   layout->addWidget(pRight, 0);
   layout->addWidget(Panel5, 1);
 
-  RunPopup = [](QMenu* menu) { menu->exec(QCursor::pos()); };
+  RunPopup = [](QMenu* menu) {
+    const QPoint pointer = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    menu->exec(screen ? MenuPointBeside(menu->sizeHint(), pointer, screen->availableGeometry()) : pointer);
+  };
   RunDialog = [](QDialog* dialog) { dialog->exec(); };
   AskOpenName = [](QWidget* parent, const QString& folder) {
     return QFileDialog::getOpenFileName(parent, QString(), folder);
@@ -123,6 +149,16 @@ TForm22::TForm22(const QString& programDir, QWidget* parent) : QWidget(parent) {
     return box.clickedButton() == save      ? QMessageBox::Save
            : box.clickedButton() == discard ? QMessageBox::Discard
                                             : QMessageBox::Cancel;
+  };
+  AskDropContour = [](QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    Text(texts::kAskDropContour), QMessageBox::NoButton, parent);
+    const QAbstractButton* drop = box.addButton(Text(texts::kAnswerDropContour), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(Text(texts::kAnswerCancel), QMessageBox::RejectRole);
+    box.setEscapeButton(keep);
+    box.setDefaultButton(keep);  // Enter keeps the contour too
+    box.exec();
+    return box.clickedButton() == drop;  // Escape and the close box keep the contour
   };
   AskSaveName = [](QWidget* parent, const QString& folder) {
     QFileDialog dialog(parent, QString(), folder);
@@ -416,7 +452,7 @@ void TForm22::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   std::string error;
-  if (!WriteCamParFile(ustDir_.toStdString(), RawParamTexts(), &error)) {
+  if (!WriteCamParFile(ustDir_.toStdString(), RawParamTexts(), &error, camParFile_)) {
     const QString file = QDir::toNativeSeparators(ustDir_ + texts::kCamParFile);
     qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(file, QString::fromStdString(error)),
                      qtc::TMsgKind::Critical);

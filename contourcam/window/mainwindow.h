@@ -15,9 +15,13 @@
 #include "canvaspanel.h"
 #include "floatedit.h"
 #include "programmodel.h"
+#include "textfile.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QDialog>
 #include <QMessageBox>
@@ -27,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +58,12 @@ class TForm22;
 // 1000 steps per millimetre is 2,147,483 mm. A larger number would be
 // written as a move no counter can count.
 inline constexpr double kMaxCoordMm = 2147483.0;
+
+// Where a popup menu of `menu` size opens for a click at `pointer`: beside
+// the pointer, never under it (below and right of it, or above and left of
+// it where the screen ends), so that the pointer stays over the window as
+// the menu maps.
+QPoint MenuPointBeside(const QSize& menu, const QPoint& pointer, const QRect& screen);
 
 // A tool button with one of the window's texts, as its panels and the
 // coordinate dialog make them.
@@ -125,6 +136,9 @@ class TForm22 : public QWidget {
   // The question before unsaved work would be dropped: Save, Discard or
   // Cancel. A message box; tests may answer it or replace it.
   std::function<QMessageBox::StandardButton(QWidget* parent)> AskSaveChanges;
+  // The question before the contour being drawn would be dropped: true to
+  // drop it. A message box; tests may answer it or replace it.
+  std::function<bool(QWidget* parent)> AskDropContour;
   // The program changed since it was opened, saved or begun.
   bool Modified() const { return doc_.ProgramRevision != savedProgramRevision_; }
 
@@ -335,6 +349,13 @@ class TForm22 : public QWidget {
   bool Refused(const std::optional<std::string>& message);
   // Asks before unsaved work would be dropped; true when the action may go on.
   bool ConfirmDiscard();
+  // The contour memo holds a contour not yet in the program.
+  bool ContourBeingDrawn() const;
+  // After "Новый" or "Открыть": kind 0 and an empty line editor.
+  void StartAfresh();
+  // Refuses, with its message, a typed line the program's file cannot hold.
+  bool WritableLine(const std::string& text);
+  void ReportUnwritableLines(const std::vector<int32_t>& lines);
   // The save dialog and the atomic save; true when the program was saved.
   bool SaveProgram();
   // Redraws first when the texts changed since the view was drawn (a
@@ -356,6 +377,7 @@ class TForm22 : public QWidget {
   QImage viewBitmap_;
   QString gcodeDir_;
   QString ustDir_;
+  TTextFile camParFile_;  // how cam.par goes back: as it was read, or new
   QString savedName_;  // the last file name the save dialog confirmed
   bool destroyed_ = false;
   bool syncingMemos_ = false;

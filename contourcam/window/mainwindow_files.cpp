@@ -10,6 +10,8 @@
 #include "qtext.h"
 #include "savefile.h"
 #include "stamp.h"
+#include "element.h"
+#include "textfile.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cam {
 namespace {
@@ -33,8 +37,11 @@ std::string LineOf(const QString& text) { return text.toStdString(); }
 }  // namespace
 
 // A program's owner decides whether it may be dropped: the question comes
-// only when the program changed since it was opened, saved or begun.
+// only when the program changed since it was opened, saved or begun. The
+// contour being drawn is work too, which no save keeps: it is asked about
+// first, on its own.
 bool TForm22::ConfirmDiscard() {
+  if (ContourBeingDrawn() && !AskDropContour(this)) return false;
   if (!Modified()) return true;
   switch (AskSaveChanges(this)) {
     case QMessageBox::Save: return SaveProgram();
@@ -43,13 +50,25 @@ bool TForm22::ConfirmDiscard() {
   }
 }
 
+// While the shape panel is shown, the contour memo shows a shape of the
+// program, which the program keeps.
+bool TForm22::ContourBeingDrawn() const { return !doc_.Contour.empty() && pShapes->isHidden(); }
+
 void TForm22::bStartPClick() {
   if (!ConfirmDiscard()) return;
   const TChanges changes = StartProgram(doc_, ParamTexts(), qtc::NowStamp());
   savedProgramRevision_ = doc_.ProgramRevision;  // a fresh header is nothing to lose
   sb40->setChecked(true);
   pLeft->setVisible(false);
+  StartAfresh();
   Apply(changes);
+}
+
+// A program begun or opened starts no element and edits no line of the
+// program before it.
+void TForm22::StartAfresh() {
+  SetElementKind(kRapid);
+  eCode->clear();
 }
 
 void TForm22::bOpenClick() {
@@ -62,12 +81,16 @@ void TForm22::bOpenClick() {
                      qtc::TMsgKind::Warning);
     return;
   }
-  const TChanges changes = ReplaceProgram(doc_, ProgramFromFileText(*text));
+  TDecodedFile file = DecodeTextFile(*text);
+  const TChanges changes = ReplaceProgram(doc_, WithoutEditorTrailer(std::move(file.Lines)), std::move(file.File));
   savedProgramRevision_ = doc_.ProgramRevision;
-  // F is modal in the controller: the next block writes its feed afresh.
-  doc_.LastFeed = 0;
   setWindowTitle(Text(texts::kCaptionFilePrefix) + name);
+  StartAfresh();
   Apply(changes);
+  if (IsForeign(doc_.File)) {
+    qtc::ShowMessage(this, Text(texts::kMsgProgramEncoding).arg(EncodingName(doc_.File.Encoding)),
+                     qtc::TMsgKind::Warning);
+  }
   ReportRefusedLines();
 }
 
@@ -91,8 +114,10 @@ bool TForm22::SaveProgram() {
   const QString name = AskSaveName(this, gcodeDir_);
   bool saved = false;
   if (!name.isEmpty()) {
-    const QByteArray bytes = QByteArray::fromStdString(ProgramFileText(doc_.Program));
-    if (const auto error = qtc::SaveFileAtomically(name, bytes)) {
+    const TEncodedFile file = EncodeTextFile(ProgramFileLines(doc_.Program), doc_.File);
+    if (!file.Unwritable.empty()) {
+      ReportUnwritableLines(file.Unwritable);
+    } else if (const auto error = qtc::SaveFileAtomically(name, QByteArray::fromStdString(file.Bytes))) {
       qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
                        qtc::TMsgKind::Critical);
     } else {
@@ -110,8 +135,11 @@ bool TForm22::SaveProgram() {
 void TForm22::BrelClick() {
   if (savedName_.isEmpty()) return;  // no confirmed save yet
   const QString name = savedName_ + texts::kRelativeSuffix;
-  const QByteArray bytes = QByteArray::fromStdString(RelativeCopyText(doc_.Program));
-  if (const auto error = qtc::SaveFileAtomically(name, bytes)) {
+  // The copy is written as its program is, its lines being the program's.
+  const TEncodedFile file = EncodeTextFile(RelativeCopyLines(doc_.Program), doc_.File);
+  if (!file.Unwritable.empty()) {
+    ReportUnwritableLines(file.Unwritable);
+  } else if (const auto error = qtc::SaveFileAtomically(name, QByteArray::fromStdString(file.Bytes))) {
     qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
                      qtc::TMsgKind::Critical);
   }
@@ -125,7 +153,30 @@ void TForm22::lb1CurrentChanged() {
   eCode->setText(QString::fromStdString(doc_.Program[static_cast<size_t>(i)]));
 }
 
-void TForm22::eCodeEditingDone() { Apply(ReplaceLine(doc_, SelectedLine(), LineOf(eCode->text()))); }
+void TForm22::ReportUnwritableLines(const std::vector<int32_t>& lines) {
+  QStringList numbers;
+  for (const int32_t line : lines) numbers << QString::number(line);
+  qtc::ShowMessage(this,
+                   Text(texts::kMsgLinesNotInEncoding).arg(numbers.join(", "), EncodingName(doc_.File.Encoding)),
+                   qtc::TMsgKind::Warning);
+}
+
+// A line the program's file could not hold is refused as it is typed, so
+// the program never holds what its file cannot.
+bool TForm22::WritableLine(const std::string& text) {
+  if (CanWrite(doc_.File, text)) return true;
+  qtc::ShowMessage(this, Text(texts::kMsgLineNotInEncoding).arg(EncodingName(doc_.File.Encoding)),
+                   qtc::TMsgKind::Warning);
+  return false;
+}
+
+void TForm22::eCodeEditingDone() {
+  const int32_t i = SelectedLine();
+  const std::string text = LineOf(eCode->text());
+  if (i < 0 || static_cast<size_t>(i) >= doc_.Program.size() || doc_.Program[static_cast<size_t>(i)] == text) return;
+  if (!WritableLine(text)) return;
+  Apply(ReplaceLine(doc_, i, text));
+}
 
 void TForm22::SpeedButton1Click() {
   if (SelectedLine() > 0) RunPopup(pmCode);
@@ -140,6 +191,7 @@ void TForm22::mApplyClick() {
 
 void TForm22::mInsertClick() {
   const int32_t i = SelectedLine();
+  if (i <= 0 || static_cast<size_t>(i) >= doc_.Program.size() || !WritableLine(LineOf(eCode->text()))) return;
   Apply(InsertLineAfter(doc_, i, LineOf(eCode->text())));
   SelectLine(i);
 }

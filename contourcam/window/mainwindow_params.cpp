@@ -10,15 +10,19 @@
 #include "program.h"
 #include "qnumtext.h"
 #include "qtext.h"
+#include "textfile.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace cam {
 namespace {
@@ -192,12 +196,18 @@ TParamTexts TForm22::RawParamTexts() const {
 // A missing or short file leaves the texts it did not reach as they are,
 // and the parameters unread.
 void TForm22::LoadCamParams() {
-  const auto lines = ReadCamParFile((ustDir_ + texts::kCamParFile).toStdString());
-  if (!lines) return;
-  for (size_t i = 0; i < lines->size() && i < kParamCount; ++i) {
-    Edits[i]->setText(QString::fromStdString((*lines)[i]));
+  const auto file = ReadCamParFile((ustDir_ + texts::kCamParFile).toStdString());
+  if (!file) return;
+  camParFile_ = file->File;
+  if (IsForeign(camParFile_)) {
+    qtc::ShowMessage(this,
+                     Text(texts::kMsgCamParEncoding)
+                         .arg(QDir::toNativeSeparators(ustDir_ + texts::kCamParFile), EncodingName(camParFile_.Encoding)),
+                     qtc::TMsgKind::Warning);
   }
-  if (lines->size() < kParamCount) return;
+  const std::vector<std::string>& lines = file->Lines;
+  for (size_t i = 0; i < lines.size() && i < kParamCount; ++i) Edits[i]->setText(QString::fromStdString(lines[i]));
+  if (lines.size() < kParamCount) return;
   ReadCamParamsFromEdits();
 }
 

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QAction>
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QIODevice>
@@ -42,7 +43,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 #include "qtestmain.h"
 
 namespace mainwindow_qt_test {
@@ -72,6 +76,12 @@ class CamWindowTest : public QObject {
   void depthWithoutItsMinusIsRefused();
   void unsavedWorkIsNeverDroppedWithoutAsking();
   void openNamesTheLinesTheControllerRefuses();
+  void contourBeingDrawnIsWorkAndStaysWithItsProgram();
+  void foreignEncodingIsToldAndEveryUneditedByteKept_data();
+  void foreignEncodingIsToldAndEveryUneditedByteKept();
+  void utf16CamParIsToldReadAndKept();
+  void messageBoxesCarryTheProgramsName();
+  void menusOpenBesideThePointer();
   void screenshot();
 };
 
@@ -152,7 +162,9 @@ void CamWindowTest::camParLoadedAtStartAndWrittenAtExit() {
     form.Edits[1]->setText("7000");
   }
   texts[1] = "7000";
-  QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("ust/cam.par"))), texts.join('\n') + "\n");
+  // Written back with the file's own line ends.
+  const QString eol = file.contains("\r\n") ? "\r\n" : "\n";
+  QCOMPARE(QString::fromUtf8(ReadAll(dir.filePath("ust/cam.par"))), texts.join(eol) + eol);
 }
 
 void CamWindowTest::failedCamParWriteIsReported() {
@@ -563,16 +575,17 @@ void CamWindowTest::fitsA1024x600ScreenWithEveryTextWhole() {
 namespace {
 
 // Clicks the button captioned `answer` of the next message box when it
-// shows, however long it takes to come.
-void AnswerNextBox(const QString& answer, bool* asked) {
+// shows, however long it takes to come; `title` receives the box's title.
+void AnswerNextBox(const QString& answer, bool* asked, QString* title = nullptr) {
   auto* poll = new QTimer;
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, answer, asked] {
+  QObject::connect(poll, &QTimer::timeout, [poll, answer, asked, title] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     poll->stop();
     poll->deleteLater();
     *asked = true;
+    if (title) *title = box->windowTitle();
     for (QAbstractButton* b : box->buttons()) {
       if (b->text() == answer) QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -752,6 +765,261 @@ void CamWindowTest::openNamesTheLinesTheControllerRefuses() {
   messages.Clear();
   QTest::mouseClick(form.bOpen, Qt::LeftButton);
   QCOMPARE(messages.Texts(), QStringList{});
+}
+
+namespace {
+
+QString GoldenPath(const char* name) { return QString(CNC_SOURCE_DIR) + "/contourcam/testdata/" + name; }
+
+// Key clicks for any text: a Russian keyboard's letters come as key events
+// with their text and no Latin key code.
+void TypeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(w, c.toLatin1());
+    } else {
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+// Types `text` into eCode for program line `row` and presses Enter, as the
+// operator does.
+void EditLine(TForm22& form, int row, const QString& text) {
+  ClickRow(form.lb1, row);
+  form.eCode->setFocus();
+  form.eCode->selectAll();
+  TypeText(form.eCode, text);
+  QTest::keyClick(form.eCode, Qt::Key_Return);
+}
+
+QByteArray Utf16Le(const QString& text) {
+  QByteArray out;
+  for (const QChar c : text) {
+    out += static_cast<char>(c.unicode() & 0xFF);
+    out += static_cast<char>(c.unicode() >> 8);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The contour being drawn is the operator's work: close, "Новый" and
+// "Открыть" ask before dropping it (Сбросить контур / Отмена). An opened
+// program starts with none of it: no contour drawn from its end, its next
+// shape numbered after its own last header, an empty line editor.
+void CamWindowTest::contourBeingDrawnIsWorkAndStaysWithItsProgram() {
+  QTemporaryDir dir;
+  auto form = std::make_unique<TForm22>(dir.path());
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  for (auto [i, text] : {std::pair{cam::kDiameter, "3"}, {cam::kHorizontalFeed, "300"}, {cam::kVerticalFeed, "60"},
+                         {cam::kDepthPerPass, "1"}, {cam::kCutDepth, "-1"}, {cam::kRapidLift, "15"},
+                         {cam::kSlowLift, "3"}}) {
+    form->Edits[i]->selectAll();
+    QTest::keyClicks(form->Edits[i], text);
+  }
+  QTest::mouseClick(form->bParOK, Qt::LeftButton);  // the header: nothing to lose yet
+  const auto drawContour = [&form] {
+    QTest::mouseClick(form->Memo2->viewport(), Qt::LeftButton);
+    QTest::keyClicks(form->Memo2, "G1 X30 Y0");
+    QCOMPARE(form->Doc().Contour, std::vector<std::string>{"G1 X30 Y0"});
+  };
+  drawContour();
+  QVERIFY(!form->Modified());  // the program itself is as begun
+  bool asked = false;
+  AnswerNextBox(Text("Отмена"), &asked);
+  QVERIFY(!form->close());
+  QVERIFY(asked);
+  QVERIFY(form->isVisible());
+  asked = false;
+  AnswerNextBox(Text("Отмена"), &asked);
+  QTest::mouseClick(form->bStartP, Qt::LeftButton);
+  QVERIFY(asked);
+  QCOMPARE(form->Memo2->toPlainText(), QString("G1 X30 Y0"));
+  asked = false;
+  AnswerNextBox(Text("Сбросить контур"), &asked);
+  QTest::mouseClick(form->bStartP, Qt::LeftButton);
+  QVERIFY(asked);
+  QVERIFY(form->Doc().Contour.empty());
+  QCOMPARE(form->Memo2->toPlainText(), QString());
+
+  ClickRow(form->lb1, 14);
+  QCOMPARE(form->eCode->text(), QString("G0 X0 Y0"));
+  drawContour();
+  const QString golden = GoldenPath("shapes.nc");
+  form->AskOpenName = [&](QWidget*, const QString&) { return golden; };
+  asked = false;
+  AnswerNextBox(Text("Отмена"), &asked);
+  QTest::mouseClick(form->bOpen, Qt::LeftButton);
+  QVERIFY(asked);
+  QCOMPARE(form->Doc().Program.size(), size_t{15});
+  asked = false;
+  AnswerNextBox(Text("Сбросить контур"), &asked);
+  QTest::mouseClick(form->bOpen, Qt::LeftButton);
+  QVERIFY(asked);
+  const std::vector<std::string> opened = cam::ProgramFromFileText(ReadAll(golden).toStdString());
+  QCOMPARE(form->Doc().Program, opened);
+  QVERIFY(form->Doc().Contour.empty());
+  QCOMPARE(form->Memo2->toPlainText(), QString());
+  QCOMPARE(form->eCode->text(), QString());
+  QVERIFY(!form->Modified());
+  // A contour drawn now starts at the opened program's end, and goes in
+  // under the next number after the file's last shape (4).
+  QCOMPARE(form->Doc().ShapeCount, 4);
+  drawContour();
+  QCOMPARE(form->Doc().Derived.ContourFirst, cnc::MakePos(70, 5, 15));
+  form->bContFile1Click();
+  QVERIFY(std::equal(opened.begin(), opened.end() - 3, form->Doc().Program.begin()));
+  const auto count = [&form](const char* line) {
+    return std::count(form->Doc().Program.begin(), form->Doc().Program.end(), std::string(line));
+  };
+  QCOMPARE(count("(* Shape # 2)"), 1);
+  QCOMPARE(count("(* Shape # 5)"), 1);
+  form->AskSaveChanges = [](QWidget*) { return QMessageBox::Discard; };
+}
+
+// A program in another encoding is told on opening and shown converted;
+// saved after one line was edited, the file holds that line in its own
+// encoding and every other byte as it was, line ends, byte-order mark and
+// the bytes UTF-8 cannot show (Windows-1251's undefined 0x98, half a UTF-16
+// surrogate pair) included. A line the encoding cannot hold is refused.
+void CamWindowTest::foreignEncodingIsToldAndEveryUneditedByteKept_data() {
+  QTest::addColumn<QString>("encoding");
+  QTest::addColumn<QByteArray>("bom");
+  QTest::addColumn<QByteArray>("lineEnd");
+  QTest::addColumn<QByteArrayList>("lines");  // as the file holds them; line 2 gets edited
+  QTest::addColumn<QByteArray>("edited");     // "G1 X25 Y10 (чистовой)" as the file must hold it
+  QTest::addColumn<bool>("refuses");          // "G1 X20 Y10 (中)" has no bytes there
+  const QStringList texts{Text("(Деталь: крышка корпуса)"), "G90", Text("G1 X20 Y10 (чистовой)"),
+                          "G1 X0 Y0", "M2"};
+  const QString edited = Text("G1 X25 Y10 (чистовой)");
+  QTest::newRow("Windows-1251, LF")
+      << "Windows-1251" << QByteArray() << QByteArray("\n")
+      << QByteArrayList{"(\xC4\xE5\xF2\xE0\xEB\xFC: \xEA\xF0\xFB\xF8\xEA\xE0 \xEA\xEE\xF0\xEF\xF3\xF1\xE0)", "G90",
+                        "G1 X20 Y10 (\xF7\xE8\xF1\xF2\xEE\xE2\xEE\xE9)", "(\x98)", "G1 X0 Y0", "M2"}
+      << QByteArray("G1 X25 Y10 (\xF7\xE8\xF1\xF2\xEE\xE2\xEE\xE9)") << true;
+  QTest::newRow("DOS 866, CR LF")
+      << "DOS 866" << QByteArray() << QByteArray("\r\n")
+      << QByteArrayList{"(\x84\xA5\xE2\xA0\xAB\xEC: \xAA\xE0\xEB\xE8\xAA\xA0 \xAA\xAE\xE0\xAF\xE3\xE1\xA0)", "G90",
+                        "G1 X20 Y10 (\xE7\xA8\xE1\xE2\xAE\xA2\xAE\xA9)", "G1 X0 Y0", "M2"}
+      << QByteArray("G1 X25 Y10 (\xE7\xA8\xE1\xE2\xAE\xA2\xAE\xA9)") << true;
+  QByteArrayList utf16;
+  for (const QString& t : texts) utf16 << Utf16Le(t);
+  utf16.insert(3, Utf16Le("(") + QByteArray("\x00\xDC", 2) + Utf16Le(")"));
+  QTest::newRow("UTF-16 with its mark, CR LF")
+      << "UTF-16" << QByteArray("\xFF\xFE") << Utf16Le("\r\n") << utf16 << Utf16Le(edited) << false;
+}
+
+void CamWindowTest::foreignEncodingIsToldAndEveryUneditedByteKept() {
+  QFETCH(QString, encoding);
+  QFETCH(QByteArray, bom);
+  QFETCH(QByteArray, lineEnd);
+  QFETCH(QByteArrayList, lines);
+  QFETCH(QByteArray, edited);
+  QFETCH(bool, refuses);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath("gcode"));
+  const QString name = dir.filePath("gcode/part.nc");
+  WriteAll(name, bom + lines.join(lineEnd) + lineEnd);
+  TForm22 form(dir.path());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.AskOpenName = [&](QWidget*, const QString&) { return name; };
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.bOpen, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{Text(cam::texts::kMsgProgramEncoding).arg(encoding)});
+  QCOMPARE(form.Doc().Program[0], std::string("(Деталь: крышка корпуса)"));
+  QCOMPARE(form.lb1->model()->index(2, 0).data().toString(), Text("G1 X20 Y10 (чистовой)"));
+  messages.Clear();
+  EditLine(form, 2, Text("G1 X20 Y10 (中)"));
+  if (refuses) {
+    QCOMPARE(messages.Texts(), QStringList{Text(cam::texts::kMsgLineNotInEncoding).arg(encoding)});
+    QCOMPARE(form.Doc().Program[2], std::string("G1 X20 Y10 (чистовой)"));
+  } else {
+    QCOMPARE(messages.Texts(), QStringList{});
+  }
+  EditLine(form, 2, Text("G1 X25 Y10 (чистовой)"));
+  QCOMPARE(form.Doc().Program[2], std::string("G1 X25 Y10 (чистовой)"));
+  const QString saved = dir.filePath("gcode/saved.nc");
+  form.AskSaveName = [&](QWidget*, const QString&) { return saved; };
+  form.ChRel->setChecked(true);
+  QTest::mouseClick(form.bSave, Qt::LeftButton);
+  lines[2] = edited;
+  QCOMPARE(ReadAll(saved), bom + lines.join(lineEnd) + lineEnd);
+  // The relative copy holds the same lines, in the same encoding.
+  const QByteArray relative = ReadAll(saved + ".rel");
+  const QByteArray mode = encoding == "UTF-16" ? Utf16Le("G91(Rel. Coord)") : QByteArray("G91(Rel. Coord)");
+  QVERIFY(relative.startsWith(bom + lines[0] + lineEnd + mode + lineEnd));
+}
+
+// cam.par in UTF-16 is told, read (the depth is the file's -1.5, not the
+// default -3) and written back in UTF-16 with its mark and line ends.
+void CamWindowTest::utf16CamParIsToldReadAndKept() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkpath("ust"));
+  const QString camPar = dir.filePath("ust/cam.par");
+  QStringList texts{"3", "6000", "300", "60", "0", "-1.5", "0.5", "15", "100", "3"};
+  WriteAll(camPar, "\xFF\xFE" + Utf16Le(texts.join("\r\n") + "\r\n"));
+  qtc::TMessageCapture messages;
+  {
+    TForm22 form(dir.path());
+    QCOMPARE(messages.Texts(),
+             QStringList{Text(cam::texts::kMsgCamParEncoding).arg(QDir::toNativeSeparators(camPar), "UTF-16")});
+    QCOMPARE(form.Edits[cam::kCutDepth]->text(), QString("-1.5"));
+    QCOMPARE(form.Doc().Params.CutDepth, -1.5);
+    form.Edits[cam::kRpm]->setText("7000");
+  }
+  QCOMPARE(messages.Texts().size(), qsizetype(1));  // written without a word
+  texts[1] = "7000";
+  QCOMPARE(ReadAll(camPar), "\xFF\xFE" + Utf16Le(texts.join("\r\n") + "\r\n"));
+}
+
+// The program's message boxes, the questions included, carry its name, the
+// window's caption, not the executable's file name.
+void CamWindowTest::messageBoxesCarryTheProgramsName() {
+  QTemporaryDir dir;
+  auto form = std::make_unique<TForm22>(dir.path());
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  {
+    qtc::TMessageCapture messages;
+    form->AskOpenName = [&](QWidget*, const QString&) { return dir.filePath("gcode/none.nc"); };
+    form->bOpenClick();
+    QCOMPARE(messages.Messages().size(), size_t{1});
+    QCOMPARE(messages.Messages().front().Title, QString("CAM-Morvik"));
+  }
+  QTest::mouseClick(form->bParOK, Qt::LeftButton);
+  EditLine(*form, 14, "G0 X7 Y7");
+  QTest::mouseClick(form->Memo2->viewport(), Qt::LeftButton);
+  QTest::keyClicks(form->Memo2, "G1 X30 Y0");
+  // The contour's question, then, the contour wiped, the program's.
+  for (const char* question : {"contour", "program"}) {
+    bool asked = false;
+    QString title;
+    AnswerNextBox(Text("Отмена"), &asked, &title);
+    QVERIFY(!form->close());
+    QVERIFY2(asked, question);
+    QCOMPARE(title, QString("CAM-Morvik"));
+    form->contEraseClick();
+  }
+  form->AskSaveChanges = [](QWidget*) { return QMessageBox::Discard; };
+}
+
+// A popup menu never opens under the pointer (a window manager whose focus
+// follows the pointer would take the focus away as it maps, and the menu
+// would close), wherever on a 1024 x 600 screen the click was, and always
+// whole on the screen.
+void CamWindowTest::menusOpenBesideThePointer() {
+  const QRect screen(0, 0, 1024, 600);
+  const QSize menu(120, 66);
+  const QPoint clicks[] = {{500, 300}, {1020, 300}, {500, 598}, {1023, 599}, {0, 0}, {904, 534}, {903, 533}};
+  for (const QPoint click : clicks) {
+    const QRect at(cam::MenuPointBeside(menu, click, screen), menu);
+    const QString where = QString("%1,%2 -> %3,%4").arg(click.x()).arg(click.y()).arg(at.x()).arg(at.y());
+    QVERIFY2(!at.contains(click), qPrintable(where));
+    QVERIFY2(screen.contains(at), qPrintable(where));
+  }
 }
 
 // Under Xvfb (or offscreen) with CAM_SCREENSHOT set: the window with its
