@@ -196,6 +196,7 @@ class Unit1StatusTest : public QObject {
   void theAlarmsStopEndsTheControllerAndNothingMovesAfter();
   void continueWithTheSwitchStillMadeKeepsTheHold();
   void aTabChangeNeverRewritesTheCountersUnderAMove();
+  void aTabChangeWaitsWithTheWindowAlive();
 };
 
 void Unit1StatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
@@ -658,6 +659,40 @@ void Unit1StatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   b.sim.SetStalled(false);
   form.pc1->setCurrentWidget(form.tsWork);
   QCOMPARE(form.pc1->currentWidget(), form.tsWork);
+  QVERIFY(b.sim.ProtocolErrors().empty());
+}
+
+// A board that goes on reporting a move after the jog's stop: the tab
+// change waits for it with the window's events running. Meanwhile the page
+// left is shown, its STOP reaches the board, and a timer runs: here the one
+// that lets the board stand, after which the change is made. A wait that
+// ran no events would run out its bound and keep the tab.
+void Unit1StatusTest::aTabChangeWaitsWithTheWindowAlive() {
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  b.sim.SetStalled(true);
+  const size_t before = b.watched_.Count();
+  bool ran = false;
+  QWidget* shownMeanwhile = nullptr;
+  std::vector<uint8_t> sentByStop;
+  QTimer::singleShot(0, &form, [&] {
+    ran = true;
+    shownMeanwhile = form.pc1->currentWidget();
+    const size_t atStop = b.watched_.Count();
+    QTest::mouseClick(form.bJoyStop, Qt::LeftButton);
+    sentByStop = b.watched_.CommandCodesSince(atStop);
+    b.sim.SetStalled(false);
+  });
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(ran);
+  QCOMPARE(shownMeanwhile, form.tsJoy);
+  QCOMPARE(sentByStop, std::vector<uint8_t>{cnc::kCmdJogStop});
+  QCOMPARE(form.pc1->currentWidget(), form.tsWork);
+  QCOMPARE(form.ActivePage(), form.tsWork);
+  QCOMPARE(b.watched_.CommandCodesSince(before), (std::vector<uint8_t>{cnc::kCmdJogStop, cnc::kCmdJogStop,
+                                                                        cnc::kCmdEnterManual, cnc::kCmdSetPosition}));
+  QCOMPARE(cnc::PosToSteps(cnc::Ust.SavedPos, cnc::Ust.StepsPerMm), b.sim.Counters());
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
