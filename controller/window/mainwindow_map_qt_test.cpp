@@ -609,7 +609,8 @@ void Unit1MapTest::aDrawnCornerReadsItsOwnX() {
   QCOMPARE(Target(*form, 2), QStringLiteral("35.000"));
 
   // From half a millimetre beside the corner, so the jog is short.
-  cnc::SendSetPosition(cnc::MakePosI(cnc::Round(99.5 * cnc::Ust.StepsPerMm.X), cnc::Round(34.5 * cnc::Ust.StepsPerMm.Y), 0));
+  cnc::SendSetPosition(
+      cnc::MakePosI(cnc::Round(99.5 * cnc::Ust.StepsPerMm.X), cnc::Round(34.5 * cnc::Ust.StepsPerMm.Y), 0));
   cnc::ReadStatus();
   form->TimerUSBTimer();
   QCOMPARE(cnc::CurPos.X, 99.5);
