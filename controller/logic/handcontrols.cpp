@@ -91,10 +91,17 @@ cnc::TPositionI SensorZeroPosition(double heightMm) {
 }
 
 void SetZeroAndLift(double heightMm, const TZSearchView& view) {
+  // A stop left by an earlier motion (a jog stopped on a stalled board) is
+  // none of this lift's: only one that comes while it steps ends it.
+  cnc::StopFlag = false;
   cnc::SendSetPosition(SensorZeroPosition(heightMm));
   cnc::SleepMs(kAfterSetPositionMs);
   const int64_t n = LiftSteps();
   for (int64_t k = 0; k < n; ++k) {
+    // The steps are single commands, not packets the stop clears from the
+    // ring: after a stop or the window's close each further one would
+    // still move the tool.
+    if (cnc::StopFlag || ProgramEnding) return;
     cnc::SendSingleStep(kAxisZ, kUp);
     view.ShowZ(ZText(3));
     DoEvents();

@@ -75,7 +75,9 @@ TDescent DescendOneMm(const TZSearchView& view);
 cnc::TPositionI SensorZeroPosition(double heightMm);
 
 // "Готово" with a valid height: the counters set, a pause for the board,
-// then 2 mm of single steps up.
+// then 2 mm of single steps up. A stop (StopFlag) or the window's close
+// (ProgramEnding) during the lift ends it before its next step; StopFlag
+// is cleared at the start.
 void SetZeroAndLift(double heightMm, const TZSearchView& view);
 
 }  // namespace cncctl

@@ -27,10 +27,29 @@ int32_t StepsPerTenth(double stepsPerMm) { return cnc::Round(stepsPerMm / kTarge
 
 double RoundTenthMm(double mm) { return std::nearbyint(mm * 10.0) / 10.0; }
 
+namespace {
+
+// One axis of a map pixel, `scaled` being the pixel in the drawing's
+// scaled units (x + PanX, or H - y + PanY): the drawing puts a point v
+// there when Round(v * scale) equals it. At a fit of the table a pixel
+// spans a few tenths of a millimetre, and the tenth nearest its centre is
+// not always the one drawn there: a corner drawn at X 100 read 99.9, no
+// pixel read 100.0, and a click on the corner went 0.1 mm beside it. So a
+// whole millimetre that the drawing puts on the pixel is read first; any
+// other pixel reads the tenth nearest its centre.
+double MapAxisMm(int64_t scaled, double scale) {
+  const double centreMm = static_cast<double>(scaled) / scale;
+  const double wholeMm = std::nearbyint(centreMm);
+  if (std::isfinite(wholeMm) && cnc::Round(wholeMm * scale) == scaled) return wholeMm;
+  return RoundTenthMm(centreMm);
+}
+
+}  // namespace
+
 cnc::TPosition MapPoint(int32_t x, int32_t y, int32_t panelHeight) {
   cnc::TPosition p = HoverPoint(x, y, panelHeight);
-  p.X = RoundTenthMm(p.X);
-  p.Y = RoundTenthMm(p.Y);
+  p.X = MapAxisMm(int64_t{x} + cnc::PanX, cnc::PreviewScale.X);
+  p.Y = MapAxisMm(int64_t{panelHeight} - y + cnc::PanY, cnc::PreviewScale.Y);
   return p;
 }
 

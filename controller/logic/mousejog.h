@@ -75,7 +75,9 @@ class TRingProgress {
 double RoundTenthMm(double mm);
 
 // The table point under map pixel (x, y) on a preview panel `panelHeight`
-// high, X and Y rounded to 0.1 mm, Z the current Z.
+// high, X and Y rounded to 0.1 mm, Z the current Z. Where the drawing puts
+// a whole millimetre on the pixel, that millimetre is read: a point drawn
+// there reads its own coordinate.
 cnc::TPosition MapPoint(int32_t x, int32_t y, int32_t panelHeight);
 
 // The Z that a point y on the Z scale picture `height` high stands for: the

@@ -26,6 +26,10 @@ TEST(MousePointsTest, MapPixelToTableRoundedToATenth) {
       {"half a pixel is half a tenth away", 2.0, 10, -20, 500, 31, 439, 20.5, 20.5},
       {"a third of a millimetre per pixel", 3.0, 0, 0, 300, 10, 290, 3.3, 3.3},
       {"left of and below the table", 2.0, 10, -20, 500, 0, 499, 5.0, -9.5},
+      // 0.18 mm per pixel: pixel 543 holds 99.9 (its centre 99.926) and 100.
+      {"a whole millimetre drawn on the pixel, not the tenth nearest its centre", 5.434, 0, 0, 500, 543, 310,
+       100.0, 35.0},
+      {"no whole millimetre on the pixel: the tenth nearest its centre", 5.434, 0, 0, 500, 542, 311, 99.7, 34.8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "portring.h"
 #include "preview.h"
 #include "pulses.h"
+#include "status.h"
 #include "usblink.h"
 
 namespace cncctl {
@@ -183,23 +184,44 @@ void StopForExit() {
   cnc::SendStop();
 }
 
-bool ReadIdlePosition() {
+namespace {
+
+// The board's counters as they stand now into PosSteps, and CurPos from
+// them; false when the board reports a move.
+bool ReadPositionNow() {
   bool stillMoving = false;
-  if (cnc::Connected) {
-    int32_t waitedMs = 0;
-    while (cnc::ReadStatus() > 0 && cnc::StatusBlock.Load().Busy() && waitedMs < kIdleWaitLimitMs) {
-      cnc::SleepMs(kIdlePollMs);
-      waitedMs += kIdlePollMs;
-    }
-    if (cnc::ReadStatus() > 0) {
-      const cnc::TStatusBlock status = cnc::StatusBlock.Load();
-      cnc::PosSteps = cnc::MakePosI(status.StepCounter(1), status.StepCounter(2), status.StepCounter(3));
-      stillMoving = status.Busy();
-    }
+  if (cnc::Connected && cnc::ReadStatus() > 0) {
+    const cnc::TStatusBlock status = cnc::StatusBlock.Load();
+    cnc::PosSteps = cnc::MakePosI(status.StepCounter(1), status.StepCounter(2), status.StepCounter(3));
+    stillMoving = status.Busy();
   }
   // Demonstration mode: the simulated counters are always current.
   cnc::CurPos = cnc::StepsToPos(cnc::PosSteps, cnc::Ust.StepsPerMm);
   return !stillMoving;
+}
+
+bool BoardReportsMove() { return cnc::Connected && cnc::ReadStatus() > 0 && cnc::StatusBlock.Load().Busy(); }
+
+}  // namespace
+
+bool ReadIdlePosition() {
+  if (cnc::Connected) {
+    int32_t waitedMs = 0;
+    while (BoardReportsMove() && waitedMs < kIdleWaitLimitMs) {
+      cnc::SleepMs(kIdlePollMs);
+      waitedMs += kIdlePollMs;
+    }
+  }
+  return ReadPositionNow();
+}
+
+bool ReadIdlePositionLive(const std::function<void()>& waiting) {
+  if (BoardReportsMove()) {
+    if (waiting) waiting();
+    WaitMoveDone(kIdleWaitLimitMs);
+  }
+  if (ProgramEnding) return false;
+  return ReadPositionNow();
 }
 
 TTimeTexts TimeTexts(int64_t seconds, double totalMin) {

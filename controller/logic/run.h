@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ struct TRunView {
 // False when the board still reported a move at the end of the wait (the
 // counters read then are where it was passing).
 bool ReadIdlePosition();
+// The same with the window alive: while the board reports a move, GUI
+// messages are processed (WaitMoveDone) up to the same bound, so a stop
+// pressed or the window closed meanwhile is taken at once; `waiting` runs
+// once before that wait. False also when the program ends meanwhile, and
+// then the counters are not read. GUI thread.
+bool ReadIdlePositionLive(const std::function<void()>& waiting);
 
 // The machine stopped for good, in whatever moves or is about to (a run, a
 // resume's moves, a lift or descent, a jog, a roll-back): ProgramEnding set

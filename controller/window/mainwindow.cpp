@@ -364,19 +364,34 @@ void TForm1::FormDestroy() {
 
 // ---- Tabs ---------------------------------------------------------------------------
 
+// The page control has already switched when it tells: a change that is
+// refused, or waits, puts the page left back as if it had never gone.
+void TForm1::ShowPageQuietly(QWidget* page) {
+  keepingTab_ = true;
+  pc1->setCurrentWidget(page);
+  keepingTab_ = false;
+}
+
 void TForm1::OnCurrentChanged(int) {
   if (keepingTab_) return;
-  bool allow = true;
-  pc1Changing(allow);
-  if (!allow) {
-    // The page control has already switched: switch back, as if the change
-    // had never been made.
-    keepingTab_ = true;
-    pc1->setCurrentWidget(activePage_);
-    keepingTab_ = false;
+  if (tabAsked_ != nullptr) {
+    // A tab chosen while the last change waits for the board replaces that
+    // change's; the page left stays shown meanwhile.
+    tabAsked_ = pc1->currentWidget();
+    ShowPageQuietly(activePage_);
     return;
   }
-  activePage_ = pc1->currentWidget();
+  tabAsked_ = pc1->currentWidget();
+  bool allow = true;
+  pc1Changing(allow);
+  QWidget* const asked = tabAsked_;
+  tabAsked_ = nullptr;
+  if (!allow || asked == activePage_) {
+    ShowPageQuietly(activePage_);
+    return;
+  }
+  ShowPageQuietly(asked);
+  activePage_ = asked;
   pc1Change();
 }
 
@@ -399,7 +414,15 @@ void TForm1::pc1Changing(bool& allowChange) {
     StopJogs();
   else
     EndHeldJogs();
-  if (!ReadIdlePosition()) {
+  // The wait keeps the window alive: the page left shows again meanwhile,
+  // with its STOP at hand, and the close box stops the machine and ends
+  // the change.
+  const bool standing = ReadIdlePositionLive([this] { ShowPageQuietly(activePage_); });
+  if (ProgramEnding) {
+    allowChange = false;
+    return;
+  }
+  if (!standing) {
     allowChange = false;
     Edit4->setText(Text(texts::kTabKeptMoving));
     return;

@@ -316,6 +316,8 @@ class TForm1 : public QWidget {
   void CreateHiddenTab();
   void BindHooks();
   void OnCurrentChanged(int index);
+  // Shows `page` without running a tab change.
+  void ShowPageQuietly(QWidget* page);
   bool LoadHelp();
   bool SaveHelp();
   // Reads the board's counters once it is idle (demonstration mode: the
@@ -339,6 +341,8 @@ class TForm1 : public QWidget {
   bool positionHeld_ = false;
   // A refused tab change is putting the page left back.
   bool keepingTab_ = false;
+  // While a tab change waits for the board: the tab last asked for.
+  QWidget* tabAsked_ = nullptr;
   // Runs under way in the Go handler (a resumed job nests one in another).
   int32_t runDepth_ = 0;
   // The panel a DrawFor draws for; nullptr: P1.

@@ -126,6 +126,8 @@ class MainWindowMapTest : public QObject {
   void aMapClickOnABoardThatStopsTakingPacketsIsBounded();
   void aShortMapClickReturnsWithTheMoveDone();
   void screenshots();
+  void aDrawnCornerReadsItsOwnX_data();
+  void aDrawnCornerReadsItsOwnX();
 
  private:
   // The window on the Joystick tab with the board open.
@@ -562,6 +564,60 @@ void MainWindowMapTest::screenshots() {
   QTest::mouseClick(form->sbFine, Qt::LeftButton);
   QTest::qWait(100);
   QVERIFY(form->grab().save(dir + "/fine.png"));
+}
+
+void Unit1MapTest::aDrawnCornerReadsItsOwnX_data() {
+  QTest::addColumn<int>("notches");
+  for (int n = 0; n <= 5; ++n) QTest::newRow(qPrintable(QStringLiteral("%1 wheel notches in").arg(n))) << n;
+}
+
+// A corner drawn at X 100, Y 35, at the load's fit and zoomed in notch by
+// notch (a pixel of 0.22 down to 0.14 mm): the mouse on the corner's pixel
+// reads 100.000 and 35.000, and a click there ends at X 100 exactly. The
+// tenth nearest the pixel's centre read 99.900 two notches in and
+// 100.100 at four, where no pixel read X 100 at all.
+void Unit1MapTest::aDrawnCornerReadsItsOwnX() {
+  QFETCH(int, notches);
+  auto form = Open();
+  QVERIFY(form);
+  auto& board = stand_->scope.Board();
+  QVERIFY(form->LoadChosenFile(
+      stand_->scratch.Program("corner.nc", "G21 G90\nG0 X50 Y35\nG1 X100 Y35 F600\nG1 X100 Y80\n")));
+  QTRY_VERIFY(!form->TimerDelay->isActive());
+  for (int n = 0; n < notches; ++n) {
+    const cnc::TPositionI at = cnc::WorldToScreen({100.0, 35.0, 0.0});
+    Wheel(form->Image2, QPoint(at.X, at.Y) - form->Image2->pos(), 1);
+  }
+  // The wheel's cross goes with the mouse.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(form->Image2, &leave);
+  // The corner on the map: the horizontal line ends there, the vertical one
+  // begins.
+  const cnc::TPositionI corner = cnc::WorldToScreen({100.0, 35.0, 0.0});
+  const QPoint onMap(corner.X, corner.Y);
+  const QImage& map = form->p3->Canvas();
+  QVERIFY(QRect(QPoint(0, 0), map.size()).contains(onMap + QPoint(1, 1)));
+  QVERIFY((map.pixel(onMap) & 0xFFFFFFu) != 0);
+  QVERIFY((map.pixel(onMap - QPoint(1, 0)) & 0xFFFFFFu) != 0);
+  QVERIFY((map.pixel(onMap - QPoint(0, 1)) & 0xFFFFFFu) != 0);
+  QCOMPARE(map.pixel(onMap + QPoint(1, 0)) & 0xFFFFFFu, 0u);
+  QCOMPARE(map.pixel(onMap + QPoint(0, 1)) & 0xFFFFFFu, 0u);
+
+  const QPoint at = onMap - form->Image2->pos();  // the same pixel, as the picture control sees it
+  Hover(form->Image2, at);
+  QCOMPARE(Target(*form, 1), QStringLiteral("100.000"));
+  QCOMPARE(Target(*form, 2), QStringLiteral("35.000"));
+
+  // From half a millimetre beside the corner, so the jog is short.
+  cnc::SendSetPosition(
+      cnc::MakePosI(cnc::Round(99.5 * cnc::Ust.StepsPerMm.X), cnc::Round(34.5 * cnc::Ust.StepsPerMm.Y), 0));
+  cnc::ReadStatus();
+  form->TimerUSBTimer();
+  QCOMPARE(cnc::CurPos.X, 99.5);
+  Click(form->Image2, at);
+  QTRY_COMPARE(board.Counters().X, cnc::Round(100.0 * cnc::Ust.StepsPerMm.X));
+  QTRY_COMPARE(board.Counters().Y, cnc::Round(35.0 * cnc::Ust.StepsPerMm.Y));
+  QVERIFY(board.ProtocolErrors().empty());
 }
 
 }  // namespace mainwindow_map_qt_test

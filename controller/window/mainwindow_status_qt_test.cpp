@@ -196,6 +196,8 @@ class MainWindowStatusTest : public QObject {
   void theAlarmsStopEndsTheControllerAndNothingMovesAfter();
   void continueWithTheSwitchStillMadeKeepsTheHold();
   void aTabChangeNeverRewritesTheCountersUnderAMove();
+  void aTabChangeWaitsWithTheWindowAlive_data();
+  void aTabChangeWaitsWithTheWindowAlive();
 };
 
 void MainWindowStatusTest::oneTickShowsTheCountersAndTracesTheWorkView() {
@@ -658,6 +660,54 @@ void MainWindowStatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   b.sim.SetStalled(false);
   form.pc1->setCurrentWidget(form.tsWork);
   QCOMPARE(form.pc1->currentWidget(), form.tsWork);
+  QVERIFY(b.sim.ProtocolErrors().empty());
+}
+
+void Unit1StatusTest::aTabChangeWaitsWithTheWindowAlive_data() {
+  QTest::addColumn<bool>("otherTabMeanwhile");
+  QTest::newRow("the tab asked") << false;
+  QTest::newRow("another tab chosen during the wait") << true;
+}
+
+// A board that goes on reporting a move after the jog's stop: the tab
+// change waits for it with the window's events running. Meanwhile the page
+// left is shown, its STOP reaches the board, a tab chosen then replaces the
+// one asked, and a timer runs: here the one that lets the board stand,
+// after which the change is made. A wait that ran no events would run out
+// its bound and keep the tab.
+void Unit1StatusTest::aTabChangeWaitsWithTheWindowAlive() {
+  QFETCH(bool, otherTabMeanwhile);
+  TBench b;
+  TForm1& form = *b.form;
+  b.Enter(form.tsJoy);
+  b.sim.SetStalled(true);
+  const size_t before = b.watched_.Count();
+  bool ran = false;
+  QWidget* shownMeanwhile = nullptr;
+  std::vector<uint8_t> sentByStop;
+  QTimer::singleShot(0, &form, [&] {
+    ran = true;
+    const size_t atStop = b.watched_.Count();
+    QTest::mouseClick(form.bJoyStop, Qt::LeftButton);
+    sentByStop = b.watched_.CommandCodesSince(atStop);
+    if (otherTabMeanwhile) form.pc1->setCurrentWidget(form.tsPrev);
+    shownMeanwhile = form.pc1->currentWidget();
+    b.sim.SetStalled(false);
+  });
+  form.pc1->setCurrentWidget(form.tsWork);
+  QVERIFY(ran);
+  QCOMPARE(shownMeanwhile, form.tsJoy);
+  QCOMPARE(sentByStop, std::vector<uint8_t>{cnc::kCmdJogStop});
+  QWidget* const entered = otherTabMeanwhile ? form.tsPrev : form.tsWork;
+  QCOMPARE(form.pc1->currentWidget(), entered);
+  QCOMPARE(form.ActivePage(), entered);
+  const std::vector<uint8_t> entry = otherTabMeanwhile
+                                         ? std::vector<uint8_t>{cnc::kCmdLeaveManual}
+                                         : std::vector<uint8_t>{cnc::kCmdEnterManual, cnc::kCmdSetPosition};
+  std::vector<uint8_t> want{cnc::kCmdJogStop, cnc::kCmdJogStop};
+  want.insert(want.end(), entry.begin(), entry.end());
+  QCOMPARE(b.watched_.CommandCodesSince(before), want);
+  QCOMPARE(cnc::PosToSteps(cnc::Ust.SavedPos, cnc::Ust.StepsPerMm), b.sim.Counters());
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 

@@ -41,6 +41,7 @@
 #include "mainwindow.h"
 #include "mainwindow_test_support.h"
 #include "alarmdialog.h"
+#include "calcedit.h"
 #include "zzerodialog.h"
 #include "commandlog.h"
 #include "usbforward.h"
@@ -243,7 +244,8 @@ void MainWindowStopTest::cleanup() { cncctl::testing::ResetForWindowTest(); }
 void MainWindowStopTest::closingStopsWhateverMoves_data() {
   QTest::addColumn<QString>("state");
   for (const char* s : {"run", "resume's approach", "resume's descent", "lift on the pause panel",
-                        "lowering on resume", "key jog", "Z-zero descent", "roll-back"})
+                        "lowering on resume", "key jog", "Z-zero descent", "Z-zero lift", "tab change's wait",
+                        "roll-back"})
     QTest::newRow(s) << QString::fromLatin1(s);
 }
 
@@ -314,6 +316,33 @@ void MainWindowStopTest::closingStopsWhateverMoves() {
           return steps >= 3;
         },
         [&] { form.bgotoWZClick(); });
+  } else if (state == "Z-zero lift") {
+    b.Enter(form.tsJoy);
+    QTimer::singleShot(0, Form6, [] {
+      Form6->Edit1->setText(QStringLiteral("10.5"));
+      Form6->bEnd->click();
+    });
+    QTimer::singleShot(2000, Form6, [] { Form6->reject(); });
+    const size_t from = b.log.Count();
+    mark = b.CloseDuring(
+        [&] {
+          int steps = 0;
+          for (const auto& a : b.log.Since(from)) steps += a.Command.Code == cnc::kCmdSingleStep;
+          return steps >= 3;
+        },
+        [&] { form.bgotoWZClick(); });
+  } else if (state == "tab change's wait") {
+    // The board goes on reporting a move after the jog's stop: the change
+    // waits, the page left shown again meanwhile.
+    b.Enter(form.tsJoy);
+    b.sim.SetStalled(true);
+    const size_t from = b.log.Count();
+    mark = b.CloseDuring(
+        [&] {
+          return form.pc1->currentWidget() == form.tsJoy && !b.log.CodesSince(from).empty();
+        },
+        [&] { form.pc1->setCurrentWidget(form.tsWork); });
+    QCOMPARE(form.pc1->currentWidget(), form.tsJoy);
   } else if (state == "roll-back") {
     b.Enter(form.tsJoy);
     b.sim.SetEndSwitch(7, 1, -700, false);
