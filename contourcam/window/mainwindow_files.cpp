@@ -93,8 +93,7 @@ bool TForm22::SaveProgram() {
   if (!name.isEmpty()) {
     const QByteArray bytes = QByteArray::fromStdString(ProgramFileText(doc_.Program));
     if (const auto error = qtc::SaveFileAtomically(name, bytes)) {
-      qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
-                       qtc::TMsgKind::Critical);
+      qtc::ShowMessage(this, *error, qtc::TMsgKind::Critical);
     } else {
       saved = true;
       savedName_ = name;
@@ -112,8 +111,7 @@ void TForm22::BrelClick() {
   const QString name = savedName_ + texts::kRelativeSuffix;
   const QByteArray bytes = QByteArray::fromStdString(RelativeCopyText(doc_.Program));
   if (const auto error = qtc::SaveFileAtomically(name, bytes)) {
-    qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
-                     qtc::TMsgKind::Critical);
+    qtc::ShowMessage(this, *error, qtc::TMsgKind::Critical);
   }
 }
 

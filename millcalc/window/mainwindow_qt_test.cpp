@@ -593,7 +593,8 @@ void MillcalcWindowTest::writeCutShortKeepsTheOldTableAndTheGrid() {
   std::signal(SIGXFSZ, previousHandler);
 
   QCOMPARE(messages.Texts().size(), 1);
-  QVERIFY(messages.Texts()[0].startsWith(T("Не удалось записать таблицу")));
+  QCOMPARE(messages.Texts()[0],
+           T("Не удалось записать ") + path + T(": файл больше допустимого размера. Таблица не изменена."));
   QCOMPARE(ReadAll(path), before);
   QCOMPARE(form.DBGrid1->model()->rowCount(), 1);
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rira.db"});

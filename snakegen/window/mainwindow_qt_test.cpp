@@ -190,10 +190,9 @@ void SnakeWindowTest::unwritableFileIsReportedAndMemoKeepsTheProgram() {
   ShowAndWait(form);
   qtc::TMessageCapture messages;
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(messages.Messages().size(), size_t{1});
-  QVERIFY2(messages.Texts().front().startsWith(QString::fromUtf8("Не удалось записать ") +
-                                               QDir::toNativeSeparators(form.OutFile()) + ": "),
-           qPrintable(messages.Texts().front()));
+  // One Russian sentence naming the file once, whatever the locale.
+  QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8("Не удалось записать ") + form.OutFile() +
+                                         QString::fromUtf8(": в пути к файлу вместо папки стоит файл.")});
   QCOMPARE(messages.Messages().front().Kind, qtc::TMsgKind::Critical);
   QVERIFY(form.Memo1->toPlainText().endsWith("G0 X0 Y0\nM2\n"));
   QVERIFY(QFileInfo(dir.filePath("gcode")).isFile());

@@ -275,8 +275,8 @@ class TForm11Test : public QObject {
       return std::optional<QString>(stand.Path("missing/x.sp"));
     };
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
-    QCOMPARE(stand.messages.Texts().size(), 1);
-    QVERIFY(stand.messages.Texts()[0].startsWith("Файл не сохранен:\r\n"));
+    QCOMPARE(stand.messages.Texts(),
+             QStringList{"Не удалось записать " + stand.Path("missing/x.sp") + ": папка не найдена."});
     QVERIFY(!QFile::exists(stand.Path("modbus/mySpindel.sp")));  // stopped before the working copy
   }
 
@@ -292,18 +292,16 @@ class TForm11Test : public QObject {
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
     QCOMPARE(Bytes(chosen), cnc::GridToText(InitialGrid()));
     QCOMPARE(stand.messages.Texts().size(), 1);
-    const QString expected = "Модель сохранена в файл " + chosen + ".\r\nРабочая копия " +
-                             stand.Path("modbus/mySpindel.sp") + " не сохранена:\r\n";
-    QVERIFY2(stand.messages.Texts()[0].startsWith(expected), qPrintable(stand.messages.Texts()[0]));
+    const QString notSaved =
+        "Не удалось записать " + stand.Path("modbus/mySpindel.sp") + ": на месте файла стоит папка.";
+    QCOMPARE(stand.messages.Texts()[0], "Модель сохранена в файл " + chosen + ".\r\n" + notSaved);
     QCOMPARE(form.lFile->text(), QString("chosen.sp"));
 
     // Cancelled: only the working copy was tried, and only it is named.
     stand.messages.Clear();
     TFileDialogBox::Answer = [](const TFileDialogBox&) { return std::optional<QString>(); };
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
-    QCOMPARE(stand.messages.Texts().size(), 1);
-    QVERIFY(stand.messages.Texts()[0].startsWith("Рабочая копия " + stand.Path("modbus/mySpindel.sp") +
-                                                 " не сохранена:\r\n"));
+    QCOMPARE(stand.messages.Texts(), QStringList{notSaved});
     QCOMPARE(QDir(stand.Path("modbus")).entryList(QDir::Files), QStringList{"chosen.sp"});
   }
 
