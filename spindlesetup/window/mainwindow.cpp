@@ -392,12 +392,21 @@ void TForm11::BitBtn8Click() {
 }
 
 void TForm11::CheckBox1Change() {
+  // Not handed over: the box goes back, so that ticking it again retries,
+  // and the controller keeps the model it had.
+  const auto untick = [this] {
+    const QSignalBlocker blocker(CheckBox1);
+    CheckBox1->setChecked(false);
+  };
+  // The check reports what it refuses, as the frame buttons do.
+  if (!CheckHandOver(cnc::TableToGrid(*sg1))) {
+    untick();
+    return;
+  }
   const QString handOver = QFile::decodeName(folders_.HandOverCopy().c_str());
   QString error;
   if (!cnc::SaveTableToFile(*sg1, handOver, &error)) {
-    // Not handed over: the box goes back, so that ticking it again retries.
-    const QSignalBlocker blocker(CheckBox1);
-    CheckBox1->setChecked(false);
+    untick();
     qtc::ShowMessage(this, error, qtc::TMsgKind::Critical);
     return;
   }
