@@ -40,6 +40,8 @@ class SnakeWindowTest : public QObject {
   void generateWritesTheProgram();
   void badInputIsReportedAndWritesNothing_data();
   void badInputIsReportedAndWritesNothing();
+  void faceNotBelowTheSurfaceIsRefused_data();
+  void faceNotBelowTheSurfaceIsRefused();
   void unwritableFileIsReportedAndMemoKeepsTheProgram();
   void fieldsAreCalculatorEdits();
   void fitsASmallScreen();
@@ -177,6 +179,44 @@ void SnakeWindowTest::badInputIsReportedAndWritesNothing() {
   QCOMPARE(messages.Texts(), QStringList{message});
   QCOMPARE(ReadAll(form.OutFile()), before);
   QCOMPARE(form.Memo1->toPlainText(), memoBefore);
+}
+
+void SnakeWindowTest::faceNotBelowTheSurfaceIsRefused_data() {
+  QTest::addColumn<QString>("top");
+  QTest::addColumn<QString>("bottom");
+  QTest::newRow("both 0") << "0" << "0";
+  QTest::newRow("Botton above Top") << "0" << "2";
+  QTest::newRow("both -1") << "-1" << "-1";
+}
+
+// A program that cuts no level must not replace the one that did: the two
+// fields are named and the old file and memo stay. Pressed twice, as an
+// operator tries again.
+void SnakeWindowTest::faceNotBelowTheSurfaceIsRefused() {
+  QFETCH(QString, top);
+  QFETCH(QString, bottom);
+  QTemporaryDir dir;
+  TForm1 form(dir.path());
+  ShowAndWait(form);
+  qtc::TMessageCapture messages;
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
+  const QByteArray before = ReadAll(form.OutFile());
+  const QString memoBefore = form.Memo1->toPlainText();
+  QVERIFY(before.contains("G1 Z-1.000"));
+
+  Type(form, "cTop", top);
+  Type(form, "cBottom", bottom);
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  const QString refusal = QString::fromUtf8(
+      "Botton не ниже Top: программа не сняла бы ни одного слоя. Задайте в поле Botton высоту ниже, чем "
+      "в поле Top.");
+  QCOMPARE(messages.Texts(), (QStringList{refusal, refusal}));
+  QCOMPARE(messages.Messages().front().Kind, qtc::TMsgKind::Warning);
+  QCOMPARE(ReadAll(form.OutFile()), before);
+  QCOMPARE(form.Memo1->toPlainText(), memoBefore);
+  QCOMPARE(QDir(form.GcodeDir()).entryList(QDir::Files), QStringList{"snake.nc"});
 }
 
 // A file named gcode stands where the folder should be: nothing can be
