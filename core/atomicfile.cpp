@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <climits>
 #include <cstdlib>
@@ -37,9 +37,38 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName) {
   return text;
 }
 
+std::string SaveFailureReason(int err) {
+  // The causes an operator meets and can act on; the system's own texts
+  // follow the locale, which is English in the C locale.
+  switch (err) {
+    case ENOSPC: return "на диске не осталось свободного места";
+    case EDQUOT: return "превышена дисковая квота";
+    case EFBIG: return "файл больше допустимого размера";
+    case EACCES:
+    case EPERM: return "нет прав на запись";
+    case EROFS: return "диск доступен только для чтения";
+    case ENOENT: return "папка не найдена";
+    case ENOTDIR: return "в пути к файлу вместо папки стоит файл";
+    case EISDIR: return "на месте файла стоит папка";
+    case ENAMETOOLONG: return "слишком длинное имя файла";
+    case ELOOP: return "символические ссылки в пути замкнуты в круг";
+    case EIO: return "ошибка ввода-вывода на диске";
+    case EMFILE:
+    case ENFILE: return "открыто слишком много файлов";
+    case EBUSY:
+    case ETXTBSY: return "файл занят";
+    case EEXIST: return "не удалось подобрать имя для временного файла";
+    default: return "системная ошибка " + std::to_string(err);
+  }
+}
+
+std::string SaveErrorText(const std::string& fileName, int err) {
+  return "Не удалось записать " + fileName + ": " + SaveFailureReason(err) + ".";
+}
+
 namespace {
-void SetError(std::string* error, const std::string& what, const std::string& fileName, int err) {
-  if (error) *error = what + " " + fileName + ": " + std::strerror(err);
+void SetError(std::string* error, const std::string& fileName, int err) {
+  if (error) *error = SaveErrorText(fileName, err);
 }
 
 // Creates a new, empty file beside `fileName` and returns its descriptor, or
@@ -88,7 +117,7 @@ bool WriteFileAtomically(const std::string& givenName, const std::string& conten
   struct stat oldSt {};
   const bool exists = ::stat(fileName.c_str(), &oldSt) == 0;
   if (exists && ::access(fileName.c_str(), W_OK) != 0) {
-    SetError(error, "Cannot write", fileName, errno);
+    SetError(error, givenName, errno);
     return false;
   }
   // The temporary file sits beside the target so that rename() replaces it in
@@ -96,7 +125,7 @@ bool WriteFileAtomically(const std::string& givenName, const std::string& conten
   std::string tmpName;
   const int fd = CreateTemporaryBeside(fileName, tmpName);
   if (fd < 0) {
-    SetError(error, "Cannot create a temporary file for", fileName, errno);
+    SetError(error, givenName, errno);
     return false;
   }
   if (exists) {
@@ -106,7 +135,7 @@ bool WriteFileAtomically(const std::string& givenName, const std::string& conten
       const int err = errno;
       ::close(fd);
       ::unlink(tmpName.c_str());
-      SetError(error, "Cannot write", fileName, err);
+      SetError(error, givenName, err);
       return false;
     }
   }
@@ -119,7 +148,7 @@ bool WriteFileAtomically(const std::string& givenName, const std::string& conten
       const int err = errno;
       ::close(fd);
       ::unlink(tmpName.c_str());
-      SetError(error, "Cannot write", fileName, err);
+      SetError(error, givenName, err);
       return false;
     }
     p += n;
@@ -131,13 +160,13 @@ bool WriteFileAtomically(const std::string& givenName, const std::string& conten
   const int closeErr = ::close(fd) != 0 ? errno : 0;
   if (syncErr != 0 || closeErr != 0) {
     ::unlink(tmpName.c_str());
-    SetError(error, "Cannot write", fileName, syncErr != 0 ? syncErr : closeErr);
+    SetError(error, givenName, syncErr != 0 ? syncErr : closeErr);
     return false;
   }
   if (std::rename(tmpName.c_str(), fileName.c_str()) != 0) {
     const int err = errno;
     ::unlink(tmpName.c_str());
-    SetError(error, "Cannot replace", fileName, err);
+    SetError(error, givenName, err);
     return false;
   }
   SyncFolderOf(fileName);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -113,6 +114,36 @@ TEST_F(AtomicFile, AFailedRenameRemovesTheTemporaryFile) {
   EXPECT_NE(error.find("taken"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(dir_ / "taken" / "inside"));
   EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+}
+
+// Every program shows this text as it stands: one Russian sentence that
+// names the file once, whatever the locale, for a parent path that is a
+// file, a folder in the file's place and a missing folder (each fails even
+// for root), and the reasons no test can bring about here.
+TEST_F(AtomicFile, AFailureIsOneRussianSentenceNamingTheFile) {
+  ASSERT_TRUE(WriteFileAtomically(Path("ust"), "a file where the folder should be"));
+  fs::create_directories(dir_ / "taken");
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {Path("ust/cam.par"), "в пути к файлу вместо папки стоит файл"},
+      {Path("taken"), "на месте файла стоит папка"},
+      {Path("missing/snake.nc"), "папка не найдена"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(c.path, "data", &error));
+    EXPECT_EQ(error, "Не удалось записать " + c.path + ": " + c.reason + ".");
+  }
+  EXPECT_EQ(SaveErrorText("/m/ust/cam.par", ENOSPC),
+            "Не удалось записать /m/ust/cam.par: на диске не осталось свободного места.");
+  EXPECT_EQ(SaveErrorText("/m/x", EROFS), "Не удалось записать /m/x: диск доступен только для чтения.");
+  EXPECT_EQ(SaveFailureReason(EFBIG), "файл больше допустимого размера");
+  EXPECT_EQ(SaveFailureReason(EACCES), "нет прав на запись");
+  EXPECT_EQ(SaveFailureReason(ENOMEDIUM), "системная ошибка " + std::to_string(ENOMEDIUM));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"taken", "ust"}));
 }
 
 TEST_F(AtomicFile, ASaveReplacesTheFileWhole) {

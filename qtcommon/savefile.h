@@ -11,7 +11,8 @@
 namespace qtc {
 
 // Replaces the file at `path` with `data`. Returns nullopt on success, or
-// the reason it failed (the old file, if any, is then left as it was).
+// the operator's message (cnc::SaveErrorText: the file and, in Russian, why
+// it was not written); the old file, if any, is then left as it was.
 std::optional<QString> SaveFileAtomically(const QString& path, const QByteArray& data);
 
 }  // namespace qtc

@@ -27,6 +27,10 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Past the file-size limit a write fails as a file too large, in every
+// program's one wording of a failed save.
+const QString kTooLarge = U(": файл больше допустимого размера.");
+
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -87,12 +91,12 @@ QMap<QString, TCase> Cases() {
   cases["cncctl: the exit's tables"] = {
       CNCCTL_SIZELIMIT_CHILD, CopyDataTree,
       [](const QString& root, const qtc::testing::TChildRun& run, const QMap<QString, QByteArray>& before) {
-        const QString head = U("Не удалось записать файл ");
+        const QString head = U("Не удалось записать ");
         QStringList saves;
         for (const QString& m : run.Messages)
           if (m.startsWith(head)) saves << m;
         QVERIFY2(!saves.isEmpty(), qPrintable(run.Messages.join('\n')));
-        QVERIFY2(saves[0].startsWith(head + root + "/ust/sgSignals.1|"), qPrintable(saves[0]));
+        QVERIFY2(saves[0] == head + root + "/ust/sgSignals.1" + kTooLarge, qPrintable(saves[0]));
         QCOMPARE(Contents(root), before);
       }};
   // A new program into gcode/; cam.par, smaller than the limit, is still
@@ -100,7 +104,7 @@ QMap<QString, TCase> Cases() {
   cases["contourcam: a new program"] = {
       CONTOURCAM_SIZELIMIT_CHILD, [](const QString& folder) { MakeFolders(folder, {"gcode"}); },
       [](const QString& root, const qtc::testing::TChildRun& run, const QMap<QString, QByteArray>&) {
-        ExpectPrefixes(run.Messages, {U("Не удалось записать %1: ").arg(root + "/gcode/part.nc")});
+        ExpectPrefixes(run.Messages, {U("Не удалось записать %1").arg(root + "/gcode/part.nc") + kTooLarge});
         QCOMPARE(qtc::testing::StrayFiles(root, {"ust/cam.par"}), QStringList{});
         QVERIFY(!ReadAll(root + "/ust/cam.par").isEmpty());
       }};
@@ -113,14 +117,15 @@ QMap<QString, TCase> Cases() {
         WriteAll(QDir(folder).filePath("rira.db"), table);
       },
       [](const QString& root, const qtc::testing::TChildRun& run, const QMap<QString, QByteArray>& before) {
-        ExpectPrefixes(run.Messages, {U("Не удалось записать таблицу %1: ").arg(root + "/rira.db")});
+        ExpectPrefixes(run.Messages, {U("Не удалось записать %1").arg(root + "/rira.db") + kTooLarge +
+                                      U(" Таблица не изменена.")});
         QCOMPARE(Contents(root), before);
       }};
   // No table yet: creating it at start fails, and the row has nowhere to go.
   cases["millcalc: creating the table at start"] = {
       MILLCALC_SIZELIMIT_CHILD, [](const QString&) {},
       [](const QString& root, const qtc::testing::TChildRun& run, const QMap<QString, QByteArray>&) {
-        ExpectPrefixes(run.Messages, {U("Не удалось записать таблицу %1: ").arg(root + "/rira.db"),
+        ExpectPrefixes(run.Messages, {U("Не удалось записать %1").arg(root + "/rira.db") + kTooLarge,
                                       U("Таблица не открыта; запись не сохранена.")});
         QCOMPARE(qtc::testing::FilesIn(root), QStringList{});
       }};
@@ -130,16 +135,15 @@ QMap<QString, TCase> Cases() {
       SPINDLESETUP_SIZELIMIT_CHILD, [](const QString& folder) { MakeFolders(folder, {"modbus", "ust"}); },
       [](const QString& root, const qtc::testing::TChildRun& run, const QMap<QString, QByteArray>&) {
         const QStringList saves = MessagesBut(run, U("Плата не подключена"));
-        ExpectPrefixes(saves, {U("Рабочая копия %1 не сохранена:|").arg(root + "/modbus/mySpindel.sp"),
-                               U("Файл не сохранен:|")});
-        QVERIFY2(saves[1].contains(root + "/ust/mySpindel.sp"), qPrintable(saves[1]));
+        ExpectPrefixes(saves, {U("Не удалось записать %1").arg(root + "/modbus/mySpindel.sp") + kTooLarge,
+                               U("Не удалось записать %1").arg(root + "/ust/mySpindel.sp") + kTooLarge});
         QCOMPARE(qtc::testing::StrayFiles(root, {}), QStringList{});
       }};
   // Generate into a folder of its own making.
   cases["snakegen: generate"] = {
       SNAKEGEN_SIZELIMIT_CHILD, [](const QString&) {},
       [](const QString& root, const qtc::testing::TChildRun& run, const QMap<QString, QByteArray>&) {
-        ExpectPrefixes(run.Messages, {U("Не удалось записать ") + root + "/gcode/snake.nc: "});
+        ExpectPrefixes(run.Messages, {U("Не удалось записать ") + root + "/gcode/snake.nc" + kTooLarge});
         QCOMPARE(qtc::testing::StrayFiles(root, {}), QStringList{});
       }};
   return cases;

@@ -170,8 +170,7 @@ inline constexpr char kAskSaveChanges[] = "Программа изменена. 
 inline constexpr char kAnswerSave[] = "Сохранить";
 inline constexpr char kAnswerDiscard[] = "Не сохранять";
 inline constexpr char kAnswerCancel[] = "Отмена";
-// %1 the file, %2 the reason.
-inline constexpr char kMsgCannotSave[] = "Не удалось записать %1: %2";
+// A failed save is worded by the shared save (cnc::SaveErrorText).
 inline constexpr char kMsgCannotOpen[] = "Не удалось прочитать %1";
 // The contour being drawn before it would be dropped (close, "Новый",
 // "Открыть"): the question and its two answers.

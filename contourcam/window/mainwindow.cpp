@@ -452,10 +452,9 @@ void TForm22::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   std::string error;
+  // The save's message names the file and says why.
   if (!WriteCamParFile(ustDir_.toStdString(), RawParamTexts(), &error, camParFile_)) {
-    const QString file = QDir::toNativeSeparators(ustDir_ + texts::kCamParFile);
-    qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(file, QString::fromStdString(error)),
-                     qtc::TMsgKind::Critical);
+    qtc::ShowMessage(this, QString::fromStdString(error), qtc::TMsgKind::Critical);
   }
 }
 

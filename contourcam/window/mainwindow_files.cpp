@@ -118,8 +118,7 @@ bool TForm22::SaveProgram() {
     if (!file.Unwritable.empty()) {
       ReportUnwritableLines(file.Unwritable);
     } else if (const auto error = qtc::SaveFileAtomically(name, QByteArray::fromStdString(file.Bytes))) {
-      qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
-                       qtc::TMsgKind::Critical);
+      qtc::ShowMessage(this, *error, qtc::TMsgKind::Critical);
     } else {
       saved = true;
       savedName_ = name;
@@ -140,8 +139,7 @@ void TForm22::BrelClick() {
   if (!file.Unwritable.empty()) {
     ReportUnwritableLines(file.Unwritable);
   } else if (const auto error = qtc::SaveFileAtomically(name, QByteArray::fromStdString(file.Bytes))) {
-    qtc::ShowMessage(this, Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(name), *error),
-                     qtc::TMsgKind::Critical);
+    qtc::ShowMessage(this, *error, qtc::TMsgKind::Critical);
   }
 }
 

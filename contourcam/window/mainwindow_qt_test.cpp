@@ -174,8 +174,9 @@ void CamWindowTest::failedCamParWriteIsReported() {
   {
     TForm22 form(dir.path());
   }
-  QCOMPARE(capture.Messages().size(), size_t{1});
-  QVERIFY(capture.Texts().front().startsWith(Text("Не удалось записать ")));
+  // One Russian sentence, the file named once, whatever the locale.
+  QCOMPARE(capture.Texts(), QStringList{Text("Не удалось записать ") + dir.filePath("ust/cam.par") +
+                                        Text(": в пути к файлу вместо папки стоит файл.")});
   // Without the file in the way, the folder is made.
   QTemporaryDir fresh;
   { TForm22 form(fresh.path()); }

@@ -154,8 +154,8 @@ inline constexpr char kShortFileHead[] = "Файл уставок неполон
 inline constexpr char kShortFileLines[] = "\r\nСтрок в файле: ";
 inline constexpr char kShortFileOf[] = ", нужно: ";
 inline constexpr char kShortFileTail[] = ".\r\nТаблица не загружена, файл не изменён.";
-// + file name + "\r\n" + the system's reason.
-inline constexpr char kTableCannotWrite[] = "Не удалось записать файл ";
+// A table column that cannot be written is told by the shared save's
+// message (cnc::SaveErrorText), which names the file and says why.
 // + folder name + "\r\n" + the system's reason.
 inline constexpr char kCannotCreateFolder[] = "Не удалось создать папку ";
 

@@ -111,7 +111,7 @@ bool SaveColumns(const cnc::TGridTable& grid, const QString& name, const QString
     const QString path = dir + ColumnFileBase(name, c);
     if (const std::optional<QString> error = qtc::SaveFileAtomically(path, data)) {
       if (unsaved == nullptr) {
-        Say(Text(tx::kTableCannotWrite) + path + "\r\n" + *error);
+        Say(*error);
         return false;
       }
       for (int rest = c; rest < grid.ColCount(); ++rest) *unsaved << dir + ColumnFileBase(name, rest);

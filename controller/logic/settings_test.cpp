@@ -231,8 +231,7 @@ TEST_F(SettingsTest, FailedWriteIsReportedAndKeepsTheFilesAlreadyWritten) {
   ASSERT_TRUE(QDir().mkdir(UstDir + "sgUst.2"));
   EXPECT_FALSE(SaveTable(sgUst_, "sgUst"));
   ASSERT_EQ(messages_.Texts().size(), 1);
-  EXPECT_TRUE(messages_.Texts()[0].startsWith(Q(tx::kTableCannotWrite) + UstDir + "sgUst.2\r\n"))
-      << messages_.Texts()[0].toStdString();
+  EXPECT_EQ(messages_.Texts()[0], Q("Не удалось записать ") + UstDir + Q("sgUst.2: на месте файла стоит папка."));
   EXPECT_TRUE(ReadBytes(UstDir + "sgUst.1").contains("\n3\n"));
   EXPECT_EQ(ReadBytes(UstDir + "sgUst.3"), oldZ);  // the save stopped at the failure
   EXPECT_EQ(QDir(UstDir).entryList(QDir::Files | QDir::Hidden), names);  // no temporaries left

@@ -276,7 +276,7 @@ void MainWindowRefsTest::originThatCannotBeSavedChangesNothingElse() {
 
   f.bOrigin->click();
   QCOMPARE(s.messages.Texts().size(), 1);
-  QVERIFY(s.messages.Texts()[0].startsWith(U(tx::kTableCannotWrite) + scratch.Ust("sgUst.2")));
+  QCOMPARE(s.messages.Texts()[0], U("Не удалось записать ") + scratch.Ust("sgUst.2") + U(": на месте файла стоит папка."));
   QCOMPARE(GridTexts(f.sgUst), grid);
   QCOMPARE(cnc::Ust.TableMin, settings.TableMin);
   QCOMPARE(cnc::Ust.SavedPos, settings.SavedPos);
@@ -314,7 +314,7 @@ void MainWindowRefsTest::limitThatCannotBeSavedIsNotKept() {
 
   Press(f, action);
   QCOMPARE(s.messages.Texts().size(), 1);
-  QVERIFY(s.messages.Texts()[0].startsWith(U(tx::kTableCannotWrite) + file));
+  QCOMPARE(s.messages.Texts()[0], U("Не удалось записать ") + file + U(": на месте файла стоит папка."));
   QCOMPARE(GridTexts(f.sgUst), grid);
   QCOMPARE(cnc::Ust.TableMax, settings.TableMax);
   QCOMPARE(cnc::Ust.TableMin, settings.TableMin);

@@ -67,7 +67,8 @@ inline constexpr char kFieldShortened[] =
 // %1 the field's label, %2 the table's code page, %3 the stored text.
 inline constexpr char kFieldReplaced[] =
     "В поле \"%1\" есть знаки, которых нет в кодировке таблицы %2; они сохранены как \"?\": \"%3\"";
-inline constexpr char kTableSaveFailed[] = "Не удалось записать таблицу %1: %2. Таблица не изменена.";
+// %1 the shared save's message, which names the file and says why.
+inline constexpr char kTableSaveFailed[] = "%1 Таблица не изменена.";
 inline constexpr char kTableMissingField[] = "В таблице нет поля %1; запись не сохранена.";
 inline constexpr char kFilterBad[] = "Неверное выражение фильтра: %1";
 inline constexpr char kConfirmDelete[] = "Удалить запись?";

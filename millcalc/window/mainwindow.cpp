@@ -18,10 +18,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace millcalc {
 namespace {
@@ -42,14 +45,43 @@ constexpr int kDefaultTableColumnPx = 64;
 constexpr int kMinTableColumnPx = 16;
 constexpr int kFilterIconPx = 16;
 
-// Grid column widths in pixels as designed, by field name.
+// Grid column widths in pixels as designed, by field name, and the longest
+// text the column typically holds. The designed widths were set for a
+// smaller font: a column is widened until its typical text and its title
+// show whole (40 px cut the feed per tooth 0.015 to "0..."). All of them
+// together, the comment's included, fit a 1024-pixel-wide screen.
 struct TColumnWidth {
   const char* Field;
   int WidthPx;
+  const char* Typical;
 };
-constexpr TColumnWidth kColumnWidths[] = {{"MATERIAL", 100}, {"D", 40},  {"NZ", 20}, {"V", 40},
-                                          {"FZ", 40},        {"H", 40},  {"S", 40},  {"HZ", 40},
-                                          {"F", 40},         {"FV", 40}, {"COMMENT", 200}};
+constexpr TColumnWidth kColumnWidths[] = {
+    {"MATERIAL", 100, "Нержавеющая сталь"},
+    {"D", 40, "3.175"},     // cutter diameter, mm
+    {"NZ", 20, "4"},        // flutes
+    {"V", 40, "125.66"},    // cutting speed, m/min, two decimals
+    {"FZ", 40, "0.00125"},  // feed per tooth, mm, up to five decimals
+    {"H", 40, "0.25"},      // depth per pass, mm
+    {"S", 40, "24000"},     // rev/min
+    {"HZ", 40, "400.0"},    // rev/s, one decimal
+    {"F", 40, "12000"},     // mm/min
+    {"FV", 40, "4000"},     // mm/min
+    {"COMMENT", 200, "Чистовой проход по контуру"}};
+
+// The width a cell of `view` needs to show `text` whole, as the view
+// itself measures a column for its contents.
+int CellWidthPx(const QTableView* view, const QString& text) {
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.font = view->font();
+  option.fontMetrics = view->fontMetrics();
+  option.features = QStyleOptionViewItem::HasDisplay;
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.text = text;
+  const int gridLinePx = view->showGrid() ? 1 : 0;
+  return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width() +
+         gridLinePx;
+}
 
 // The fields whose cells set the filter text when clicked.
 constexpr const char* kFilterFields[] = {"MATERIAL", "D", "NZ"};
@@ -307,10 +339,13 @@ void TForm33::BuildTablePanel() {
   connect(BitBtn5, &QPushButton::clicked, this, &TForm33::BitBtn3Click);
   connect(Ds1, &TRiraTable::AfterScroll, this, &TForm33::ds1AfterScroll);
   connect(Ds1, &QAbstractItemModel::modelReset, this, [this] {
+    QHeaderView* header = DBGrid1->horizontalHeader();
     for (int c = 0; c < Ds1->columnCount(); ++c) {
-      int width = kDefaultTableColumnPx;
-      for (const auto& w : kColumnWidths)
-        if (Ds1->FieldName(c).compare(Text(w.Field), Qt::CaseInsensitive) == 0) width = w.WidthPx;
+      int width = std::max(kDefaultTableColumnPx, header->sectionSizeHint(c));
+      for (const auto& w : kColumnWidths) {
+        if (Ds1->FieldName(c).compare(Text(w.Field), Qt::CaseInsensitive) != 0) continue;
+        width = std::max({w.WidthPx, header->sectionSizeHint(c), CellWidthPx(DBGrid1, Text(w.Typical))});
+      }
       DBGrid1->setColumnWidth(c, width);
     }
   });

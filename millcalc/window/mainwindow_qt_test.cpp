@@ -6,6 +6,7 @@
 #include "testing/smallscreen.h"
 #include "mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -73,6 +75,7 @@ class MillcalcWindowTest : public QObject {
   void typedSpeedAndFeedComeBackAsTyped();
   void storedRowWithBadFluteCountKeepsItsResults();
   void tableGridLayout();
+  void tableShowsTypicalValuesWhole();
   void fitsASmallScreen();
   void screenshot();
 };
@@ -593,7 +596,8 @@ void MillcalcWindowTest::writeCutShortKeepsTheOldTableAndTheGrid() {
   std::signal(SIGXFSZ, previousHandler);
 
   QCOMPARE(messages.Texts().size(), 1);
-  QVERIFY(messages.Texts()[0].startsWith(T("Не удалось записать таблицу")));
+  QCOMPARE(messages.Texts()[0],
+           T("Не удалось записать ") + path + T(": файл больше допустимого размера. Таблица не изменена."));
   QCOMPARE(ReadAll(path), before);
   QCOMPARE(form.DBGrid1->model()->rowCount(), 1);
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rira.db"});
@@ -1015,7 +1019,8 @@ void MillcalcWindowTest::tableGridLayout() {
   QCOMPARE(model->columnCount(), 11);
   for (int c = 0; c < 11; ++c) {
     QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QString(titles[c]));
-    QCOMPARE(form.DBGrid1->columnWidth(c), widths[c]);
+    // As designed, or wider where the font needs it (see the next test).
+    QVERIFY2(form.DBGrid1->columnWidth(c) >= widths[c], titles[c]);
     QCOMPARE(TForm33::DBGrid1DrawColumnCell(c).has_value(), c == 1 || c == 2 || c == 6 || c == 8);
   }
   QCOMPARE(*TForm33::DBGrid1DrawColumnCell(1), QColor(0x1B, 0xCB, 0xCB));
@@ -1027,6 +1032,44 @@ void MillcalcWindowTest::tableGridLayout() {
   QVERIFY(!form.Panel1->isHidden());
   form.BitBtn5->click();
   QVERIFY(form.Panel1->isHidden());
+}
+
+// Rows as an operator keeps them, in a window as wide as a 1024-pixel
+// screen: every cell, title included, shows its text whole (the designed
+// 40 px showed 0.015 as "0..." and 21221 as "21..."), and every column lies
+// inside the grid's view without scrolling.
+void MillcalcWindowTest::tableShowsTypicalValuesWhole() {
+  QTemporaryDir dir;
+  TForm33 form(dir.path());
+  SetInputs(form, {T("Алюминий Д16Т"), "3.175", "2", "200", "0.015", "0.5"}, {"21221", "353.7", "1273", "424"},
+            T("черновой"));
+  form.bAddClick();
+  SetInputs(form, {T("Нержавеющая сталь"), "12", "4", "125.66", "0.00125", "0.25"},
+            {"24000", "400.0", "12000", "4000"}, T("Чистовой проход по контуру"));
+  form.bAddClick();
+  QCOMPARE(form.DBGrid1->model()->rowCount(), 2);
+  form.resize(qtc::testing::SmallScreenArea());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.width(), 1024);
+  QVERIFY(!form.Panel1->isHidden());
+
+  QTableView* grid = form.DBGrid1;
+  // The view's own measure of the text a column holds (public through the
+  // base class).
+  const QAbstractItemView* view = grid;
+  QHeaderView* header = grid->horizontalHeader();
+  for (int c = 0; c < grid->model()->columnCount(); ++c) {
+    const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+    QVERIFY2(view->sizeHintForColumn(c) <= grid->columnWidth(c),
+             qPrintable(QString("%1: %2 px for %3 px of text").arg(title).arg(grid->columnWidth(c))
+                            .arg(view->sizeHintForColumn(c))));
+    QVERIFY2(header->sectionSizeHint(c) <= grid->columnWidth(c), qPrintable(title));
+    QVERIFY2(grid->columnViewportPosition(c) >= 0 &&
+                 grid->columnViewportPosition(c) + grid->columnWidth(c) <= grid->viewport()->width(),
+             qPrintable(title));
+  }
+  QVERIFY(!grid->horizontalScrollBar()->isVisible());
 }
 
 // A 1024 x 600 panel with a title bar: the window and its calculator

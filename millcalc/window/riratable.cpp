@@ -102,7 +102,7 @@ std::optional<QString> TRiraTable::Save(const dbf::TTable& table, QByteArray* wr
   const std::string bytes = table.Encode(clock_());
   const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (auto error = qtc::SaveFileAtomically(path_, data))
-    return Text(texts::kTableSaveFailed).arg(path_, *error);
+    return Text(texts::kTableSaveFailed).arg(*error);
   if (written != nullptr) *written = data;
   return std::nullopt;
 }

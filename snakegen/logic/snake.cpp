@@ -114,10 +114,10 @@ void ZigzagXBackward(std::string& out, const TSnakePlan& p) {
 // Planning. The requested steps are upper bounds: each span is divided into
 // the smallest even number of equal steps not longer than requested (even,
 // so a pass ends where the next level's pass begins), and the depth into the
-// fewest equal levels not deeper than requested. Crossed ranges collapse to
-// a line without a message; only what would make the program meaningless or
-// dangerous is refused (no step at all, a zero depth step, a surface at the
-// rapid height, a program too long to show).
+// fewest equal levels not deeper than requested. Crossed X or Y ranges
+// collapse to a line without a message; only what would make the program
+// meaningless or dangerous is refused (no step at all, no depth, a zero depth
+// step, a surface at the rapid height, a program too long to show).
 TPlanResult PlanSnake(const TSnakeInput& in) {
   TSnakePlan p;
   p.Feed = in.Feed < kMinFeedMmMin ? kMinFeedMmMin : in.Feed;
@@ -133,13 +133,14 @@ TPlanResult PlanSnake(const TSnakeInput& in) {
   p.StepZ = std::fabs(in.StepZ);
   if (p.Right < p.Left) p.Right = p.Left;
   if (p.Far < p.Near) p.Far = p.Near;
-  if (p.Top < p.Bottom) p.Top = p.Bottom;
 
-  // The rapids of the header and footer would cut through such a surface.
-  if (p.Top >= kSafeZMm) return {std::nullopt, texts::kMsgTopAboveSafeZ};
   // With no stepping the levels write nothing: the program would only go
   // down to the surface and up again, and replace the last one that cut.
   if (!(p.StepX > 0) && !(p.StepY > 0)) return {std::nullopt, texts::kMsgNoStep};
+  // Nor is there a level when the face is not below the surface.
+  if (!(p.Top > p.Bottom)) return {std::nullopt, texts::kMsgNoDepth};
+  // The rapids of the header and footer would cut through such a surface.
+  if (p.Top >= kSafeZMm) return {std::nullopt, texts::kMsgTopAboveSafeZ};
 
   if (p.StepY > 0) {
     const auto n = EvenStepCount(p.Far - p.Near, p.StepY);
@@ -155,22 +156,18 @@ TPlanResult PlanSnake(const TSnakeInput& in) {
   }
 
   const double depthMm = p.Top - p.Bottom;
-  if (depthMm > 0) {
-    // A zero step would need endless levels.
-    if (p.StepZ == 0) return {std::nullopt, texts::kMsgStepZZero};
-    const double k = std::trunc(depthMm / p.StepZ);
-    if (!(k < kMaxCount)) return {std::nullopt, texts::kMsgTooLong};
-    p.nZ = static_cast<int32_t>(k);
-    // With no whole step in the depth, one level takes all of it.
-    double levelMm = p.nZ > 0 ? depthMm / p.nZ : std::numeric_limits<double>::infinity();
-    if (p.StepZ < levelMm) {
-      ++p.nZ;
-      levelMm = depthMm / p.nZ;
-    }
-    p.StepZ = levelMm;
-  } else {
-    p.nZ = 0;
+  // A zero step would need endless levels.
+  if (p.StepZ == 0) return {std::nullopt, texts::kMsgStepZZero};
+  const double k = std::trunc(depthMm / p.StepZ);
+  if (!(k < kMaxCount)) return {std::nullopt, texts::kMsgTooLong};
+  p.nZ = static_cast<int32_t>(k);
+  // With no whole step in the depth, one level takes all of it.
+  double levelMm = p.nZ > 0 ? depthMm / p.nZ : std::numeric_limits<double>::infinity();
+  if (p.StepZ < levelMm) {
+    ++p.nZ;
+    levelMm = depthMm / p.nZ;
   }
+  p.StepZ = levelMm;
 
   if (LineCount(p) > kMaxProgramLines) return {std::nullopt, texts::kMsgTooLong};
   return {p, {}};

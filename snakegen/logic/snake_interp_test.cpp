@@ -75,7 +75,8 @@ TSnakeInput RandomInput(std::mt19937& rng) {
   in.Near = typed(uniform(-50, 50));
   in.Far = chance(0.1) ? in.Near : typed(in.Near + uniform(0.5, 120));
   in.Top = typed(uniform(-5, 9.9));
-  in.Bottom = chance(0.1) ? in.Top : typed(in.Top - uniform(0.01, 3));
+  // The face always lies below the surface: anything else is refused.
+  in.Bottom = typed(in.Top - uniform(0.01, 3));
   const int kind = std::uniform_int_distribution<int>(0, 3)(rng);  // Y, X, crossed, negative X
   in.StepY = kind == 1 ? (chance(0.5) ? 0.0 : -typed(uniform(0.5, 5))) : typed(uniform(0.5, 40));
   in.StepX = kind == 0 ? 0.0 : kind == 3 ? -typed(uniform(0.5, 5)) : typed(uniform(0.5, 40));
@@ -137,8 +138,9 @@ TEST(SnakeReadBack, StaysInsideReachesTheFaceAndNeverCutsTooDeep) {
       xsAtLevel[m.to.Z].insert(m.to.X);
       ysAtLevel[m.to.Z].insert(m.to.Y);
     }
+    // A span of zero on the only stepping axis leaves no step: no level.
     const bool passes = p.StepX > 0 || p.StepY > 0;
-    if (passes && p.Top > p.Bottom) {
+    if (passes) {
       EXPECT_EQ(levels, p.nZ);
       EXPECT_NEAR(lowestZ, p.Bottom, kWrittenTolMm);
       // Every level is milled with strokes no farther apart than asked.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,12 +43,10 @@ TEST(SnakeProgram, MatchesGoldenFiles) {
   crossed.StepX = 25, crossed.StepY = 20, crossed.Top = 2, crossed.Bottom = 1.1, crossed.StepZ = 0.3;
   TSnakeInput raised;  // 1 / 0.3 gives 3 levels of 0.333: raised to 4 of 0.25
   raised.Right = 30, raised.Far = 20, raised.StepX = -5, raised.StepY = 10, raised.StepZ = 0.3;
-  TSnakeInput flat;
-  flat.Top = 0, flat.Bottom = 0;
   struct Case { const char* file; TSnakeInput in; };
   const Case cases[] = {
       {"defaults.nc", TSnakeInput{}}, {"x_passes.nc", xPasses}, {"crossed.nc", crossed},
-      {"levels_raised.nc", raised}, {"flat.nc", flat},
+      {"levels_raised.nc", raised},
   };
   for (const auto& c : cases) {
     const std::string expected = ReadFile(std::string(CNC_SOURCE_DIR) + "/snakegen/testdata/" + c.file);
@@ -87,11 +86,9 @@ TEST(SnakePlan, StepsShortenedToAnEvenCountAndLevelsNeverDeeperThanAsked) {
       {"depth below one step: one level of all of it",
        with([](TSnakeInput& i) { i.Bottom = -0.5, i.StepZ = 1; }), 0, 34, 1, 0.0, 100.0 / 34, 0.5},
       {"exact levels stay", with([](TSnakeInput& i) { i.StepZ = 0.25; }), 0, 34, 4, 0.0, 100.0 / 34, 0.25},
-      {"Top equal to Bottom: no level",
-       with([](TSnakeInput& i) { i.Bottom = 0; }), 0, 34, 0, 0.0, 100.0 / 34, 1.0},
-      {"crossed ranges collapse: Right to Left, Far to Near, Top to Bottom",
-       with([](TSnakeInput& i) { i.Left = 50, i.Right = 10, i.Near = 30, i.Far = 20, i.Top = -3, i.StepX = 5; }),
-       2, 2, 0, 0.0, 0.0, 1.0},
+      {"crossed ranges collapse: Right to Left, Far to Near",
+       with([](TSnakeInput& i) { i.Left = 50, i.Right = 10, i.Near = 30, i.Far = 20, i.StepX = 5; }),
+       2, 2, 1, 0.0, 0.0, 1.0},
   };
   for (const auto& c : cases) {
     const TPlanResult r = PlanSnake(c.in);
@@ -110,10 +107,9 @@ TEST(SnakePlan, StepsShortenedToAnEvenCountAndLevelsNeverDeeperThanAsked) {
       EXPECT_DOUBLE_EQ(p.StepZ, c.stepZ) << c.what;
     }
   }
-  const TSnakePlan collapsed = *PlanSnake(cases[8].in).Plan;
+  const TSnakePlan collapsed = *PlanSnake(std::end(cases)[-1].in).Plan;
   EXPECT_EQ(collapsed.Right, 50);
   EXPECT_EQ(collapsed.Far, 30);
-  EXPECT_EQ(collapsed.Top, -1);
 }
 
 TEST(SnakePlan, FeedIsAtLeastTenAndPlungesAtAThird) {
@@ -149,8 +145,17 @@ TEST(SnakePlan, RefusesWhatWouldBeMeaninglessOrDangerous) {
       {"StepY -3 alone", with([](TSnakeInput& i) { i.StepY = -3; }), texts::kMsgNoStep},
       {"no step and no depth", with([](TSnakeInput& i) { i.StepY = 0, i.Bottom = 0; }), texts::kMsgNoStep},
       {"surface at the rapid height", with([](TSnakeInput& i) { i.Top = 10; }), texts::kMsgTopAboveSafeZ},
-      {"surface raised there by a higher Bottom", with([](TSnakeInput& i) { i.Bottom = 12; }),
+      {"surface above it, face below", with([](TSnakeInput& i) { i.Top = 12, i.Bottom = 9; }),
        texts::kMsgTopAboveSafeZ},
+      // The face not below the surface: no level, the program would only go
+      // down and up. Checked before the rapid height, which a Bottom above
+      // Top used to raise the surface to.
+      {"Top equal to Bottom at 0", with([](TSnakeInput& i) { i.Top = 0, i.Bottom = 0; }), texts::kMsgNoDepth},
+      {"Bottom above Top", with([](TSnakeInput& i) { i.Top = 0, i.Bottom = 2; }), texts::kMsgNoDepth},
+      {"Top equal to Bottom below 0", with([](TSnakeInput& i) { i.Top = -1, i.Bottom = -1; }), texts::kMsgNoDepth},
+      {"Bottom above the rapid height", with([](TSnakeInput& i) { i.Bottom = 12; }), texts::kMsgNoDepth},
+      {"no depth and a zero depth step", with([](TSnakeInput& i) { i.StepZ = 0, i.Bottom = 0; }),
+       texts::kMsgNoDepth},
       {"steps beyond counting", with([](TSnakeInput& i) { i.StepY = 1e-300; }), texts::kMsgTooLong},
       {"span beyond a double", with([](TSnakeInput& i) { i.Left = -1e308, i.Right = 1e308, i.StepX = 1; }),
        texts::kMsgTooLong},
@@ -167,7 +172,6 @@ TEST(SnakePlan, RefusesWhatWouldBeMeaninglessOrDangerous) {
   }
   struct Ok { const char* what; TSnakeInput in; };
   const Ok fine[] = {
-      {"zero step but nothing to cut", with([](TSnakeInput& i) { i.StepZ = 0, i.Bottom = 0; })},
       {"surface just below the rapid height", with([](TSnakeInput& i) { i.Top = 9.999, i.Bottom = 9; })},
       // 499990 steps: 14 + 999984 lines
       {"just under the line limit", with([](TSnakeInput& i) { i.Far = 499989, i.StepY = 1; })},

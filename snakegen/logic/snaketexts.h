@@ -57,11 +57,15 @@ inline constexpr char kMsgStepZZero[] = "Step Z не может быть рав�
 inline constexpr char kMsgNoStep[] =
     "StepX и StepY не больше 0: программа не сняла бы ни одного прохода. Задайте шаг больше 0 в поле "
     "StepX или StepY.";
+// Top at or below Botton leaves no depth to take off: the program would only
+// go down to the surface and up again, and replace the last one that cut.
+inline constexpr char kMsgNoDepth[] =
+    "Botton не ниже Top: программа не сняла бы ни одного слоя. Задайте в поле Botton высоту ниже, чем "
+    "в поле Top.";
 inline constexpr char kMsgTopAboveSafeZ[] =
     "Top должен быть ниже Z10 — высоты, на которой идут холостые перемещения.";
 inline constexpr char kMsgTooLong[] =
     "В программе было бы больше 1000000 строк; увеличьте шаги.";
-// %1 the file, %2 the reason.
-inline constexpr char kMsgCannotSave[] = "Не удалось записать %1: %2";
+// A failed save is worded by the shared save (qtc::SaveFileAtomically).
 
 }  // namespace snakegen::texts

@@ -223,10 +223,9 @@ void TForm1::BitBtn1Click() {
   Memo1->setPlainText(QString::fromStdString(program));
 
   const QByteArray bytes = QByteArray::fromStdString(program);
+  // The save's message names the file and says why.
   if (const auto error = qtc::SaveFileAtomically(outFile_, bytes)) {
-    qtc::ShowMessage(this,
-                     Text(texts::kMsgCannotSave).arg(QDir::toNativeSeparators(outFile_), *error),
-                     qtc::TMsgKind::Critical);
+    qtc::ShowMessage(this, *error, qtc::TMsgKind::Critical);
   }
 }
 

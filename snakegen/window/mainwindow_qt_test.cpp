@@ -141,42 +141,55 @@ void SnakeWindowTest::generateWritesTheProgram() {
 }
 
 void SnakeWindowTest::badInputIsReportedAndWritesNothing_data() {
-  QTest::addColumn<QString>("field");
-  QTest::addColumn<QString>("text");
+  QTest::addColumn<Fields>("fields");
   QTest::addColumn<QString>("message");
-  QTest::newRow("letters") << "cLeft" << "abc" << QString::fromUtf8("Left: \"abc\" — не число.");
-  QTest::newRow("comma and point") << "cStepY" << "1,002.5" << QString::fromUtf8("StepY: \"1,002.5\" — не число.");
-  QTest::newRow("empty") << "cBottom" << "" << QString::fromUtf8("Botton: \"\" — не число.");
-  QTest::newRow("fractional feed") << "cF1000" << "800.5" << QString::fromUtf8("F1000: \"800.5\" — не целое число.");
-  QTest::newRow("zero depth step") << "cStepZ" << "0" << QString(snakegen::texts::kMsgStepZZero);
-  QTest::newRow("surface at rapid height") << "cTop" << "15" << QString(snakegen::texts::kMsgTopAboveSafeZ);
-  QTest::newRow("far too many strokes") << "cStepY" << "0.00001" << QString(snakegen::texts::kMsgTooLong);
+  QTest::newRow("letters") << Fields{{"cLeft", "abc"}} << QString::fromUtf8("Left: \"abc\" — не число.");
+  QTest::newRow("comma and point") << Fields{{"cStepY", "1,002.5"}}
+                                   << QString::fromUtf8("StepY: \"1,002.5\" — не число.");
+  QTest::newRow("empty") << Fields{{"cBottom", ""}} << QString::fromUtf8("Botton: \"\" — не число.");
+  QTest::newRow("fractional feed") << Fields{{"cF1000", "800.5"}}
+                                   << QString::fromUtf8("F1000: \"800.5\" — не целое число.");
+  QTest::newRow("zero depth step") << Fields{{"cStepZ", "0"}} << QString(snakegen::texts::kMsgStepZZero);
+  QTest::newRow("surface at rapid height") << Fields{{"cTop", "15"}} << QString(snakegen::texts::kMsgTopAboveSafeZ);
+  QTest::newRow("far too many strokes") << Fields{{"cStepY", "0.00001"}} << QString(snakegen::texts::kMsgTooLong);
   // StepX stands at 0: with no stepping the program would only go down and up.
   const QString noStep = QString::fromUtf8(
       "StepX и StepY не больше 0: программа не сняла бы ни одного прохода. Задайте шаг больше 0 в поле "
       "StepX или StepY.");
-  QTest::newRow("negative StepY") << "cStepY" << "-3" << noStep;
-  QTest::newRow("both steps 0") << "cStepY" << "0" << noStep;
+  QTest::newRow("negative StepY") << Fields{{"cStepY", "-3"}} << noStep;
+  QTest::newRow("both steps 0") << Fields{{"cStepY", "0"}} << noStep;
+  // Nor with the face not below the surface: no level to cut.
+  const QString noDepth = QString::fromUtf8(
+      "Botton не ниже Top: программа не сняла бы ни одного слоя. Задайте в поле Botton высоту ниже, чем "
+      "в поле Top.");
+  QTest::newRow("Top and Botton both 0") << Fields{{"cTop", "0"}, {"cBottom", "0"}} << noDepth;
+  QTest::newRow("Botton above Top") << Fields{{"cTop", "0"}, {"cBottom", "2"}} << noDepth;
+  QTest::newRow("Top and Botton both -1") << Fields{{"cTop", "-1"}, {"cBottom", "-1"}} << noDepth;
 }
 
+// What the program refuses leaves the last program that was written, in
+// the file and in the memo, also when Generate is pressed again.
 void SnakeWindowTest::badInputIsReportedAndWritesNothing() {
-  QFETCH(QString, field);
-  QFETCH(QString, text);
+  QFETCH(Fields, fields);
   QFETCH(QString, message);
   QTemporaryDir dir;
   TForm1 form(dir.path());
   ShowAndWait(form);
   qtc::TMessageCapture messages;
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), QStringList{});
   const QByteArray before = ReadAll(form.OutFile());
   const QString memoBefore = form.Memo1->toPlainText();
-  QVERIFY(!before.isEmpty());
+  QVERIFY(before.contains("G1 Z-1.000"));
 
-  Type(form, field, text);
+  for (const auto& [field, text] : fields) Type(form, field, text);
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(messages.Texts(), QStringList{message});
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(messages.Texts(), (QStringList{message, message}));
+  QCOMPARE(messages.Messages().front().Kind, qtc::TMsgKind::Warning);
   QCOMPARE(ReadAll(form.OutFile()), before);
   QCOMPARE(form.Memo1->toPlainText(), memoBefore);
+  QCOMPARE(QDir(form.GcodeDir()).entryList(QDir::Files), QStringList{"snake.nc"});
 }
 
 // A file named gcode stands where the folder should be: nothing can be
@@ -190,10 +203,9 @@ void SnakeWindowTest::unwritableFileIsReportedAndMemoKeepsTheProgram() {
   ShowAndWait(form);
   qtc::TMessageCapture messages;
   QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(messages.Messages().size(), size_t{1});
-  QVERIFY2(messages.Texts().front().startsWith(QString::fromUtf8("Не удалось записать ") +
-                                               QDir::toNativeSeparators(form.OutFile()) + ": "),
-           qPrintable(messages.Texts().front()));
+  // One Russian sentence naming the file once, whatever the locale.
+  QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8("Не удалось записать ") + form.OutFile() +
+                                         QString::fromUtf8(": в пути к файлу вместо папки стоит файл.")});
   QCOMPARE(messages.Messages().front().Kind, qtc::TMsgKind::Critical);
   QVERIFY(form.Memo1->toPlainText().endsWith("G0 X0 Y0\nM2\n"));
   QVERIFY(QFileInfo(dir.filePath("gcode")).isFile());

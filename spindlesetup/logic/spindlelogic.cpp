@@ -134,6 +134,22 @@ bool SendTestSpeed(const cnc::TGridTable& grid, int32_t hz) {
   return cnc::SendSpeedHz(grid, hz) != 0;
 }
 
+bool CheckHandOver(const cnc::TGridTable& grid) {
+  // Bad cells are reported by the parse.
+  if (cnc::ParseSpindleTable(grid) == 0) return false;
+  for (const TFrame frame : {TFrame::M3, TFrame::M4, TFrame::M5, TFrame::Speed, TFrame::Poll}) {
+    const cnc::TSpindleCommand& rec = FrameRecord(frame);
+    // A disabled frame (a speed multiplier of 0) never goes out from the
+    // controller.
+    if (rec.Enabled == 0) continue;
+    if (const auto error = FrameShapeError(grid, FrameColumn(frame), rec)) {
+      Show(*error);
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<std::string> SentFrameLines(const cnc::TSpindleCommand& rec) {
   std::vector<std::string> lines;
   const int32_t len = std::min<int32_t>(rec.Len, static_cast<int32_t>(rec.Bytes.size()));

@@ -65,6 +65,13 @@ bool SendTestFrame(const cnc::TGridTable& grid, TFrame frame);
 // when sent.
 bool SendTestSpeed(const cnc::TGridTable& grid, int32_t hz);
 
+// Whether the table may be handed to the controller: the controller parses
+// the whole table when it loads the model and sends every enabled frame in
+// the middle of a run, so a table its parse refuses, or an enabled frame
+// the test buttons refuse, stays here. Reported with the message that
+// parse or button gives; true when the model may go.
+bool CheckHandOver(const cnc::TGridTable& grid);
+
 // "0  01": index, two blanks, the byte as two upper-case hex digits.
 std::vector<std::string> SentFrameLines(const cnc::TSpindleCommand& rec);
 // Waits for the drive, then takes its reply from the status block, at most

@@ -57,12 +57,10 @@ inline constexpr char kHintDataByteBits[] = "Байт данных bin= ";
 // Messages.
 inline constexpr char kMsgNotConnected[] = "Плата не подключена";
 inline constexpr char kMsgHandedOver[] = "Файл mySpindel.sp сохранен в /ust";
-// Followed by the reason the file could not be written.
-inline constexpr char kMsgNotSaved[] = "Файл не сохранен:\r\n";
-// "Сохранить как" wrote the chosen file (%1) but not the working copy (%1 of
-// the second text), which is followed by the reason.
+// A failed save is worded by the shared save (cnc::SaveErrorText), which
+// names the file. When "Сохранить как" wrote the chosen file (%1) but not
+// the working copy, this comes first.
 inline constexpr char kMsgModelSavedTo[] = "Модель сохранена в файл %1.\r\n";
-inline constexpr char kMsgWorkingCopyNotSaved[] = "Рабочая копия %1 не сохранена:\r\n";
 // A frame that cannot go out as the drive must receive it; the column and
 // row numbers are the grid's, as in the messages of bad cells.
 inline constexpr char kMsgEmptyCell[] = "Пустая ячейка в строке ";

@@ -318,7 +318,7 @@ void TForm11::LoadModel(const QString& fileName) {
 bool TForm11::SaveModel(const QString& fileName) {
   QString error;
   if (!cnc::SaveTableToFile(*sg1, fileName, &error)) {
-    qtc::ShowMessage(this, Text(texts::kMsgNotSaved) + error, qtc::TMsgKind::Critical);
+    qtc::ShowMessage(this, error, qtc::TMsgKind::Critical);
     return false;
   }
   lFile->setText(QFileInfo(fileName).fileName());
@@ -377,10 +377,9 @@ void TForm11::BitBtn5Click() {
   const QString workingCopy = QFile::decodeName(folders_.WorkingCopy().c_str());
   QString error;
   if (!cnc::SaveTableToFile(*sg1, workingCopy, &error)) {
-    const QString notSaved = Text(texts::kMsgWorkingCopyNotSaved).arg(QDir::toNativeSeparators(workingCopy));
-    const QString text = chosen ? Text(texts::kMsgModelSavedTo).arg(QDir::toNativeSeparators(sdSpin->FileName)) + notSaved
-                                : notSaved;
-    qtc::ShowMessage(this, text + error, qtc::TMsgKind::Critical);
+    const QString saved = chosen ? Text(texts::kMsgModelSavedTo).arg(QDir::toNativeSeparators(sdSpin->FileName))
+                                 : QString();
+    qtc::ShowMessage(this, saved + error, qtc::TMsgKind::Critical);
     return;
   }
   lFile->setText(QFileInfo(workingCopy).fileName());
@@ -393,13 +392,22 @@ void TForm11::BitBtn8Click() {
 }
 
 void TForm11::CheckBox1Change() {
+  // Not handed over: the box goes back, so that ticking it again retries,
+  // and the controller keeps the model it had.
+  const auto untick = [this] {
+    const QSignalBlocker blocker(CheckBox1);
+    CheckBox1->setChecked(false);
+  };
+  // The check reports what it refuses, as the frame buttons do.
+  if (!CheckHandOver(cnc::TableToGrid(*sg1))) {
+    untick();
+    return;
+  }
   const QString handOver = QFile::decodeName(folders_.HandOverCopy().c_str());
   QString error;
   if (!cnc::SaveTableToFile(*sg1, handOver, &error)) {
-    // Not handed over: the box goes back, so that ticking it again retries.
-    const QSignalBlocker blocker(CheckBox1);
-    CheckBox1->setChecked(false);
-    qtc::ShowMessage(this, Text(texts::kMsgNotSaved) + error, qtc::TMsgKind::Critical);
+    untick();
+    qtc::ShowMessage(this, error, qtc::TMsgKind::Critical);
     return;
   }
   qtc::ShowMessage(this, Text(texts::kMsgHandedOver));

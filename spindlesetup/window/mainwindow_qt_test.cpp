@@ -12,11 +12,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +46,16 @@ std::string Bytes(const QString& path) {
 QString Cell(const TForm11& form, int col, int row) {
   const QTableWidgetItem* item = form.sg1->item(row, col);
   return item == nullptr ? QString() : item->text();
+}
+
+// Types `text` into a cell, as the grid's editor commits it; an empty cell
+// may have no item yet.
+void SetCell(TForm11& form, int col, int row, const QString& text) {
+  if (QTableWidgetItem* item = form.sg1->item(row, col)) {
+    item->setText(text);
+  } else {
+    form.sg1->setItem(row, col, new QTableWidgetItem(text));
+  }
 }
 
 }  // namespace
@@ -172,9 +185,12 @@ class TForm11Test : public QObject {
       QCoreApplication::processEvents();  // the view commits the editor's text from a queued call
       QCOMPARE(Cell(form, c.col, c.row), QString::fromUtf8(c.cell));
     }
-    // The model still has one line per cell.
-    form.CheckBox1->setChecked(true);
-    const std::string saved = Bytes(stand.Path("ust/mySpindel.sp"));
+    // The model still has one line per cell. (It is saved, not handed over:
+    // the controller is not given cells its frames cannot be made of.)
+    const QString typed = stand.Path("modbus/typed.sp");
+    TFileDialogBox::Answer = [&](const TFileDialogBox&) { return std::optional<QString>(typed); };
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    const std::string saved = Bytes(typed);
     QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 126);
     cnc::TGridTable reread(kGridCols, kGridRows);
     cnc::LoadGridFromText(reread, saved);
@@ -275,8 +291,8 @@ class TForm11Test : public QObject {
       return std::optional<QString>(stand.Path("missing/x.sp"));
     };
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
-    QCOMPARE(stand.messages.Texts().size(), 1);
-    QVERIFY(stand.messages.Texts()[0].startsWith("Файл не сохранен:\r\n"));
+    QCOMPARE(stand.messages.Texts(),
+             QStringList{"Не удалось записать " + stand.Path("missing/x.sp") + ": папка не найдена."});
     QVERIFY(!QFile::exists(stand.Path("modbus/mySpindel.sp")));  // stopped before the working copy
   }
 
@@ -292,18 +308,16 @@ class TForm11Test : public QObject {
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
     QCOMPARE(Bytes(chosen), cnc::GridToText(InitialGrid()));
     QCOMPARE(stand.messages.Texts().size(), 1);
-    const QString expected = "Модель сохранена в файл " + chosen + ".\r\nРабочая копия " +
-                             stand.Path("modbus/mySpindel.sp") + " не сохранена:\r\n";
-    QVERIFY2(stand.messages.Texts()[0].startsWith(expected), qPrintable(stand.messages.Texts()[0]));
+    const QString notSaved =
+        "Не удалось записать " + stand.Path("modbus/mySpindel.sp") + ": на месте файла стоит папка.";
+    QCOMPARE(stand.messages.Texts()[0], "Модель сохранена в файл " + chosen + ".\r\n" + notSaved);
     QCOMPARE(form.lFile->text(), QString("chosen.sp"));
 
     // Cancelled: only the working copy was tried, and only it is named.
     stand.messages.Clear();
     TFileDialogBox::Answer = [](const TFileDialogBox&) { return std::optional<QString>(); };
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
-    QCOMPARE(stand.messages.Texts().size(), 1);
-    QVERIFY(stand.messages.Texts()[0].startsWith("Рабочая копия " + stand.Path("modbus/mySpindel.sp") +
-                                                 " не сохранена:\r\n"));
+    QCOMPARE(stand.messages.Texts(), QStringList{notSaved});
     QCOMPARE(QDir(stand.Path("modbus")).entryList(QDir::Files), QStringList{"chosen.sp"});
   }
 
@@ -317,15 +331,67 @@ class TForm11Test : public QObject {
     QVERIFY(!form.isVisible());
   }
 
+  // A file stands where the controller's folder should be: the save fails
+  // whoever runs the test, and says so in the one wording of every program.
   void failedHandOverSaysSoAndStaysOpen() {
     TStand stand(true, false);
+    QFile blocker(stand.Path("ust"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     TForm11& form = stand.Open();
     form.show();
     form.CheckBox1->setChecked(true);
-    QCOMPARE(stand.messages.Texts().size(), 1);
-    QVERIFY(stand.messages.Texts()[0].startsWith("Файл не сохранен:\r\n"));
+    QCOMPARE(stand.messages.Texts(), QStringList{"Не удалось записать " + stand.Path("ust/mySpindel.sp") +
+                                                 ": в пути к файлу вместо папки стоит файл."});
     QVERIFY(!form.CheckBox1->isChecked());
     QVERIFY(form.isVisible());
+  }
+
+  // A model the editor's own buttons refuse is not handed to the
+  // controller, which would refuse it at the machine's first M3 in the
+  // middle of a run: the same message, the controller's copy kept, the box
+  // unticked, the window open. Ticked again once the cells are mended, the
+  // model goes.
+  void refusedModelIsNotHandedOver() {
+    struct Case {
+      const char* what;
+      int col, row;
+      const char* text;
+    };
+    const Case cases[] = {
+        {"letters in the M3 column", 1, 3, "ZZ"},
+        {"a byte above FF in the M3 column", 1, 4, "1FF"},
+        {"an enabled M4 frame without bytes", 2, 1, "1"},
+        {"an enabled poll frame without its CRC", 5, 1, "1"},
+    };
+    for (const Case& c : cases) {
+      TStand stand;
+      TForm11& form = stand.Open();
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QVERIFY(QFile::copy(kModelFixture, stand.Path("ust/mySpindel.sp")));
+      const std::string old = Bytes(stand.Path("ust/mySpindel.sp"));
+      if (c.col == 5) {
+        for (int row = 2; row <= 5; ++row) SetCell(form, 5, row, "01");
+      }
+      SetCell(form, c.col, c.row, c.text);
+
+      QPushButton* button = c.col == 1 ? form.BitBtn1 : c.col == 2 ? form.BitBtn2 : form.BitBtn6;
+      QTest::mouseClick(button, Qt::LeftButton);
+      QCOMPARE(stand.messages.Texts().size(), 1);
+      const QString refusal = stand.messages.Texts()[0];
+      QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+      QCOMPARE(stand.messages.Texts(), (QStringList{refusal, refusal}));
+      QVERIFY2(Bytes(stand.Path("ust/mySpindel.sp")) == old, c.what);
+      QVERIFY(!form.CheckBox1->isChecked());
+      QVERIFY(form.isVisible());
+
+      SetCell(form, c.col, c.row, c.col == 1 ? "01" : "0");
+      QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+      QCOMPARE(stand.messages.Texts().last(), QString("Файл mySpindel.sp сохранен в /ust"));
+      QCOMPARE(Bytes(stand.Path("ust/mySpindel.sp")), cnc::GridToText(cnc::TableToGrid(*form.sg1)));
+      QVERIFY(!form.isVisible());
+    }
   }
 
   void closingResetsAndReleasesTheBoard() {
