@@ -566,7 +566,7 @@ void MainWindowMapTest::screenshots() {
   QVERIFY(form->grab().save(dir + "/fine.png"));
 }
 
-void Unit1MapTest::aDrawnCornerReadsItsOwnX_data() {
+void MainWindowMapTest::aDrawnCornerReadsItsOwnX_data() {
   QTest::addColumn<int>("notches");
   for (int n = 0; n <= 5; ++n) QTest::newRow(qPrintable(QStringLiteral("%1 wheel notches in").arg(n))) << n;
 }
@@ -576,7 +576,7 @@ void Unit1MapTest::aDrawnCornerReadsItsOwnX_data() {
 // reads 100.000 and 35.000, and a click there ends at X 100 exactly. The
 // tenth nearest the pixel's centre read 99.900 two notches in and
 // 100.100 at four, where no pixel read X 100 at all.
-void Unit1MapTest::aDrawnCornerReadsItsOwnX() {
+void MainWindowMapTest::aDrawnCornerReadsItsOwnX() {
   QFETCH(int, notches);
   auto form = Open();
   QVERIFY(form);

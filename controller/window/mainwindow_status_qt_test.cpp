@@ -663,7 +663,7 @@ void MainWindowStatusTest::aTabChangeNeverRewritesTheCountersUnderAMove() {
   QVERIFY(b.sim.ProtocolErrors().empty());
 }
 
-void Unit1StatusTest::aTabChangeWaitsWithTheWindowAlive_data() {
+void MainWindowStatusTest::aTabChangeWaitsWithTheWindowAlive_data() {
   QTest::addColumn<bool>("otherTabMeanwhile");
   QTest::newRow("the tab asked") << false;
   QTest::newRow("another tab chosen during the wait") << true;
@@ -675,7 +675,7 @@ void Unit1StatusTest::aTabChangeWaitsWithTheWindowAlive_data() {
 // one asked, and a timer runs: here the one that lets the board stand,
 // after which the change is made. A wait that ran no events would run out
 // its bound and keep the tab.
-void Unit1StatusTest::aTabChangeWaitsWithTheWindowAlive() {
+void MainWindowStatusTest::aTabChangeWaitsWithTheWindowAlive() {
   QFETCH(bool, otherTabMeanwhile);
   TBench b;
   TForm1& form = *b.form;
