@@ -120,6 +120,17 @@ TEST(MotionRandomPrograms, SeedsThatOnceFailed) {
   }
 }
 
+// Straight lines in pieces and zigzags at a slow side axis with play (the
+// chain joins the pieces of a line; a zigzag's corners only the run does).
+TEST(MotionRandomPrograms, ShapesThatOnceFailed) {
+  for (const testing::TNamedProgram& k : testing::ShapesThatOnceFailed()) {
+    SCOPED_TRACE(k.Name);
+    const TChainResult r = RunChain(k.Program);
+    EXPECT_TRUE(r.Ok) << r.Failure << "\n" << testing::ChainListing(k.Program);
+    EXPECT_GT(r.Moves, 0);
+  }
+}
+
 TEST(MotionRandomPrograms, RandomProgramsOnRandomMachines) {
   const std::vector<std::string> failures = testing::RunRandomPrograms(250, [](const TChainProgram& p, int64_t& ticks) {
     const TChainResult r = RunChain(p);

@@ -218,6 +218,17 @@ TEST(MotionRandomRun, ProgramsThatOnceFailed) {
   }
 }
 
+// Straight lines in pieces and zigzags at a slow side axis with play, which
+// the run joins at every corner.
+TEST(MotionRandomRun, ShapesThatOnceFailed) {
+  for (const testing::TNamedProgram& k : testing::ShapesThatOnceFailed()) {
+    SCOPED_TRACE(k.Name);
+    int64_t ticks = 0;
+    EXPECT_EQ(CheckProgram(k.Program, ticks), "") << testing::ChainListing(k.Program);
+    EXPECT_GT(ticks, 0);
+  }
+}
+
 // Seeds whose programs once broke a step interval or a speed over a sliding
 // window through the run (a joined line restarting the step rhythm, a
 // take-up on top of a line at the axis's limit, path and take-up stepping a
@@ -237,8 +248,7 @@ TEST(MotionRandomRun, SeedsThatOnceFailed) {
 TEST(MotionRandomRun, TheChainsMachineIsTheSettingsApplys) {
   for (uint64_t seed = 1; seed <= 200; ++seed) {
     SCOPED_TRACE(seed);
-    testing::TSeededChoices choices(seed);
-    const TChainProgram p = testing::RandomProgram(choices);
+    const TChainProgram p = testing::SeededProgram(seed);
     testing::UseTestMachineSettings();
     ASSERT_TRUE(cncctl::testing::ApplyMotionMachine(MachineOf(p)));
     const TUst applied = Ust;
