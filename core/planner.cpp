@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "commonfuncs.h"
@@ -130,13 +131,16 @@ double LineAxisTravelMm(const TArcTrackParam& m, int axis) {
 }
 
 double LineDominantAccel(const TArcTrackParam& m, bool reserve) {
+  // Per mm of the dominant axis's Delta each motor travels its own travel:
+  // the dominant one too, which the carry makes up to half a step longer
+  // or shorter than its Delta.
   const double dominantMm = std::fabs(m.Delta[m.Dominant]);
-  double a = AxisAccelFor(reserve, m.Dominant);
+  double a = std::numeric_limits<double>::infinity();
   for (int i = 1; i <= 3; ++i) {
     const double travelMm = LineAxisTravelMm(m, i);
     if (travelMm > 0.0) a = std::min(a, AxisAccelFor(reserve, i) * dominantMm / travelMm);
   }
-  return a;
+  return std::isfinite(a) ? a : AxisAccelFor(reserve, m.Dominant);
 }
 
 double LinePathSpeedLimit(const TArcTrackParam& m, bool reserve) {
