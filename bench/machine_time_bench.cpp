@@ -32,21 +32,12 @@ struct TNamedMachine {
   TChainMachine Machine;
 };
 
-TChainMachine Machine(cnc::TPosition spm, cnc::TPosition feed, cnc::TPosition accel, cnc::TPosition play) {
-  TChainMachine m;
-  m.StepsPerMm = spm;
-  m.MaxFeedMmMin = feed;
-  m.AccelMmS2 = accel;
-  m.BacklashSteps = play;
-  return m;
-}
-
 // 80 steps per mm and 1500 mm/min on X and Y, with two steps of play on
 // each and without; 200 steps per mm, 6000 mm/min and 1000 mm/s2 without.
 const TNamedMachine kMachines[] = {
-    {"80/mm play 2", Machine({80, 80, 80}, {1500, 1500, 600}, {200, 200, 100}, {2, 2, 0})},
-    {"80/mm no play", Machine({80, 80, 80}, {1500, 1500, 600}, {200, 200, 100}, {0, 0, 0})},
-    {"200/mm fast, no play", Machine({200, 200, 200}, {6000, 6000, 2400}, {1000, 1000, 200}, {0, 0, 0})},
+    {"80/mm play 2", MakeChainMachine({80, 80, 80}, {1500, 1500, 600}, {200, 200, 100}, {2, 2, 0})},
+    {"80/mm no play", MakeChainMachine({80, 80, 80}, {1500, 1500, 600}, {200, 200, 100}, {0, 0, 0})},
+    {"200/mm fast, no play", MakeChainMachine({200, 200, 200}, {6000, 6000, 2400}, {1000, 1000, 200}, {0, 0, 0})},
 };
 
 std::string Verdict(const std::string& failure) { return failure.empty() ? "hold" : "FAILED: " + failure; }

@@ -30,12 +30,7 @@ struct TKnownProgram {
 };
 
 TChainMachine Machine(TPosition spm, TPosition feed, TPosition accel, TPosition play) {
-  TChainMachine m;
-  m.StepsPerMm = spm;
-  m.MaxFeedMmMin = feed;
-  m.AccelMmS2 = accel;
-  m.BacklashSteps = play;
-  return m;
+  return testing::MakeChainMachine(spm, feed, accel, play);
 }
 
 // Each of these broke an invariant of the chain once.

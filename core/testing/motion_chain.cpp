@@ -271,6 +271,15 @@ std::string CheckChainSpeeds(const std::vector<uint8_t>& bytes, const std::vecto
   return {};
 }
 
+TChainMachine MakeChainMachine(TPosition stepsPerMm, TPosition maxFeedMmMin, TPosition accelMmS2, TPosition backlashSteps) {
+  TChainMachine m;
+  m.StepsPerMm = stepsPerMm;
+  m.MaxFeedMmMin = maxFeedMmMin;
+  m.AccelMmS2 = accelMmS2;
+  m.BacklashSteps = backlashSteps;
+  return m;
+}
+
 void ApplyChainMachine(const TChainMachine& m) {
   Ust.StepsPerMm = m.StepsPerMm;
   Ust.MaxFeed = m.MaxFeedMmMin;
@@ -629,14 +638,7 @@ TChainProgram RandomShapeProgram(TChoices& c) {
 }
 
 std::vector<TNamedProgram> ShapesThatOnceFailed() {
-  const auto machine = [](TPosition spm, TPosition feed, TPosition accel, TPosition play) {
-    TChainMachine m;
-    m.StepsPerMm = spm;
-    m.MaxFeedMmMin = feed;
-    m.AccelMmS2 = accel;
-    m.BacklashSteps = play;
-    return m;
-  };
+  const auto machine = MakeChainMachine;
   const auto program = [](const TChainMachine& m, std::vector<std::string> lines) {
     TChainProgram p;
     p.Machine = m;

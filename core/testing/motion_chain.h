@@ -52,6 +52,8 @@ struct TChainMachine {
   TPosition BacklashSteps{0, 0, 0};
 };
 
+TChainMachine MakeChainMachine(TPosition stepsPerMm, TPosition maxFeedMmMin, TPosition accelMmS2, TPosition backlashSteps);
+
 // Puts the rows in force as the settings apply does (PutMotionInForce):
 // Ust's rows, feeds over the tick's step rate lowered, the derived ramp
 // ticks, step periods and mm per step, the planner tables and the tick.
