@@ -30,12 +30,7 @@ struct TKnownProgram {
 };
 
 TChainMachine Machine(TPosition spm, TPosition feed, TPosition accel, TPosition play) {
-  TChainMachine m;
-  m.StepsPerMm = spm;
-  m.MaxFeedMmMin = feed;
-  m.AccelMmS2 = accel;
-  m.BacklashSteps = play;
-  return m;
+  return testing::MakeChainMachine(spm, feed, accel, play);
 }
 
 // Each of these broke an invariant of the chain once.
@@ -117,6 +112,17 @@ TEST(MotionRandomPrograms, SeedsThatOnceFailed) {
     const TChainProgram p = testing::RandomProgram(choices);
     const TChainResult r = RunChain(p);
     EXPECT_TRUE(r.Ok) << r.Failure << "\n" << testing::ChainListing(p);
+  }
+}
+
+// Straight lines in pieces and zigzags at a slow side axis with play (the
+// chain joins the pieces of a line; a zigzag's corners only the run does).
+TEST(MotionRandomPrograms, ShapesThatOnceFailed) {
+  for (const testing::TNamedProgram& k : testing::ShapesThatOnceFailed()) {
+    SCOPED_TRACE(k.Name);
+    const TChainResult r = RunChain(k.Program);
+    EXPECT_TRUE(r.Ok) << r.Failure << "\n" << testing::ChainListing(k.Program);
+    EXPECT_GT(r.Moves, 0);
   }
 }
 

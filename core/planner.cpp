@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "commonfuncs.h"
@@ -124,19 +125,29 @@ double MoveAxisSpeedLimit(const TArcTrackParam& m, int axis) { return AxisSpeedL
 
 double LineDominantAccel(const TArcTrackParam& m) { return LineDominantAccel(m, m.TakeUpReserve); }
 
+double LineAxisTravelMm(const TArcTrackParam& m, int axis) {
+  if (Round(m.Delta[axis] * AxisStepsPerMm[axis]) == 0) return std::fabs(m.Delta[axis]);
+  return std::fabs(m.Delta[axis] - m.Carry[axis]);
+}
+
 double LineDominantAccel(const TArcTrackParam& m, bool reserve) {
-  double a = AxisAccelFor(reserve, m.Dominant);
+  // Per mm of the dominant axis's Delta each motor travels its own travel:
+  // the dominant one too, which the carry makes up to half a step longer
+  // or shorter than its Delta.
+  const double dominantMm = std::fabs(m.Delta[m.Dominant]);
+  double a = std::numeric_limits<double>::infinity();
   for (int i = 1; i <= 3; ++i) {
-    if (m.Ratio[i] > 0.0) a = std::min(a, AxisAccelFor(reserve, i) / m.Ratio[i]);
+    const double travelMm = LineAxisTravelMm(m, i);
+    if (travelMm > 0.0) a = std::min(a, AxisAccelFor(reserve, i) * dominantMm / travelMm);
   }
-  return a;
+  return std::isfinite(a) ? a : AxisAccelFor(reserve, m.Dominant);
 }
 
 double LinePathSpeedLimit(const TArcTrackParam& m, bool reserve) {
   double pathMmS = m.Motion == 1 ? m.Feed : AxisRapidSpeed[m.Dominant];
   for (int i = 1; i <= 3; ++i) {
-    if (m.Delta[i] == 0.0) continue;
-    pathMmS = std::min(pathMmS, AxisSpeedLimitFor(reserve, i) / (std::fabs(m.Delta[i]) / m.Length));
+    const double travelMm = LineAxisTravelMm(m, i);
+    if (travelMm > 0.0) pathMmS = std::min(pathMmS, AxisSpeedLimitFor(reserve, i) / (travelMm / m.Length));
   }
   return pathMmS;
 }
@@ -197,12 +208,7 @@ bool PlanLine(TArcTrackParam& m) {
 
   // Path speed and path acceleration that keep every axis within its limits.
   double pathMmS = LinePathSpeedLimit(m, m.TakeUpReserve);
-  double pathAccelMmS2 = MoveAxisAccel(m, d) * m.Length / std::fabs(m.Delta[d]);
-  for (int i = 1; i <= 3; ++i) {
-    if (m.Delta[i] == 0.0) continue;
-    const double dirCos = std::fabs(m.Delta[i]) / m.Length;
-    pathAccelMmS2 = std::min(pathAccelMmS2, MoveAxisAccel(m, i) / dirCos);
-  }
+  const double pathAccelMmS2 = LineDominantAccel(m) * m.Length / std::fabs(m.Delta[d]);
   for (int i = 1; i <= 3; ++i) {
     m.AxisSpeed[i] = std::fabs(pathMmS * m.Delta[i] / m.Length);
     m.RampDist[i] = m.Delta[i] != 0.0 ? RampDistance(m.AxisSpeed[i], AxisAccel[i]) : 0.0;

@@ -164,6 +164,12 @@ double AxisSpeedLimit(int axis);
 // Acceleration (mm/s^2) an arc may plan an axis for: an axis with play keeps
 // a share for the take-up that pulse generation fits in at its reversals.
 double ArcAxisAccel(int axis);
+// What an axis's motor travels over a planned line (mm): from the carry
+// the path starts at to the end of Delta, which includes it. On a line of a
+// few steps that is up to half a step more or less than Delta says, so
+// every limit below is kept on it; an axis without a whole step to make
+// keeps its Delta.
+double LineAxisTravelMm(const TArcTrackParam& m, int axis);
 // Acceleration (mm/s^2) of a line's dominant axis that keeps every axis
 // within its own AxisAccel, less the take-up's share where m reserves it.
 double LineDominantAccel(const TArcTrackParam& m);

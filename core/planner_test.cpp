@@ -152,6 +152,23 @@ TEST_F(PlannerTest, SpeedsStayWithinHalfAStepPerTick) {
   EXPECT_NEAR(f.AxisSpeed[1], capMmS * 0.75, kTolMm);
 }
 
+// A joined line's path starts at the carry, up to half a step off: each
+// motor travels the block's own delta, not Delta (which includes the
+// carry), and the limits hold on that. So the pieces of one straight line
+// plan one speed, whatever each carries.
+TEST_F(PlannerTest, LimitsHoldOnWhatEachMotorTravelsFromTheCarry) {
+  SetMachine({100, 100, 100}, {1000, 1000, 1000}, {3000, 1.2, 3000});  // Y: 0.02 mm/s
+  for (const double carryY : {-0.004, 0.0, 0.004}) {
+    SCOPED_TRACE(carryY);
+    StepResidual = f3g{{0.0, carryY, 0.0}};
+    TArcTrackParam m = Line(1, {{10, 0.012, 0}}, 40);
+    ASSERT_TRUE(PlanMove(m));
+    EXPECT_NEAR(LineAxisTravelMm(m, 2), 0.012, kTolMm);
+    // Y runs at its limit on its travel: 0.02 mm/s over 0.012 of 10 mm.
+    EXPECT_NEAR(std::fabs(m.PathSpeed), 0.02 * m.Length / 0.012, kTolMm);
+  }
+}
+
 TEST_F(PlannerTest, LineAccelerationKeepsEveryAxisWithinItsOwn) {
   SetMachine({100, 100, 100}, {1000, 1000, 50}, {3000, 3000, 3000});
   TArcTrackParam m = Line(1, {{10, 0, 8}}, 40);

@@ -26,8 +26,12 @@
 //   - the speed changes by at most one tick's worth of acceleration per tick,
 //     and a move never starts faster than the previous one ended, nor in a
 //     direction that reverses it;
-//   - a move that runs to its end has made exactly Round((Delta + Carry) *
-//     stepsPerMm) steps per axis, plus the take-up steps of its reversals;
+//   - a move that runs to its end at standstill has made exactly
+//     Round((Delta + Carry) * stepsPerMm) steps per axis, plus the take-up
+//     steps of its reversals; a joined one may leave a few of them (a
+//     take-up still under way, a motor trailing its target) to the next
+//     move, booked with the take-up (TPlayState::Made), and never waits for
+//     them while the other axes stand;
 //   - every loop is bounded, whatever the figures.
 //
 // Backlash. When the path turns an axis round, the motor first has to cross
@@ -110,7 +114,7 @@ inline f3g ArcCorrectionMm(const TArcTrackParam& m) {
 struct TPlayState {
   int Side = 1;         // side of the play the motor pushes against
   int32_t To = 0;       // take-up target
-  int32_t Made = 0;     // take-up steps emitted
+  int32_t Made = 0;     // take-up steps emitted, less steps the motor trails by
   double Pos = 0.0;     // where the take-up is (steps)
   double Vel = 0.0;     // its speed (steps per tick)
   double Accel = 0.0;   // its acceleration (steps per tick^2)
@@ -296,15 +300,18 @@ class TAxisDrive {
   bool Settled() const { return !busy_ && pos_ == restTarget_; }
   int Side() const { return play_.Side; }
   int32_t Made() const { return pos_; }
-  // The path is at `final` and the motor has caught up with the take-up;
-  // a move that ends at standstill also waits for the take-up's end, one
-  // that ends joined hands what is left of it to the next move.
+  // The path is at `final`: a move that ends at standstill waits for the
+  // motor to catch up with path and take-up; one that ends joined hands
+  // what is left (the take-up, and the steps the motor trails by where
+  // path and take-up together asked more than its shortest interval) to the
+  // next move, whose path goes on meanwhile. Waiting there instead stood
+  // every other axis still at the join and restarted it at full speed.
   bool Reached(int32_t final, bool joined) const {
-    if (joined) return pos_ == final + Offset() - base_;
-    return pos_ == final + play_.To - base_ && !TakingUp();
+    return joined || (pos_ == final + play_.To - base_ && !TakingUp());
   }
-  // At the end of the move: books the take-up steps made (the path at
-  // `final`) and gives the state back to the stream; a stopped move leaves
+  // At the end of the move: books what the motor made beyond the path at
+  // `final` (take-up steps, less any it trails by) and gives the state back
+  // to the stream; a stopped move leaves
   // no take-up behind (the machine stands, the next motion starts from the
   // direction lines as they are).
   void Finish(int32_t final, bool stopped) {
@@ -379,10 +386,10 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   double highSteps[3];
   double stepsPerDist[3];
   int32_t maxTotal = 0;
-  // The carry tilts the path a little against the planned direction, by
-  // up to half a step over the line: speed and acceleration shrink by as
-  // much on the axis it lengthens, so that no axis runs above its limit.
-  double shrink = 1.0;
+  // The carry tilts the path a little against Delta, by up to half a step
+  // over the line; the planner kept every axis's limits on the travel from
+  // the carry (LineAxisTravelMm), so the plan holds as it stands, and joined
+  // pieces of one straight line run at one speed whatever each carries.
   for (int i = 0; i < 3; ++i) {
     const double spm = AxisStepsPerMm[i + 1];
     total[i] = std::abs(Round(m.Delta[i + 1] * spm));
@@ -392,14 +399,10 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
     lowSteps[i] = std::min(startSteps[i], endSteps[i]);
     highSteps[i] = std::max(startSteps[i], endSteps[i]);
     stepsPerDist[i] = (endSteps[i] - startSteps[i]) / distMm;
-    const double plannedPerDist = m.Ratio[i + 1] * spm;
-    if (total[i] != 0 && stepsPerDist[i] > plannedPerDist && plannedPerDist > 0.0) {
-      shrink = std::min(shrink, plannedPerDist / stepsPerDist[i]);
-    }
     maxTotal = std::max(maxTotal, total[i]);
   }
-  double accel = LineDominantAccel(m) * shrink;
-  double vmax = m.AxisSpeed[d] * shrink;
+  double accel = LineDominantAccel(m);
+  double vmax = m.AxisSpeed[d];
 
   f3g dir;
   for (int i = 1; i <= 3; ++i) dir[i] = m.Delta[i] / m.Length;
@@ -431,7 +434,7 @@ TMoveOutcome EmitLine(const TArcTrackParam& m, const f3g& entryMmS, Emitter& e) 
   // and ends at the planned junction speeds, within both.
   bool reserved = m.TakeUpReserve && takingUp && !holding;
   const double ve = std::min(std::max(m.EndSpeed[d], 0.0), vmax);
-  const double freeAccel = m.TakeUpReserve ? LineDominantAccel(m, false) * shrink : accel;
+  const double freeAccel = m.TakeUpReserve ? LineDominantAccel(m, false) : accel;
   // The planned top speed (a short line's peak included) raised by what the
   // share took off the cruise: without play, the plan as it stands.
   const double freeVmax = m.TakeUpReserve ? vmax * (LinePathSpeedLimit(m, false) / LinePathSpeedLimit(m, true)) : vmax;

@@ -10,6 +10,11 @@
 // CNC_PORT_DIGEST_DIR=<folder> the programs of that folder in place of the
 // corpus. Without CNC_PORT_DIGEST the case is skipped: the digests are not a
 // table to keep, since every intended motion change would break it.
+//
+// Each program runs from a fresh state, the core's and the controller's, so
+// that its hash does not depend on what ran before it in the process; every
+// seventh program runs again at the end, in the other order, and must give
+// the same hash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +24,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board.h"
-#include "corpus_files.h"
 #include "boardsim.h"
+#include "corpus_files.h"
+#include "ctlglobals.h"
 #include "motion_chain.h"
 #include "motion_run_support.h"
 #include "planner.h"
@@ -76,7 +83,9 @@ struct TDigest {
 TDigest RunDigest(const testing::TMotionMachine& machine, const std::vector<std::string>& lines, int32_t percent,
                   bool spindleByHand) {
   TDigest d;
+  // The scope resets the core's state; the controller's is reset here.
   cnc::testing::TSimulatedBoardScope scope;
+  ResetControllerState();
   cnc::testing::TBoardSimulator& sim = scope.Board();
   cnc::testing::UseTestMachineSettings();
   if (spindleByHand) cnc::Ust.SpinUpTime = cnc::TLimits{0, 0};
@@ -98,6 +107,16 @@ TDigest RunDigest(const testing::TMotionMachine& machine, const std::vector<std:
   return d;
 }
 
+// What a digest is taken of, kept to run it again.
+struct TDigestRun {
+  std::string Name;
+  testing::TMotionMachine Machine;
+  std::vector<std::string> Lines;
+  int32_t Percent = 100;
+  bool SpindleByHand = false;
+  TDigest Digest;
+};
+
 void Print(std::FILE* out, const std::string& name, size_t lines, const TDigest& d) {
   std::fprintf(out, "%s lines=%zu bytes=%zu refused=%d hash=%016llx\n", name.c_str(), lines, d.Bytes,
                static_cast<int>(d.Refused), static_cast<unsigned long long>(d.Hash));
@@ -108,10 +127,19 @@ TEST(PortDigest, CorpusAndRandomSeeds) {
   if (path == nullptr || *path == '\0') GTEST_SKIP() << "CNC_PORT_DIGEST not set";
   std::FILE* out = std::fopen(path, "w");
   ASSERT_NE(out, nullptr);
+  std::vector<TDigestRun> runs;
+  const auto digest = [&](TDigestRun r) {
+    r.Digest = RunDigest(r.Machine, r.Lines, r.Percent, r.SpindleByHand);
+    Print(out, r.Name, r.Lines.size(), r.Digest);
+    runs.push_back(std::move(r));
+  };
   for (const fs::path& file : CorpusFiles()) {
-    const std::vector<std::string> lines = RunnableLines(cnc::testing::ReadLines(file));
-    const TDigest d = RunDigest({{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}}, lines, 400, true);
-    Print(out, file.filename().string(), lines.size(), d);
+    digest({file.filename().string(),
+            {{200, 200, 200}, {6000, 6000, 3000}, {3000, 3000, 1500}, {0, 0, 0}},
+            RunnableLines(cnc::testing::ReadLines(file)),
+            400,
+            true,
+            {}});
   }
   const char* seedsText = std::getenv("CNC_PORT_DIGEST_SEEDS");
   const int64_t seeds = seedsText != nullptr ? std::strtoll(seedsText, nullptr, 10) : 1000;
@@ -127,8 +155,14 @@ TEST(PortDigest, CorpusAndRandomSeeds) {
     m.MaxFeedMmMin = p.Machine.MaxFeedMmMin;
     m.AccelMmS2 = p.Machine.AccelMmS2;
     m.BacklashSteps = p.Machine.BacklashSteps;
-    const TDigest d = RunDigest(m, p.Lines, static_cast<int32_t>(std::lround(p.FeedOverride * 100)), false);
-    Print(out, "seed " + std::to_string(seed), p.Lines.size(), d);
+    digest({"seed " + std::to_string(seed), m, p.Lines, static_cast<int32_t>(std::lround(p.FeedOverride * 100)), false,
+            {}});
+  }
+  for (size_t k = runs.size(); k-- > 0;) {
+    if (k % 7 != 0) continue;
+    const TDigestRun& r = runs[k];
+    EXPECT_EQ(RunDigest(r.Machine, r.Lines, r.Percent, r.SpindleByHand).Hash, r.Digest.Hash)
+        << r.Name << " gives another hash after other programs ran";
   }
   std::fclose(out);
 }

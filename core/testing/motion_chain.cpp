@@ -271,6 +271,15 @@ std::string CheckChainSpeeds(const std::vector<uint8_t>& bytes, const std::vecto
   return {};
 }
 
+TChainMachine MakeChainMachine(TPosition stepsPerMm, TPosition maxFeedMmMin, TPosition accelMmS2, TPosition backlashSteps) {
+  TChainMachine m;
+  m.StepsPerMm = stepsPerMm;
+  m.MaxFeedMmMin = maxFeedMmMin;
+  m.AccelMmS2 = accelMmS2;
+  m.BacklashSteps = backlashSteps;
+  return m;
+}
+
 void ApplyChainMachine(const TChainMachine& m) {
   Ust.StepsPerMm = m.StepsPerMm;
   Ust.MaxFeed = m.MaxFeedMmMin;
@@ -553,6 +562,121 @@ TChainProgram RandomProgram(TChoices& c) {
   return p;
 }
 
+namespace {
+
+std::string AxisWords(int majorAxis, double major, double minor) {
+  const double x = majorAxis == 1 ? major : minor;
+  const double y = majorAxis == 1 ? minor : major;
+  return "G1 X" + Number(x, 6) + " Y" + Number(y, 6);
+}
+
+std::string ShapeHeader(double feedMmMin) { return "G21 G90 F" + Number(std::max(1.0, std::round(feedMmMin)), 0); }
+
+}  // namespace
+
+std::vector<std::string> LineInPieces(double pieceMm, double slope, double feedMmMin, int pieces, int majorAxis) {
+  std::vector<std::string> lines{ShapeHeader(feedMmMin)};
+  for (int k = 1; k <= pieces; ++k) lines.push_back(AxisWords(majorAxis, k * pieceMm, k * pieceMm * slope));
+  return lines;
+}
+
+std::vector<std::string> Zigzag(double pieceMm, double riseMm, double feedMmMin, int pieces, int majorAxis) {
+  std::vector<std::string> lines{ShapeHeader(feedMmMin)};
+  for (int k = 1; k <= pieces; ++k) lines.push_back(AxisWords(majorAxis, k * pieceMm, k % 2 == 1 ? riseMm : 0.0));
+  return lines;
+}
+
+TChainProgram RandomShapeProgram(TChoices& c) {
+  TChainProgram p;
+  TChainMachine& m = p.Machine;
+  const int major = 1 + static_cast<int>(c.Next(2));
+  const int minor = 3 - major;
+  double spm[3], feed[3], accel[3], play[3];
+  for (int i = 0; i < 3; ++i) {
+    spm[i] = std::round(c.LogRange(80, 800) * 100) / 100;
+    feed[i] = c.LogRange(1000, 6000);
+    accel[i] = c.LogRange(100, 1000);
+    play[i] = 0.0;
+  }
+  const bool pieces = c.Next(2) == 0;
+  double feedMmMin = 0.0;
+  if (pieces) {
+    // Mostly without play, where nothing may cost time; now and then with.
+    if (c.Next(4) == 0) {
+      for (double& b : play) b = static_cast<double>(c.Next(12));
+    }
+    const double pieceMm = c.LogRange(0.1, 5.0);
+    const double minorSteps = c.Range(0.6, 2.4);
+    const double slope = std::min(0.2, minorSteps / (spm[minor - 1] * pieceMm));
+    feedMmMin = c.LogRange(300, 6000);
+    // About a second of motion at most.
+    const double feedMmS = std::min(feedMmMin, feed[major - 1]) / 60.0;
+    const int count = std::clamp(static_cast<int>(c.Range(0.2, 1.0) * feedMmS / pieceMm), 6, 60);
+    p.Lines = LineInPieces(pieceMm, slope, feedMmMin, count, major);
+  } else {
+    // The side axis slow, with play (up to the 63 steps machines have),
+    // and the turn small enough for the run to join it.
+    feed[minor - 1] = c.LogRange(20, 120);
+    accel[minor - 1] = c.LogRange(20, 500);
+    play[minor - 1] = static_cast<double>(1 + c.Next(63));
+    if (c.Next(3) == 0) play[major - 1] = static_cast<double>(1 + c.Next(20));
+    const double angle = c.LogRange(0.2, 5.5) * kPi / 180.0;
+    feedMmMin = c.LogRange(0.3, 1.0) * feed[major - 1];
+    // The path's speed is what the side axis leaves it; pieces sized so
+    // that the program runs a second or two.
+    const double sideMmS = 0.75 * feed[minor - 1] / 60.0;
+    const double pathMmS = std::min(feedMmMin / 60.0, sideMmS / std::sin(angle));
+    const double pieceMm = std::min(c.LogRange(0.2, 3.0), std::max(0.05, 0.3 * pathMmS));
+    const int count = 4 + static_cast<int>(c.Next(9));
+    p.Lines = Zigzag(pieceMm, pieceMm * std::tan(angle), feedMmMin, count, major);
+  }
+  m.StepsPerMm = TPosition{spm[0], spm[1], spm[2]};
+  m.MaxFeedMmMin = TPosition{feed[0], feed[1], feed[2]};
+  m.AccelMmS2 = TPosition{accel[0], accel[1], accel[2]};
+  m.BacklashSteps = TPosition{play[0], play[1], play[2]};
+  return p;
+}
+
+std::vector<TNamedProgram> ShapesThatOnceFailed() {
+  const auto machine = MakeChainMachine;
+  const auto program = [](const TChainMachine& m, std::vector<std::string> lines) {
+    TChainProgram p;
+    p.Machine = m;
+    p.Lines = std::move(lines);
+    return p;
+  };
+  return {
+      // X fell from 44.6 to 29.9 mm/s in 6 ms at a join (1.76 times its
+      // acceleration) and the program ran 14 % longer than it had.
+      {"a line of slope 0.003 in 2 mm pieces, 1.2 Y steps each",
+       program(machine({200, 200, 200}, {6000, 6000, 2400}, {1000, 1000, 200}, {0, 0, 0}),
+               LineInPieces(2.0, 0.003, 6000, 60, 1))},
+      {"a line in 2.38 mm pieces, 1.15 Y steps each (4.6 times the acceleration)",
+       program(machine({124.76, 124.76, 124.76}, {2736, 2736, 2736}, {228, 228, 228}, {0, 0, 0}),
+               LineInPieces(2.383907, 0.009226 / 2.383907, 3715, 40, 1))},
+      {"a line in 4.9 mm pieces, 0.89 Y steps each",
+       program(machine({263.39, 263.39, 263.39}, {3209.5, 3209.5, 3209.5}, {476.9, 476.9, 476.9}, {0, 0, 0}),
+               LineInPieces(4.909340, 0.003363 / 4.909340, 2117, 17, 1))},
+      {"a line along Y in 0.3 mm pieces, 1.5 X steps each, with play",
+       program(machine({400, 400, 400}, {3000, 3000, 600}, {300, 300, 100}, {4, 4, 0}),
+               LineInPieces(0.3, 0.0125, 3000, 60, 2))},
+      // X stood 196 ticks at the end of a joined line, then restarted at
+      // full speed, while Y (34.4 mm/min, 63 steps of play) caught up.
+      {"a 1.9 degree zigzag at a slow Y with 63 steps of play",
+       program(machine({124.15, 119.63, 186.09}, {1836.5, 34.4, 875.3}, {1167.6, 124.5, 467.8}, {11, 63, 0}),
+               Zigzag(0.830124, 0.013963, 1619, 10, 1))},
+      {"a 1 degree zigzag at a Y of 20 mm/min with 5 steps of play",
+       program(machine({80, 80, 80}, {1500, 20, 600}, {500, 50, 100}, {0, 5, 0}), Zigzag(1.0, 0.018, 822, 10, 1))},
+      {"a 3 degree zigzag along Y at a slow X with play on both",
+       program(machine({320, 250, 400}, {60, 4000, 600}, {80, 800, 100}, {30, 6, 0}), Zigzag(0.5, 0.026, 3000, 12, 2))},
+  };
+}
+
+TChainProgram SeededProgram(uint64_t seed) {
+  TSeededChoices choices(seed);
+  return seed % 3 == 0 ? RandomShapeProgram(choices) : RandomProgram(choices);
+}
+
 std::string ChainListing(const TChainProgram& p) {
   const auto xyz = [](const TPosition& v) {
     return std::to_string(v.X) + " " + std::to_string(v.Y) + " " + std::to_string(v.Z);
@@ -581,8 +705,7 @@ std::vector<std::string> RunRandomPrograms(int64_t count,
   std::vector<std::string> failures;
   int64_t ticks = 0;
   for (int64_t k = 0; k < count && failures.size() < 3; ++k) {
-    TSeededChoices choices(static_cast<uint64_t>(seed + k));
-    const TChainProgram p = RandomProgram(choices);
+    const TChainProgram p = SeededProgram(static_cast<uint64_t>(seed + k));
     const std::string failure = check(p, ticks);
     if (!failure.empty()) failures.push_back("seed " + std::to_string(seed + k) + ": " + failure + "\n" + ChainListing(p));
   }

@@ -52,6 +52,8 @@ struct TChainMachine {
   TPosition BacklashSteps{0, 0, 0};
 };
 
+TChainMachine MakeChainMachine(TPosition stepsPerMm, TPosition maxFeedMmMin, TPosition accelMmS2, TPosition backlashSteps);
+
 // Puts the rows in force as the settings apply does (PutMotionInForce):
 // Ust's rows, feeds over the tick's step rate lowered, the derived ramp
 // ticks, step periods and mm per step, the planner tables and the tick.
@@ -138,10 +140,41 @@ class TByteChoices final : public TChoices {
 // chains, and a feed override. Programs are sized to run a second or two.
 TChainProgram RandomProgram(TChoices& choices);
 
+// Two shapes that a program of random moves hardly ever makes, written
+// from the origin in millimetres (G21 G90) at feedMmMin:
+//   - one straight line cut into `pieces` pieces of `pieceMm` along the
+//     major axis (1 X, 2 Y), the other of X and Y rising by `slope` per mm:
+//     with one or two steps of the minor axis per piece, what each piece
+//     carries over changes its minor steps by up to half of them;
+//   - a zigzag: `pieces` pieces of `pieceMm` along the major axis, the other
+//     of X and Y going out by `riseMm` and back in turn, a corner at every
+//     join where that axis reverses.
+std::vector<std::string> LineInPieces(double pieceMm, double slope, double feedMmMin, int pieces, int majorAxis);
+std::vector<std::string> Zigzag(double pieceMm, double riseMm, double feedMmMin, int pieces, int majorAxis);
+
+// A random machine and program of one of those shapes: a straight line in
+// pieces with one or two minor-axis steps each, or a zigzag at a slow side
+// axis with play, turning by less than the run joins at.
+TChainProgram RandomShapeProgram(TChoices& choices);
+
+// Programs of those shapes that once broke the chain's or the run's checks:
+// pieces of a straight line whose speed changed at every join, zigzags
+// whose fast axis stood still at a join while the slow one caught up.
+struct TNamedProgram {
+  std::string Name;
+  TChainProgram Program;
+};
+std::vector<TNamedProgram> ShapesThatOnceFailed();
+
+// The program a seed of the random test stands for: every third seed a
+// shape of RandomShapeProgram, the others RandomProgram (so the seeds that
+// once failed keep their programs).
+TChainProgram SeededProgram(uint64_t seed);
+
 // The machine and the lines of a program, for a failure's message.
 std::string ChainListing(const TChainProgram& program);
 
-// Runs `check` on `count` seeded random programs (CNC_RANDOM_PROGRAMS
+// Runs `check` on `count` seeded programs (SeededProgram; CNC_RANDOM_PROGRAMS
 // overrides the count, CNC_RANDOM_SEED the first seed); stops after three
 // failures. `check` returns the first broken invariant or empty, and adds
 // the program's ticks of motion. Returns the failures with seed and program.
