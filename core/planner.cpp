@@ -12,8 +12,7 @@
 
 namespace cnc {
 
-TArcTrackParam PendingMove;
-TArcTrackParam MoveRecord;
+TExecutorState ExecutorState;
 
 namespace {
 

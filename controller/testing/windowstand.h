@@ -18,13 +18,15 @@
 #include "planner.h"
 #include "scratch_test_support.h"
 #include "mainwindow.h"
+#include "windowstate.h"
 
 namespace cncctl::testing {
 
-// Puts back what a window test may leave behind: the controller's and the
-// core's state, through the libraries' own resets. The one place the window
-// tests reset anything, before a test and after it.
+// Puts back what a window test may leave behind: the window library's, the
+// controller's and the core's state, through the libraries' own resets. The
+// one place the window tests reset anything, before a test and after it.
 inline void ResetForWindowTest() {
+  WindowState.Reset();
   ResetControllerState();
   cnc::ResetCoreGlobals();
 }
