@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "boardsim.h"
 #include "cncglobals.h"
 #include "ctlglobals.h"
