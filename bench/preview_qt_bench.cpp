@@ -53,6 +53,16 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Processor time of this thread (s): what a pass costs, whatever else a
+// busy machine runs meanwhile.
+double ThreadCpuS() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+double gBestInterpretCpuS = std::numeric_limits<double>::max();
+double gBestRedrawCpuS = std::numeric_limits<double>::max();
+
 // The program the window shows, its box and a view that spreads it over the
 // whole preview image (the image is as tall as the view's panel here).
 void SetUpProgram() {
@@ -65,18 +75,24 @@ void SetUpProgram() {
 }
 
 double InterpretPass() {
+  const double c0 = ThreadCpuS();
   const auto t0 = std::chrono::steady_clock::now();
   cnc::TInterpreter interp(cnc::CurPos);
   for (const auto& line : cnc::ProgramLines) interp.NextLine(line);
   benchmark::DoNotOptimize(interp.Record());
-  return Seconds(t0);
+  const double wall = Seconds(t0);
+  gBestInterpretCpuS = std::min(gBestInterpretCpuS, ThreadCpuS() - c0);
+  return wall;
 }
 
 double RedrawPass() {
+  const double c0 = ThreadCpuS();
   const auto t0 = std::chrono::steady_clock::now();
   gForm->RedrawPreview(true);
   benchmark::DoNotOptimize(cncctl::PrevBmp.constBits());
-  return Seconds(t0);
+  const double wall = Seconds(t0);
+  gBestRedrawCpuS = std::min(gBestRedrawCpuS, ThreadCpuS() - c0);
+  return wall;
 }
 
 double gBestInterpretS = std::numeric_limits<double>::max();
@@ -208,6 +224,12 @@ int main(int argc, char** argv) {
         "%.2f x the interpretation (goal at most 2.00), whole %.3f s (goal under 0.3 s)\n",
         gBestInterpretS, gBestRedrawS, kProgramLines, kImageSize, kImageSize, gBestRedrawS / gBestInterpretS,
         gBestRedrawS);
+  }
+  if (gBestInterpretCpuS < std::numeric_limits<double>::max() &&
+      gBestRedrawCpuS < std::numeric_limits<double>::max()) {
+    std::printf("preview, this thread's processor time (a busy machine's waits left out): interpret %.3f s, "
+                "full redraw %.3f s, %.2f x the interpretation\n",
+                gBestInterpretCpuS, gBestRedrawCpuS, gBestRedrawCpuS / gBestInterpretCpuS);
   }
   if (gBestHoverS < std::numeric_limits<double>::max()) {
     std::printf("hover: %.3f ms per mouse move (goal under 1 ms), program lines redrawn: %s\n", gBestHoverS * 1e3,

@@ -81,18 +81,26 @@ function(cnc_glob_tests var dir suffix)
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [RUSSIAN_TOO] [BATCH_SIZE <n>])
-# A GoogleTest executable in tests/, registered with ctest as shards of its
-# cases, one shard per source file (GoogleTest deals the cases out, so each
-# runs in exactly one shard). A process per case spent more time starting
-# and, under the sanitizers, checking for leaks than the cases took; shards
-# keep the runs parallel. Test data paths reach the tests through
+# cnc_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [RUSSIAN_TOO] [BATCH_SIZE <n>]
+#               [PREFIX <p>])
+# A GoogleTest executable in tests/, registered with ctest as one entry per
+# source file, named <p>_<stem> (PREFIX defaults to the executable's name up
+# to its first underscore: cncctl_runparse_test), so that a failed entry
+# names the file to open. Each entry runs the executable with a filter of
+# the cases its file declares (every TEST and TEST_F, read here at configure;
+# an edit of a test file configures again). One process per file, not per
+# case: a process per case spent more time starting and, under the
+# sanitizers, checking for leaks than the cases took. GoogleTest's own
+# sharding dealt the cases out across files, so a shard named nothing to
+# open. The entry <name>_every_case_has_an_entry fails when the
+# executable holds a case no file's filter names (a test declared in a form
+# the reading here misses). Test data paths reach the tests through
 # CNC_SOURCE_DIR. The shared main (core/testing/gtestmain.cpp) takes the
-# locale from the environment as a program does, and every shard runs under
-# the C locale. With RUSSIAN_TOO every shard runs a second time (suffix .ru)
+# locale from the environment as a program does, and every entry runs under
+# the C locale. With RUSSIAN_TOO every entry runs a second time (suffix .ru)
 # under a Russian locale, whose decimal separator is a comma: for code that
 # writes or reads numbers as text, which the Russian run checks under a
-# comma. The main fails any run (every shard, whatever cases it runs) whose
+# comma. The main fails any run (every entry, whatever cases it runs) whose
 # separator is not its claimed locale's before the tests or after them
 # (core/testing/runlocale.h): a Russian locale not installed, or a test that
 # left another locale behind. The Russian runs carry the label russian (see
@@ -105,12 +113,15 @@ endfunction()
 # constants go in a namespace named after the file (its anonymous namespace
 # inside that), and it defines no macros it does not #undef.
 function(cnc_add_gtest name)
-  cmake_parse_arguments(T "RUSSIAN_TOO" "BATCH_SIZE" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUSSIAN_TOO" "BATCH_SIZE;PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
   if(NOT T_BATCH_SIZE)
     set(T_BATCH_SIZE 8)
+  endif()
+  if(NOT T_PREFIX)
+    string(REGEX REPLACE "_.*$" "" T_PREFIX ${name})
   endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${CNC_TEST_CODE_OPTIONS})
@@ -118,36 +129,61 @@ function(cnc_add_gtest name)
   target_compile_definitions(${name} PRIVATE CNC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                         UNITY_BUILD ${CNC_UNITY} UNITY_BUILD_BATCH_SIZE ${T_BATCH_SIZE})
-  list(LENGTH T_SOURCES shards)
 
-  math(EXPR last "${shards} - 1")
+  # file stem -> the filter of its cases
+  set(stems)
+  set(every_case)
+  foreach(src IN LISTS T_SOURCES)
+    get_filename_component(path ${src} ABSOLUTE)
+    get_filename_component(stem ${src} NAME_WE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(STRINGS ${path} lines REGEX "^[ \t]*TEST(_F)?[ \t]*\\(")
+    set(cases)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*TEST(_F)?[ \t]*\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)")
+        list(APPEND cases "${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
+      endif()
+    endforeach()
+    if(NOT cases)
+      message(FATAL_ERROR "${path} declares no TEST or TEST_F on a line of its own")
+    endif()
+    list(APPEND stems ${stem})
+    list(JOIN cases ":" filter_${stem})
+    list(APPEND every_case ${cases})
+  endforeach()
   set(locales C.UTF-8)
   if(T_RUSSIAN_TOO)
     list(APPEND locales ru_RU.UTF-8)
   endif()
-  foreach(index RANGE ${last})
-    math(EXPR number "${index} + 1")
+  foreach(stem IN LISTS stems)
     foreach(locale IN LISTS locales)
-      set(shard ${name}_${number}of${shards})
+      set(entry ${T_PREFIX}_${stem})
       set(labels ${T_LABELS})
       if(locale MATCHES "^ru_")
-        string(APPEND shard .ru)
+        string(APPEND entry .ru)
         list(APPEND labels russian)
       endif()
-      add_test(NAME ${shard} COMMAND ${name})
-      set_tests_properties(${shard} PROPERTIES LABELS "${labels}" TIMEOUT 300
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LC_ALL=${locale};LANG=${locale}")
+      add_test(NAME ${entry} COMMAND ${name} --gtest_filter=${filter_${stem}})
+      set_tests_properties(${entry} PROPERTIES LABELS "${labels}" TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${locale};LANG=${locale}")
       # A test paced by the clock gets the machine to itself: ctest runs
       # more tests than cores, since most of them wait on timers.
       if("realtime" IN_LIST T_LABELS)
-        set_tests_properties(${shard} PROPERTIES RUN_SERIAL TRUE)
+        set_tests_properties(${entry} PROPERTIES RUN_SERIAL TRUE)
       endif()
     endforeach()
   endforeach()
+
+  # Lists what no entry runs: any suite in the output fails the entry.
+  list(JOIN every_case ":" all)
+  set(entry ${name}_every_case_has_an_entry)
+  add_test(NAME ${entry} COMMAND ${name} --gtest_list_tests "--gtest_filter=-${all}")
+  set_tests_properties(${entry} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 60
+    FAIL_REGULAR_EXPRESSION "[A-Za-z0-9_/]+\\.\n"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
 endfunction()
 
-# cnc_add_qtest(<target> SOURCES ... LIBS ... [PREFIX <p>] [TEST_NAMES <stem>=<name> ...]
-#               [BATCH_SIZE <n>])
+# cnc_add_qtest(<target> SOURCES ... LIBS ... [PREFIX <p>] [BATCH_SIZE <n>])
 # The Qt Test files of a folder in one executable, built as a unity build:
 # parsing the Qt headers is most of the cost of compiling a test file, and a
 # batch of files parses them once. Each file ends with CNC_QTEST_MAIN
@@ -163,10 +199,10 @@ endfunction()
 # locale for the rest of the process, as the program always has: there
 # the Russian run checks the start-up from the user's locale and what
 # a test does before it, and the window fixture puts the user's locale back
-# after each test, as a new process finds it. A test is named <p>_<stem>
-# unless TEST_NAMES gives its name.
+# after each test, as a new process finds it. A test is named <p>_<stem>, after its
+# file.
 function(cnc_add_qtest target)
-  cmake_parse_arguments(T "" "PREFIX;BATCH_SIZE" "SOURCES;LIBS;TEST_NAMES" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX;BATCH_SIZE" "SOURCES;LIBS" ${ARGN})
   if(NOT T_BATCH_SIZE)
     set(T_BATCH_SIZE 9)
   endif()
@@ -180,11 +216,6 @@ function(cnc_add_qtest target)
   foreach(src IN LISTS T_SOURCES)
     get_filename_component(stem ${src} NAME_WE)
     set(name ${T_PREFIX}_${stem})
-    foreach(pair IN LISTS T_TEST_NAMES)
-      if(pair MATCHES "^${stem}=(.+)$")
-        set(name ${CMAKE_MATCH_1})
-      endif()
-    endforeach()
     add_test(NAME ${name} COMMAND ${target} ${stem})
     add_test(NAME ${name}_ru COMMAND ${target} ${stem})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gui
@@ -196,7 +227,7 @@ endfunction()
 
 # cnc_add_program(<name> [LOGIC_EXTRA <src...>] LOGIC_LIBS <link items...> WINDOW_LIBS <libs...>
 #                 [TEST_LIBS <libs...>] [RUSSIAN_TOO] [EXCLUDE_TESTS <file names...>]
-#                 [QT_TEST_LIBS <libs...>] [QT_TEST_NAMES <stem>=<name>...])
+#                 [QT_TEST_LIBS <libs...>])
 # A window program from its folder, called there. The folders are the
 # libraries: logic/ is <name>_logic, the units that tests drive without a
 # window (LOGIC_LIBS are link items with their scope, e.g. PUBLIC core
@@ -207,14 +238,14 @@ endfunction()
 # so a new file joins the layer its path names. Tests sit beside their
 # unit: the GoogleTest files of logic/ (<name>_tests, label <name>, less
 # EXCLUDE_TESTS, which the folder declares in executables of its own) and
-# the Qt Test files of both folders (<name>_qt_tests, named <name>_<stem>
-# unless QT_TEST_NAMES says otherwise). The folder's main.cpp is compiled
+# the Qt Test files of both folders (<name>_qt_tests, each file's entry
+# named <name>_<stem>). The folder's main.cpp is compiled
 # once, into <name>_main, for the program and for
 # tests/<name>_sizelimit_child, which adds testing/sizelimit_driver.cpp;
 # qtcommon's Qt tests find the child through <NAME>_SIZELIMIT_CHILD.
 function(cnc_add_program name)
   cmake_parse_arguments(T "RUSSIAN_TOO" ""
-    "LOGIC_EXTRA;LOGIC_LIBS;WINDOW_LIBS;TEST_LIBS;EXCLUDE_TESTS;QT_TEST_LIBS;QT_TEST_NAMES" ${ARGN})
+    "LOGIC_EXTRA;LOGIC_LIBS;WINDOW_LIBS;TEST_LIBS;EXCLUDE_TESTS;QT_TEST_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   cnc_glob_sources(logic_sources ${dir}/logic)
   add_library(${name}_logic STATIC ${logic_sources} ${T_LOGIC_EXTRA})
@@ -256,7 +287,7 @@ function(cnc_add_program name)
 
   file(GLOB qt_tests CONFIGURE_DEPENDS ${dir}/logic/*_qt_test.cpp ${dir}/window/*_qt_test.cpp)
   if(qt_tests)
-    cnc_add_qtest(${name}_qt_tests PREFIX ${name} SOURCES ${qt_tests} TEST_NAMES ${T_QT_TEST_NAMES}
+    cnc_add_qtest(${name}_qt_tests PREFIX ${name} SOURCES ${qt_tests}
                   LIBS ${name}_window ${name}_testing ${T_QT_TEST_LIBS} qtcommon_testing)
   endif()
   # One table-driven test runs every program's child (qtcommon/sizelimit_qt_test.cpp).

@@ -30,9 +30,6 @@ int main(int argc, char* argv[]) {
   const int rc = app.exec();
   // The shutdown saves and leaves the board; the dialogs go with the window.
   delete form1;
-  cncctl::form3 = nullptr;
-  cncctl::Form4 = nullptr;
-  cncctl::Form5 = nullptr;
-  cncctl::Form6 = nullptr;
+  cncctl::WindowState.Reset();
   return rc;
 }

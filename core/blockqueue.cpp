@@ -43,8 +43,8 @@ void TBlockQueue::Add(const TArcTrackParam& move) {
   if (hasNext_) FlushSettled();
   next_ = move;
   hasNext_ = true;
-  if (joins_(pending_, next_)) {
-    SetMoveSpeeds(pending_, std::fabs(pending_.PathSpeed), std::fabs(next_.PathSpeed));
+  if (joins_(*pending_, next_)) {
+    SetMoveSpeeds(*pending_, std::fabs(pending_->PathSpeed), std::fabs(next_.PathSpeed));
     SetMoveSpeeds(next_, std::fabs(next_.PathSpeed), 0.0);
   }
 }
@@ -55,18 +55,18 @@ void TBlockQueue::FlushSettled() {
   // queue and leaves it for good; what this one hands over is its own.
   const TArcTrackParam next = next_;
   hasNext_ = false;
-  RunMove(pending_);
-  pending_ = next;
+  RunMove(*pending_);
+  *pending_ = next;
 }
 
 void TBlockQueue::FlushAll() {
   FlushSettled();
-  RunMove(pending_);
-  InitArcTrackParam(pending_);
+  RunMove(*pending_);
+  InitArcTrackParam(*pending_);
 }
 
 void TBlockQueue::Reset() {
-  InitArcTrackParam(pending_);
+  InitArcTrackParam(*pending_);
   InitArcTrackParam(next_);
   hasNext_ = false;
 }

@@ -50,7 +50,7 @@ using TJoinRule = bool (*)(const TArcTrackParam& first, const TArcTrackParam& se
 
 class TBlockQueue {
  public:
-  TBlockQueue(TArcTrackParam& pending, TJoinRule joins) : pending_(pending), joins_(joins) {}
+  TBlockQueue(TArcTrackParam& pending, TJoinRule joins) : pending_(&pending), joins_(joins) {}
 
   // Adds a planned move (an unplanned one breaks the chain of joins). Joins
   // it with the pending move when the rule allows: the pending move is
@@ -59,7 +59,7 @@ class TBlockQueue {
   // then; one already settled runs first.
   void Add(const TArcTrackParam& move);
   // The move that FlushSettled runs next (a cleared record when none).
-  const TArcTrackParam& Pending() const { return pending_; }
+  const TArcTrackParam& Pending() const { return *pending_; }
   // Runs the settled move; the move added last becomes the pending one.
   void FlushSettled();
   // Runs every move held, the last one too, and leaves the queue empty.
@@ -68,7 +68,9 @@ class TBlockQueue {
   void Reset();
 
  private:
-  TArcTrackParam& pending_;
+  // A pointer, not a reference, so that the owner's state group holding a
+  // queue is reset by assignment from a fresh one.
+  TArcTrackParam* pending_;
   TJoinRule joins_;
   TArcTrackParam next_;
   bool hasNext_ = false;

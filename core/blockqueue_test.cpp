@@ -22,7 +22,6 @@ class BlockQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCoreGlobals();
-    ResetMotionContinuity();
     testing::UseTestMachineSettings();
     Ust.StepsPerMm = TPosition{100, 100, 100};
     Ust.MaxFeed = TPosition{3000, 3000, 1500};

@@ -20,7 +20,6 @@ TWorkerFlags WorkerFlags;
 TProgramState ProgramState;
 TViewState ViewState;
 THostState HostState;
-TGCommand CurrentCmd;
 
 void ResetCoreGlobals() {
   USBClose();
@@ -41,10 +40,7 @@ void ResetCoreGlobals() {
   SpindleFrames.Reset();
   JogState.Reset();
   PulseState.Reset();
-  // The block executor's records have no group of their own yet.
-  InitArcTrackParam(PendingMove);
-  InitArcTrackParam(MoveRecord);
-  CurrentCmd = TGCommand{};
+  ExecutorState.Reset();
 }
 
 namespace {

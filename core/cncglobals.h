@@ -318,6 +318,10 @@ struct TProgramState {
   std::vector<std::string> ProgramLines;
   std::vector<TGCommand> CmdArray;  // the interpreted blocks, one per line
   TProgramBox ProgramBox;
+  // Where the program stands for the block grid and the step-through: the
+  // loader's and the preview's end state, the run's last block, the
+  // resume's moves (written by each of those, read by the displays).
+  TGCommand CurrentCmd;
   void Reset() { *this = {}; }
 };
 extern TProgramState ProgramState;
@@ -371,6 +375,7 @@ inline std::atomic<bool>& HoldFlag = WorkerFlags.HoldFlag;
 inline std::atomic<bool>& Connected = WorkerFlags.Connected;
 inline std::vector<std::string>& ProgramLines = ProgramState.ProgramLines;
 inline TProgramBox& ProgramBox = ProgramState.ProgramBox;
+inline TGCommand& CurrentCmd = ProgramState.CurrentCmd;
 inline TPosition& PreviewScale = ViewState.PreviewScale;
 inline int32_t& PanX = ViewState.PanX;
 inline int32_t& PanY = ViewState.PanY;
@@ -380,9 +385,6 @@ inline TRect& WorkRect = ViewState.WorkRect;
 inline TRect& MapRect = ViewState.MapRect;
 inline TCoreProfile& CoreProfile = HostState.CoreProfile;
 inline THostHooks& Hooks = HostState.Hooks;
-
-// GUI thread only.
-extern TGCommand CurrentCmd;
 
 // Puts every group of the core's state back to its start values, closing
 // the board link first (an open handle is not state to forget). Tests call

@@ -1,11 +1,13 @@
 #include "commonfuncs.h"
 #include "atomicfile.h"
+#include "filesizelimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cnc {
 namespace {
@@ -181,15 +183,32 @@ TEST_F(GridFile, ReplacedFileKeepsItsModeAndLinksStay) {
   EXPECT_EQ(entries, 2);
 }
 
-TEST_F(GridFile, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+// A write that fails leaves the old file whole and names the file. The
+// file-size limit fails the write for root too; a read-only file is refused
+// as a direct write would refuse it, which only root may pass.
+TEST_F(GridFile, FailedWriteKeepsTheOldFile) {
+  ASSERT_TRUE(WriteFileAtomically(Path("big.txt"), "old"));
+  {
+    const cnc::testing::TFileSizeLimit limit(2);  // fails the write for root too
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(Path("big.txt"), "longer than the limit", &error));
+    EXPECT_NE(error.find("big.txt"), std::string::npos) << error;
+  }
+  EXPECT_EQ(*ReadWholeFile(Path("big.txt")), "old");
+
   ASSERT_TRUE(WriteFileAtomically(Path("ro.txt"), "old"));
   fs::permissions(Path("ro.txt"), fs::perms::owner_read);
-  std::string error;
-  EXPECT_FALSE(WriteFileAtomically(Path("ro.txt"), "new", &error));
-  EXPECT_NE(error.find("ro.txt"), std::string::npos);
+  if (::geteuid() != 0) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(Path("ro.txt"), "new", &error));
+    EXPECT_NE(error.find("ro.txt"), std::string::npos) << error;
+    EXPECT_EQ(*ReadWholeFile(Path("ro.txt")), "old");
+  }
   fs::permissions(Path("ro.txt"), fs::perms::owner_all);
-  EXPECT_EQ(*ReadWholeFile(Path("ro.txt")), "old");
+
+  int entries = 0;  // no temporary file left behind
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 }  // namespace

@@ -48,13 +48,9 @@ class GarrayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCoreGlobals();
-    ResetCamView();
-    CmdArray.clear();
   }
   void TearDown() override {
     ResetCoreGlobals();
-    ResetCamView();
-    CmdArray.clear();
   }
 
   // A radius of 2 mm in each profile for kTool, and for tool 5 of the

@@ -13,8 +13,7 @@
 
 namespace cnc {
 
-TArcTrackParam PendingMove;
-TArcTrackParam MoveRecord;
+TExecutorState ExecutorState;
 
 namespace {
 

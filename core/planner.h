@@ -118,10 +118,19 @@ inline f3g& AxisRapidSpeed = MachineSettings.AxisRapidSpeed;
 inline f3g& AxisBacklashSteps = MachineSettings.AxisBacklashSteps;
 // mm per axis: what earlier planned moves did not make in whole steps.
 inline f3g& StepResidual = MotionState.StepResidual;
-// The block executor's pending move and the resume moves' record; reset by
-// ResetCoreGlobals.
-extern TArcTrackParam PendingMove;
-extern TArcTrackParam MoveRecord;
+// The block executor's records.
+// Contract: GUI thread only. PendingMove is written by the run's block queue
+// (blockqueue.h), which holds a reference to it, and read by the run's
+// feed display and the moves made in its waits; MoveRecord is written by
+// the resume's moves (pause.cpp) and cleared at a run's start.
+struct TExecutorState {
+  TArcTrackParam PendingMove;  // the move waiting for its successor
+  TArcTrackParam MoveRecord;   // the resume's move under way
+  void Reset() { *this = {}; }
+};
+extern TExecutorState ExecutorState;
+inline TArcTrackParam& PendingMove = ExecutorState.PendingMove;
+inline TArcTrackParam& MoveRecord = ExecutorState.MoveRecord;
 
 // Fills the tables from the settings record as the settings apply does:
 // steps per mm, acceleration raised to at least 1.0, rapid = MaxFeed / 60,

@@ -32,7 +32,6 @@ class PlannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCoreGlobals();
-    ResetMotionContinuity();
     // 100 steps/mm keeps the tick's cap (156 mm/s) out of the way of the
     // figures; 3000 mm/min is a rapid of 50 mm/s.
     SetMachine({100, 100, 100}, {100000, 100000, 100000}, {3000, 3000, 3000});

@@ -17,35 +17,7 @@ namespace {
 // narrower than this cannot be told from a full turn by the canvas.
 constexpr double kArcDirectionTolerance = kPi / 180.0 / 16.0;
 
-int32_t Saturate32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 bool CamProfile() { return CoreProfile == cpCamEditor; }
-
-// The view of the profile, read once per drawn block: the panel height is a
-// host call, and a block maps up to three points.
-struct ScreenMap {
-  double scaleX, scaleY, scaleZ;
-  int64_t panX, panY, height;
-
-  static ScreenMap Current() {
-    const bool cam = CamProfile();
-    const TPosition& scale = cam ? ViewScale : PreviewScale;
-    ScreenMap m{scale.X, scale.Y, scale.Z, cam ? ViewPan.X : PanX, cam ? ViewPan.Y : PanY,
-                Hooks.PreviewPanelHeight()};
-    // The CAM editor snaps everything to 5-pixel steps, its panel height too.
-    if (cam) m.height -= m.height % 5;
-    return m;
-  }
-
-  TPositionI operator()(const TPosition& p) const {
-    const int64_t qx = RoundFast(p.X * scaleX);
-    const int64_t qy = RoundFast(p.Y * scaleY);
-    return {Saturate32(qx - panX), Saturate32(height - qy + panY), RoundFast(p.Z * scaleZ)};
-  }
-};
 
 // An angle taken into [0, 2pi).
 // Sweep of a canvas arc running counter-clockwise on the screen from the
@@ -108,7 +80,17 @@ void DrawArcBlock(Canvas& canvas, const TGCommand& b, const TPositionI& p0, cons
 
 }  // namespace
 
-TPositionI WorldToScreen(const TPosition& p) { return ScreenMap::Current()(p); }
+TScreenMap TScreenMap::Current() {
+  const bool cam = CamProfile();
+  const TPosition& scale = cam ? ViewScale : PreviewScale;
+  TScreenMap m{scale.X, scale.Y, scale.Z, cam ? ViewPan.X : PanX, cam ? ViewPan.Y : PanY,
+               Hooks.PreviewPanelHeight()};
+  // The CAM editor snaps everything to 5-pixel steps, its panel height too.
+  if (cam) m.HeightPx -= m.HeightPx % 5;
+  return m;
+}
+
+TPositionI WorldToScreen(const TPosition& p) { return TScreenMap::Current()(p); }
 
 TColor DepthColor(const TGCommand& block) {
   const bool cam = CamProfile();
@@ -125,10 +107,13 @@ TColor DepthColor(const TGCommand& block) {
 }
 
 void DrawSegment(Canvas& canvas, const TGCommand& block, TColor color) {
+  DrawSegment(canvas, block, color, TScreenMap::Current());
+}
+
+void DrawSegment(Canvas& canvas, const TGCommand& block, TColor color, const TScreenMap& toScreen) {
   const bool straight = block.Motion == 0 || block.Motion == 1;
   if (straight && block.Start.X == block.Target.X && block.Start.Y == block.Target.Y) return;
   canvas.SetPenColor(color != 0 ? color : DepthColor(block));
-  const ScreenMap toScreen = ScreenMap::Current();
   const TPositionI p0 = toScreen(block.Start);
   canvas.MoveTo(p0.X, p0.Y);
   const TPositionI p1 = toScreen(block.Target);
@@ -136,7 +121,7 @@ void DrawSegment(Canvas& canvas, const TGCommand& block, TColor color) {
     canvas.LineTo(p1.X, p1.Y);
   } else if (block.Motion == 2 || block.Motion == 3) {
     const TPositionI c = toScreen(PosAdd(block.Start, block.IJK));
-    DrawArcBlock(canvas, block, p0, c, p1, toScreen.scaleX);
+    DrawArcBlock(canvas, block, p0, c, p1, toScreen.ScaleX);
   }
 }
 

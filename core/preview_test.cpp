@@ -17,12 +17,10 @@ class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCoreGlobals();
-    ResetCamView();
     Hooks.PreviewPanelHeight = [this] { return panelHeight; };
   }
   void TearDown() override {
     ResetCoreGlobals();
-    ResetCamView();
   }
 
   // The controller's view: 1 pixel per mm, no pan, a 500-pixel panel, so

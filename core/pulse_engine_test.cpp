@@ -96,7 +96,6 @@ class PulseEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCoreGlobals();
-    ResetMotionContinuity();
     Ust.StepsPerMm = {400, 400, 400};
     Ust.Accel = {100, 100, 100};
     Ust.MaxFeed = {1800, 1800, 1800};  // 30 mm/s

@@ -1,6 +1,7 @@
 #include "camparams.h"
 
 #include "camtexts.h"
+#include "filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -125,16 +126,19 @@ TEST_F(CamParFile, WriteCreatesTheFolderAndKeepsTextsAsTyped) {
 }
 
 TEST_F(CamParFile, FailedWriteIsReportedAndTheOldFileStays) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const fs::path ust = dir_ / "ust";
   fs::create_directories(ust);
   Write(ust / "cam.par", "old\n");
-  fs::permissions(ust, fs::perms::owner_read | fs::perms::owner_exec);
   std::string error;
-  EXPECT_FALSE(WriteCamParFile(ust.string(), InitialParamTexts(), &error));
-  EXPECT_FALSE(error.empty());
-  fs::permissions(ust, fs::perms::owner_all);
+  {
+    const cnc::testing::TFileSizeLimit limit(4);  // fails the write for root too
+    EXPECT_FALSE(WriteCamParFile(ust.string(), InitialParamTexts(), &error));
+  }
+  EXPECT_NE(error.find("cam.par"), std::string::npos) << error;
   EXPECT_EQ(Read(ust / "cam.par"), "old\n");
+  int entries = 0;  // no temporary file left behind
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(ust)) ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 TEST_F(CamParFile, FolderInTheWayOfUstIsReported) {

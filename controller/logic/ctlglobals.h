@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+#include "blockqueue.h"
 #include "cncglobals.h"
+#include "planner.h"
 
 namespace cncctl {
 
@@ -31,6 +33,9 @@ inline QString& ProgramDir = FileState.ProgramDir;
 inline QString& GcodeDir = FileState.GcodeDir;
 inline QString& UstDir = FileState.UstDir;
 
+// The run's join rule (run.h), which its block queue is made with.
+bool JoinsWith(const cnc::TArcTrackParam& first, const cnc::TArcTrackParam& second);
+
 // The run and where it stopped (run.h names each member).
 // Contract: GUI thread only. Written by the run, the stop, the resume, the
 // session's restore and the loader (TotalMin); Rs485Spindle by the spindle
@@ -47,6 +52,10 @@ struct TRunState {
   // Runs started, so that a run started from inside one of this run's
   // waits (a resumed job) ends this one: both walk CmdArray.
   uint64_t Generation = 0;
+  // The run's look-ahead, its pending move in the planner's PendingMove
+  // (the executor group, reset with the core's state). One for every run:
+  // a resumed run started in a wait of this one takes it over.
+  cnc::TBlockQueue Blocks{cnc::PendingMove, JoinsWith};
   void Reset() { *this = {}; }
 };
 extern TRunState RunState;

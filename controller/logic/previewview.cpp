@@ -33,12 +33,14 @@ void DrawPreviewProgram(cnc::Canvas& canvas, const std::vector<std::string>& lin
   cnc::TInterpreter interp(StopLine >= 1 ? StartPoint : cnc::CurPos);
   cnc::TGCommand& cmd = interp.Record();
   const int64_t stop = StopLine;
+  // No event runs during the pass: the view stays as it is read here.
+  const cnc::TScreenMap toScreen = cnc::TScreenMap::Current();
   int64_t i = 0;
   for (const std::string& line : lines) {
     interp.NextLine(line);
     if (cnc::HasAxisWord(cmd)) {
-      cnc::DrawSegment(canvas, cmd, i < stop ? kDoneColor : 0);
-      cmd.Delta = cnc::PosSub(cmd.Target, cmd.Start);
+      cnc::DrawSegment(canvas, cmd, i < stop ? kDoneColor : 0, toScreen);
+      cmd.Delta = {cmd.Target.X - cmd.Start.X, cmd.Target.Y - cmd.Start.Y, cmd.Target.Z - cmd.Start.Z};
     }
     ++i;
   }

@@ -33,9 +33,8 @@ constexpr cnc::TColor kOffsetPathColor = 0x808080;
 constexpr cnc::TColor kArcLinkColor = 0x00FFFF;
 constexpr cnc::TColor kLineLinkColor = 0x0000FF;
 
-// The run's look-ahead, its pending move in the planner's PendingMove. One
-// for every run: a resumed run started in a wait of this one takes it over.
-cnc::TBlockQueue g_blocks(cnc::PendingMove, JoinsWith);
+// The run's look-ahead (the run group).
+cnc::TBlockQueue& g_blocks = RunState.Blocks;
 
 const std::vector<std::string>& LinesOf(const TRunView& view) {
   return view.Lines != nullptr ? *view.Lines : cnc::ProgramLines;

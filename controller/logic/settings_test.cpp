@@ -100,7 +100,6 @@ class SettingsTest : public ::testing::Test {
     k_ = TSetupGrids{};
     cnc::ResetCoreGlobals();
     messages_.Bind();
-    cnc::StatusBlock.Reset();
   }
 
   void LoadAll() {

@@ -20,16 +20,19 @@
 #include "planner.h"
 #include "scratch_test_support.h"
 #include "mainwindow.h"
+#include "windowstate.h"
 
 namespace cncctl::testing {
 
-// Puts back what a window test may leave behind: the controller's and the
-// core's state, through the libraries' own resets, and the user's locale,
-// which the window's start-up switches to C for its numbers for the rest of
-// the process (a new process starts in the user's locale again, and a
-// Russian run of the tests would otherwise go on with a point). The one
-// place the window tests reset anything, before a test and after it.
+// Puts back what a window test may leave behind: the window library's, the
+// controller's and the core's state, through the libraries' own resets, and
+// the user's locale, which the window's start-up switches to C for its
+// numbers for the rest of the process (a new process starts in the user's
+// locale again, and a Russian run of the tests would otherwise go on with a
+// point). The one place the window tests reset anything, before a test and
+// after it.
 inline void ResetForWindowTest() {
+  WindowState.Reset();
   ResetControllerState();
   cnc::ResetCoreGlobals();
   std::setlocale(LC_NUMERIC, "");

@@ -22,8 +22,6 @@
 
 namespace cncctl {
 
-TForm4* Form4 = nullptr;
-
 namespace {
 
 using qtc::Text;

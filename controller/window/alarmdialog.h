@@ -12,6 +12,8 @@
 
 #include <array>
 
+#include "windowstate.h"
+
 class QCheckBox;
 class QFrame;
 class QKeyEvent;
@@ -65,7 +67,7 @@ class TForm4 : public QDialog {
   bool rollingBack_ = false;
 };
 
-// The one instance, created at start after the main window.
-extern TForm4* Form4;
+// The one instance, created at start after the main window: Form4
+// (windowstate.h).
 
 }  // namespace cncctl

@@ -46,11 +46,7 @@
 
 namespace cncctl {
 
-TForm1* Form1 = nullptr;
-QImage PrevBmp;
-QImage WorkBmp;
-std::unique_ptr<cnc::TMyThread> WorkerThread;
-double JogStep = 1.0;
+TWindowState WindowState;
 
 namespace {
 

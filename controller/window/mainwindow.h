@@ -28,6 +28,7 @@
 #include "pause.h"
 #include "run.h"
 #include "session.h"
+#include "windowstate.h"
 
 class QAction;
 class QCloseEvent;
@@ -562,17 +563,6 @@ class TForm1 : public QWidget {
   void DrawCrosshair(int x, int y);
 };
 
-// The main window; set when its creation starts, so the start-up and the
-// core's hooks may use it.
-extern TForm1* Form1;
-
-// Off-screen images of the preview and the work view, created at start.
-extern QImage PrevBmp;
-extern QImage WorkBmp;
-// The USB worker; exists only when the board answered at start-up.
-extern std::unique_ptr<cnc::TMyThread> WorkerThread;
-// Distance of one arrow-button jog, mm.
-extern double JogStep;
 
 // A control's own visibility flag, whatever its parents show: a control on
 // a tab that is not showing still counts as visible.

@@ -145,8 +145,6 @@ void MainWindowJogTest::init() {
   stand_ = std::make_unique<cncctl::testing::TWindowStand>(cncctl::testing::TBoardOnBus::Present);
   // The worker thread polls the board once the start-up found it.
   cnc::SetSleepFunction(cnc::testing::YieldSleep);
-  // What a new start of the program has.
-  JogStep = 1.0;
 }
 
 void MainWindowJogTest::cleanup() {

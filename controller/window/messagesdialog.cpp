@@ -12,8 +12,6 @@
 
 namespace cncctl {
 
-Tform3* form3 = nullptr;
-
 namespace {
 
 constexpr int kWidthPx = 286;

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "windowstate.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,7 +35,7 @@ class Tform3 : public QDialog {
   void FormCreate();
 };
 
-// The one instance, created at start after the main window.
-extern Tform3* form3;
+// The one instance, created at start after the main window: form3
+// (windowstate.h).
 
 }  // namespace cncctl

@@ -16,8 +16,6 @@
 
 namespace cncctl {
 
-TForm5* Form5 = nullptr;
-
 namespace {
 // The step buttons' caption colour, 0xA54242 as blue-green-red.
 const QColor kStepCaptionColor(0x42, 0x42, 0xA5);

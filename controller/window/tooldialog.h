@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "windowstate.h"
+
 class QLabel;
 class QPushButton;
 
@@ -48,7 +50,7 @@ class TForm5 : public QDialog {
   void Step(double deltaMm);
 };
 
-// The one instance, created at start after the main window.
-extern TForm5* Form5;
+// The one instance, created at start after the main window: Form5
+// (windowstate.h).
 
 }  // namespace cncctl

@@ -22,8 +22,6 @@
 
 namespace cncctl {
 
-TForm6* Form6 = nullptr;
-
 namespace {
 
 using qtc::Text;

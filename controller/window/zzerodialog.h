@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include "handcontrols.h"
+#include "windowstate.h"
 
 class QHideEvent;
 class QLabel;
@@ -70,7 +71,7 @@ class TForm6 : public QDialog {
   bool lifting_ = false;
 };
 
-// The one instance, created at start after the main window.
-extern TForm6* Form6;
+// The one instance, created at start after the main window: Form6
+// (windowstate.h).
 
 }  // namespace cncctl

@@ -42,7 +42,6 @@ TProgramBox MeasureProgram(const std::vector<std::string>& lines) {
 void DrawProgramFitted(const std::vector<std::string>& lines, Canvas& canvas,
                        TCoreProfile profile, int32_t size) {
   ResetCoreGlobals();
-  ResetCamView();
   CoreProfile = profile;
   ToolRadius.fill(1.5);
   Hooks.PreviewPanelHeight = [size] { return size; };

@@ -73,8 +73,7 @@ class TChainRun {
       : p_(p), result_(result), feedPercent_(static_cast<int32_t>(std::lround(p.FeedOverride * 100))) {}
 
   void Run() {
-    interp_.Record() = TGCommand{};
-    interp_.Record().Comp = 40;
+    interp_.Reset(TPosition{});
     StepResidual = f3g{};
     ResetMotionContinuity();
     for (int i = 1; i <= 3; ++i) {
@@ -166,7 +165,7 @@ class TChainRun {
 
   const TChainProgram& p_;
   TChainResult& result_;
-  TInterpreter interp_;  // the program's own record, from a zero state
+  TInterpreter interp_;  // the program's own record, from the state every pass starts from
   int32_t feedPercent_;
   TArcTrackParam pending_;
   TBlockQueue queue_{pending_, Tangent};
