@@ -47,6 +47,10 @@ struct TRunState {
   // Runs started, so that a run started from inside one of this run's
   // waits (a resumed job) ends this one: both walk CmdArray.
   uint64_t Generation = 0;
+  // Runs under way (a resumed one inside another's wait counts too).
+  int32_t RunsUnderWay = 0;
+  // The board link failed during the run: the run was stopped, not ended.
+  bool LinkLost = false;
   void Reset() { *this = {}; }
 };
 extern TRunState RunState;
