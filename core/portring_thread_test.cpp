@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "boardsim.h"
+#include "boardtap.h"
 #include "portring.h"
 
 namespace cnc {
@@ -18,19 +19,9 @@ namespace {
 
 using testing::TBoardSimulator;
 using testing::TSimulatedBoardScope;
+using testing::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
-// Real time is only a safety net here: a test that needs it has failed.
-constexpr auto kDeadline = std::chrono::seconds(20);
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kDeadline;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 class WorkerThreadTest : public ::testing::Test {
  protected:

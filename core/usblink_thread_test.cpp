@@ -27,26 +27,17 @@ namespace {
 using testing::TBoardSimulator;
 using testing::TBoardTap;
 using testing::TSimulatedBoardScope;
+using testing::WaitUntil;
 using Clock = std::chrono::steady_clock;
 using TSilent = TBoardTap::TSilent;
 using TEnd = TBoardTap::TEnd;
 
-constexpr auto kDeadline = std::chrono::seconds(20);
 // The link's silence bounds, scaled down with the time-outs the tap makes.
 constexpr int32_t kSlowBoardMs = 60;
 constexpr int32_t kBoardGoneMs = 300;
 // The longest a GUI call may take: the command's short wait and its cap,
 // and the slow board's read; a transfer of its own would take the hang.
 constexpr auto kGuiCallLimit = std::chrono::milliseconds(kGuiWaitCapMs + kSlowBoardMs + 50);
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kDeadline;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 // A numbered command the board records: an RS-485 frame with its number.
 void SendNumbered(uint8_t n) {

@@ -6,6 +6,15 @@
 
 namespace cnc::testing {
 
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
 void TBoardTap::Silence(TSilent what, TEnd end, int32_t silentMs, int32_t timeoutMs) {
   std::lock_guard lock(mutex_);
   silent_ = what;

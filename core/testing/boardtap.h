@@ -14,11 +14,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "usbforward.h"
 
 namespace cnc::testing {
+
+// Waits until done() holds, polling; false after 20 s, which only a test
+// that has failed ever needs. For tests of threads.
+bool WaitUntil(const std::function<bool()>& done);
 
 class TBoardTap final : public TSimulatorForward {
  public:
