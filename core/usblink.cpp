@@ -173,7 +173,8 @@ int Transfer(uint8_t requestType, uint8_t request, uint8_t* data, uint16_t lengt
   // sent again, and the machine's position is no longer known for sure.
   if (!in && r >= 0 && r < length) g_partialWrite = true;
   if (r >= 0) {
-    failing = 0;
+    // Most transfers find nothing failing: a look is cheaper than a store.
+    if (failing.load(std::memory_order_relaxed) != 0) failing = 0;
   } else if (failing.load() == 0) {
     failing = g_transferSinceNs.load();
   }

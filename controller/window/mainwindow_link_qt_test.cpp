@@ -49,13 +49,13 @@ constexpr int32_t kSilenceMs = 500;
 constexpr qint64 kLongestGapMs = 150;
 
 // The zigzag job: spindle and coolant on, 16 short passes at Z-1, ending at
-// X0 Y16 Z-1. The coolant is switched on again after the sixth pass: the
-// machine stands there, with nothing queued.
+// X0 Y16 Z-1. The spindle is started again after the sixth pass: the
+// machine stands there through the spin-up, with nothing queued.
 QByteArray ZigzagJob() {
   QByteArray text = "G21 G90 F600\nM3 S3000 M8\nG1 Z-1\n";
   for (int i = 1; i <= 16; ++i) {
     text += "X" + QByteArray::number(i % 2 ? 6 : 0) + " Y" + QByteArray::number(i) + "\n";
-    if (i == 6) text += "M8\n";
+    if (i == 6) text += "M3 S3000\n";
   }
   return text + "M30\n";
 }
