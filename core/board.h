@@ -41,7 +41,6 @@ inline constexpr uint8_t kCmdJogStop = 0x09;
 inline constexpr uint8_t kCmdSetPosition = 0x0A;
 inline constexpr uint8_t kCmdAxisMove = 0x0B;
 inline constexpr uint8_t kCmdKeyJogStop = 0x0C;
-inline constexpr uint8_t kCmdStop = 0x0E;
 inline constexpr uint8_t kCmdEnterManual = 0x0F;
 inline constexpr uint8_t kCmdLeaveManual = 0x10;
 inline constexpr uint8_t kCmdReset = 0x12;

@@ -216,10 +216,14 @@ TEST_F(BoardTest, FailedStatusReadKeepsThePreviousBlock) {
   ASSERT_GT(ReadStatus(), 0);
   sim_.RefuseTransfers(1, testing::kUsbErrorTimeout);
   SendSetPosition(TPositionI{9, 9, 9});
-  EXPECT_EQ(sim_.Counters().X, 1);  // the refused block did nothing
-  sim_.RefuseTransfers(1, testing::kUsbErrorTimeout);
+  EXPECT_EQ(sim_.Counters().X, 1);  // the refused block did nothing yet
+  sim_.RefuseTransfers(1, testing::kUsbErrorTimeout, TBoardSimulator::TDirection::In);
   EXPECT_EQ(ReadStatus(), testing::kUsbErrorTimeout);
   EXPECT_EQ(StatusBlock.Load().StepCounter(3), 3);
+  // The refused block stayed first in line and went out once the board
+  // answered.
+  ASSERT_GT(ReadStatus(), 0);
+  EXPECT_EQ(StatusBlock.Load().StepCounter(3), 9);
   USBClose();
   EXPECT_EQ(ReadStatus(), -1);
   EXPECT_EQ(Rs485ReplyCount(), -1);

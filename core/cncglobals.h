@@ -217,10 +217,11 @@ struct THostHooks {
   THook<bool()> AlarmDialogVisible;
   // Shows a modal message box with this text (bad spindle-table cells).
   THook<void(const std::string& text)> ShowMessage;
-  // The board kept a command or a status read of the GUI thread waiting
-  // past the link's wait: called once on the GUI thread, and again only
-  // after the board has answered in between.
+  // The board has not answered for the link's slow-board bound: called
+  // once per silence, from wherever the GUI thread waits.
   THook<void()> BoardSilent;
+  // The board answers again after a silence that was reported.
+  THook<void()> BoardAnswers;
 };
 
 enum class TCoreProfile { cpController, cpCamEditor };

@@ -1,5 +1,7 @@
 #include "portring.h"
 
+#include <chrono>
+
 #include "board.h"
 
 namespace cnc {
@@ -193,6 +195,9 @@ TWorkerPass WorkerPass() {
   // the guard takes the link, before the look.
   TLinkGuard link;
   if (HoldFlag) return TWorkerPass::Idle;
+  // A command the board has not taken yet goes before the next packet, as
+  // it would have had the board taken it.
+  if (BlocksWaiting() != 0) return TWorkerPass::NotReady;
   uint32_t clears = 0;
   {
     // The ring lock only for the look at the indices and the copy: the GUI
@@ -206,7 +211,8 @@ TWorkerPass WorkerPass() {
   }
   Link.OutBuf[0] = kCmdMotion;
   Link.OutBuf[1] = 0;
-  USBWrite();  // a failed write loses this packet; the ring goes on
+  const int32_t r = USBWrite();
+  if (r < 0) return TWorkerPass::Failed;  // not taken: the slot is sent again on the next pass
   TRingGuard ring;
   // A clear during the transfer emptied the ring: releasing the slot now
   // would undo the clear and send stale packets.
@@ -224,21 +230,36 @@ TMyThread::~TMyThread() {
 }
 
 void TMyThread::Start() {
-  if (thread_.joinable() || terminated_) return;
-  thread_ = std::thread([this] { Execute(); });
+  if (thread_.joinable() || flags_->Terminated) return;
+  thread_ = std::thread([flags = flags_] { Execute(flags); });
 }
 
-void TMyThread::Terminate() { terminated_ = true; }
+void TMyThread::Terminate() { flags_->Terminated = true; }
 
 void TMyThread::WaitFor() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-void TMyThread::Execute() {
-  while (!terminated_) {
+bool TMyThread::WaitFor(int32_t waitMs) {
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!flags_->Ended && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!flags_->Ended) {
+    thread_.detach();
+    return false;
+  }
+  thread_.join();
+  return true;
+}
+
+void TMyThread::Execute(const std::shared_ptr<TFlags>& flags) {
+  while (!flags->Terminated) {
     SleepMs(2);
     if (WorkerPass() == TWorkerPass::Idle) SleepMs(1);
   }
+  flags->Ended = true;
 }
 
 }  // namespace cnc

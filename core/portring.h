@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -125,12 +126,15 @@ enum class TWorkerPass {
   NoStatus,  // the status read failed or no board is open
   Idle,      // nothing committed, or HoldFlag set
   NotReady,  // the board cannot take a packet now
-  Sent,      // one packet went out (or was lost to a failed write) and its slot is free
+  Sent,      // one packet went out and its slot is free
+  Failed,    // the board did not take the packet: it stays first in line
 };
 
 // One pass of the worker without its sleeps: read the status and, when the
-// board can take one and no hold is set, send the packet at ReadIdx and
-// release its slot. Worker thread (tests may call it in place of the thread).
+// board can take one, no hold is set and no command of the GUI thread waits
+// for the board, send the packet at ReadIdx and release its slot once the
+// board took it (a packet it took part of is released too, and the link
+// marked as faulted: sending it again could double its steps). Worker thread (tests may call it in place of the thread).
 TWorkerPass WorkerPass();
 
 // The USB worker: every 2 ms one WorkerPass, until terminated.
@@ -144,14 +148,20 @@ class TMyThread {
 
   void Start();
   void Terminate();
-  bool Terminated() const { return terminated_; }
+  bool Terminated() const { return flags_->Terminated; }
   void WaitFor();
-
- protected:
-  void Execute();
+  // Waits at most waitMs for the thread to end; a thread still inside a
+  // transfer then is let go, to end when the transfer does (its state is
+  // its own, not this object's). True when it ended.
+  bool WaitFor(int32_t waitMs);
 
  private:
-  std::atomic<bool> terminated_{false};
+  struct TFlags {
+    std::atomic<bool> Terminated{false};
+    std::atomic<bool> Ended{false};
+  };
+  static void Execute(const std::shared_ptr<TFlags>& flags);
+  std::shared_ptr<TFlags> flags_ = std::make_shared<TFlags>();
   std::thread thread_;
 };
 

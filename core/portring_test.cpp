@@ -207,14 +207,19 @@ TEST_F(PortRingTest, WorkerWithoutABoardOnlyFindsNoStatus) {
   EXPECT_TRUE(RingIsEmpty());
 }
 
-TEST_F(PortRingTest, FailedWriteLosesExactlyOnePacket) {
+// A packet the board did not take stays first in line and goes out on a
+// later pass: the board gets every packet once, in order.
+TEST_F(PortRingTest, FailedWriteIsSentAgainAndNothingIsLost) {
   OpenBoard();
   for (int i = 0; i < 3 * 254; ++i) PutPort(kIdle);
   RingFlush();
   sim_.RefuseTransfers(1, testing::kUsbErrorPipe, TBoardSimulator::TDirection::Out);
+  EXPECT_EQ(WorkerPass(), TWorkerPass::Failed);
+  EXPECT_EQ(RingWaiting(), 3);
   DrainRing(sim_);
-  EXPECT_EQ(sim_.MotionPackets(), 2);
+  EXPECT_EQ(sim_.MotionPackets(), 3);
   EXPECT_TRUE(RingIsEmpty());
+  EXPECT_FALSE(LinkFaulted());
 }
 
 TEST_F(PortRingTest, FailedStatusReadSkipsThePass) {

@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "boardsim.h"
+#include "boardtap.h"
 #include "portring.h"
 
 namespace cnc {
@@ -18,25 +19,17 @@ namespace {
 
 using testing::TBoardSimulator;
 using testing::TSimulatedBoardScope;
+using testing::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
-// Real time is only a safety net here: a test that needs it has failed.
-constexpr auto kDeadline = std::chrono::seconds(20);
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kDeadline;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 class WorkerThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::UseTestMachineSettings();
     SetSleepFunction(testing::YieldSleep);
+    // A status read waits this long behind a hanging transfer.
+    LinkState.SlowBoardMs = 50;
     ASSERT_TRUE(USBOpen());
     SendSettings();
     worker_ = std::make_unique<TMyThread>(true);
@@ -227,10 +220,10 @@ TEST_F(WorkerThreadTest, AHangingTransferNeverHoldsTheGuiThreadAndAClearDuringIt
   sim_.SetOutTransferHook(nullptr);
 }
 
-// The GUI's commands and status reads never wait for the worker's hung
-// transfer: the commands wait in the link's outbox and go out, in order,
-// right after it; no motion packet follows the stop, and the clear the stop
-// made during the transfer stands.
+// The GUI's commands and status reads never wait long for the worker's hung
+// transfer: the commands wait in the link's outbox and go out right after
+// it, the stop before the others; no motion packet follows the stop, and
+// the clear the stop made during the transfer stands.
 TEST_F(WorkerThreadTest, CommandsFromTheGuiNeverWaitBehindAHangingTransfer) {
   HangTheFirstPacket();
   ASSERT_TRUE(Produce(3));
@@ -253,7 +246,7 @@ TEST_F(WorkerThreadTest, CommandsFromTheGuiNeverWaitBehindAHangingTransfer) {
   const std::vector<uint8_t> codes = sim_.ReceivedCodes();
   ASSERT_GE(codes.size(), 4u);
   const std::vector<uint8_t> tail(codes.end() - 4, codes.end());
-  EXPECT_EQ(tail, (std::vector<uint8_t>{kCmdMotion, kCmdPause, kCmdContinue, kCmdStop}));
+  EXPECT_EQ(tail, (std::vector<uint8_t>{kCmdMotion, kCmdStop, kCmdPause, kCmdContinue}));
   EXPECT_GT(ReadStatus(), 0);  // the link is the GUI's again at once
   sim_.SetOutTransferHook(nullptr);
 }
@@ -299,8 +292,8 @@ TEST_F(WorkerThreadTest, NoMotionPacketFollowsAPauseOrAStop) {
 // as during a pause or with an empty ring): every command transfer hangs,
 // as libusb would for 5 s each. The GUI thread's commands and status reads
 // come back within the link's wait, the silence is reported once, and when
-// the board answers again the commands go out in their order, the stop
-// before anything the GUI sent after it, and no motion packet follows it.
+// the board answers again the commands go out, the stop first, no motion
+// packet follows it, and the silence is taken back.
 TEST_F(WorkerThreadTest, ABoardThatStopsAnsweringNeverHoldsTheGuiThread) {
   int silences = 0;
   Hooks.BoardSilent = [&] { ++silences; };
@@ -318,6 +311,7 @@ TEST_F(WorkerThreadTest, ABoardThatStopsAnsweringNeverHoldsTheGuiThread) {
     command();
     return Clock::now() - t0;
   };
+  Hooks.BoardAnswers = [&] { --silences; };
   const std::chrono::steady_clock::duration gui[] = {
       took([] { SendProbeTick(); }),
       took([] { EXPECT_EQ(ReadStatus(), kLinkBusy); }),
@@ -329,7 +323,12 @@ TEST_F(WorkerThreadTest, ABoardThatStopsAnsweringNeverHoldsTheGuiThread) {
   };
   // The link's wait and a little for a busy machine; a transfer of its own
   // would have taken the whole hang (2 s).
-  for (const auto t : gui) EXPECT_LT(t, std::chrono::milliseconds(100));
+  for (const auto t : gui) EXPECT_LT(t, std::chrono::milliseconds(150));
+  ASSERT_TRUE(WaitUntil([&] {
+    WatchBoardSilence();
+    WatchBoardSilence();
+    return silences != 0;
+  }));
   EXPECT_EQ(silences, 1);
   EXPECT_GT(hanging.load(), 0);  // all of it while the board did not answer
 
@@ -338,8 +337,10 @@ TEST_F(WorkerThreadTest, ABoardThatStopsAnsweringNeverHoldsTheGuiThread) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::vector<uint8_t> codes = sim_.ReceivedCodes();
   const std::vector<uint8_t> after(codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end());
-  EXPECT_EQ(after, (std::vector<uint8_t>{kCmdProbeTick, kCmdStop, kCmdProbeTick}));
+  EXPECT_EQ(after, (std::vector<uint8_t>{kCmdProbeTick, kCmdStop, kCmdProbeTick}));  // the first was in flight
   EXPECT_GT(ReadStatus(), 0);  // the GUI's reads are answered again at once
+  WatchBoardSilence();
+  EXPECT_EQ(silences, 0);
   sim_.SetOutTransferHook(nullptr);
 }
 

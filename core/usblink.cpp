@@ -99,6 +99,10 @@ std::mutex& OutboxMutex() {
 struct TQueuedBlock {
   TFromHost Block;
   uint64_t Seq = 0;
+  // Send the last block sent with the bytes of Block that Mask names put
+  // over it, instead of Block.
+  bool OverLast = false;
+  uint16_t Mask = 0;
 };
 std::deque<TQueuedBlock> g_outbox;
 std::atomic<size_t> g_outboxSize{0};  // a look without the lock
@@ -114,17 +118,16 @@ struct TCourier {
   bool Running = false;
   bool Quit = false;
   uint64_t NextSeq = 1;   // number of the next block queued
-  uint64_t SentSeq = 0;   // number of the last block sent
   uint64_t WaitSeq = 0;   // the block the GUI thread waits for
+  bool WaitDone = false;  // it left the outbox
   int32_t WaitResult = 0; // its transfer's result
   uint64_t ReadsAsked = 0;
   uint64_t ReadsDone = 0;
   int32_t ReadResult = 0;
   std::array<uint8_t, kStatusSize> ReadBytes{};
-  // The GUI thread was told that the board does not answer; cleared when
-  // a transfer is over again.
-  bool SilentReported = false;
-  bool Answered = false;
+  // No courier thread lives (one left inside a transfer at a close still
+  // does until the transfer ends).
+  bool Ended = true;
 };
 TCourier g_courier;
 
@@ -134,6 +137,9 @@ thread_local bool t_ownTransfers = false;
 // How deep this thread holds the link: only the outermost guard sends the
 // outbox, never in the middle of a holder's fill-and-send.
 thread_local int t_linkDepth = 0;
+// The board did not take the outbox's first block during this hold: the
+// hold does not try again (each try may wait out libusb's time-out).
+thread_local bool t_outboxFailed = false;
 
 TUsbApi* g_api = nullptr;  // under the link lock; nullptr means libusb
 
@@ -143,6 +149,14 @@ TUsbApi& Api() { return g_api != nullptr ? *g_api : LibUsbApi(); }
 // the GUI thread gives up waiting behind one that hangs. Transfers are one
 // at a time under the link lock.
 std::atomic<int64_t> g_transferSinceNs{0};
+// Since when transfers of each direction (0 out, 1 in) fail, 0 while the
+// last one was answered. A board that takes no writes but answers its
+// status is silent all the same.
+std::array<std::atomic<int64_t>, 2> g_failingSinceNs{};
+// The board took part of a block.
+std::atomic<bool> g_partialWrite{false};
+// The board did not take the outbox's first block at its last try.
+std::atomic<bool> g_outboxStuck{false};
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -153,8 +167,35 @@ int64_t NowNs() {
 int Transfer(uint8_t requestType, uint8_t request, uint8_t* data, uint16_t length) {
   g_transferSinceNs = NowNs();
   const int r = Api().ControlTransfer(Link.Handle, requestType, request, 0, 0, data, length, kTransferTimeoutMs);
+  const bool in = requestType == kInRequestType;
+  std::atomic<int64_t>& failing = g_failingSinceNs[in ? 1 : 0];
+  // A block the board took only part of may have acted or not: it is not
+  // sent again, and the machine's position is no longer known for sure.
+  if (!in && r >= 0 && r < length) g_partialWrite = true;
+  if (r >= 0) {
+    // Most transfers find nothing failing: a look is cheaper than a store.
+    if (failing.load(std::memory_order_relaxed) != 0) failing = 0;
+  } else if (failing.load() == 0) {
+    failing = g_transferSinceNs.load();
+  }
   g_transferSinceNs = 0;
   return r;
+}
+
+// How long the board has not answered: since the oldest of the transfer in
+// flight and the first failure of a direction still failing; 0 when it
+// answers.
+int64_t SilenceMs() {
+  int64_t since = 0;
+  for (int64_t t : {g_transferSinceNs.load(), g_failingSinceNs[0].load(), g_failingSinceNs[1].load()}) {
+    if (t != 0 && (since == 0 || t < since)) since = t;
+  }
+  return since == 0 ? 0 : (NowNs() - since) / 1000000;
+}
+
+void ClearSilence() {
+  g_failingSinceNs[0] = 0;
+  g_failingSinceNs[1] = 0;
 }
 
 // Reads one string descriptor; a failed read gives an empty string.
@@ -166,42 +207,78 @@ std::string ReadAsciiString(TUsbHandle* h, uint8_t index) {
   return std::string(reinterpret_cast<const char*>(buf.data()), n);
 }
 
-// A transfer is over: the board answers (or libusb gave up on it).
-// OutboxMutex held.
-void TransferOver() { g_courier.Answered = true; }
+// Commands that move the machine on their own.
+bool StartsAMove(uint8_t code) {
+  constexpr uint8_t kNudge = 0x06;
+  constexpr uint8_t kAxisMove = 0x0B;
+  constexpr uint8_t kSingleStep = 0x15;
+  return code == kNudge || code == kAxisMove || code == kSingleStep;
+}
 
-// Sends the outbox, oldest first. The link is held. Not connected, the
-// blocks are dropped, as a send is then.
+void PutOver(TFromHost& last, const TFromHost& patch, uint16_t mask) {
+  for (size_t k = 0; k < 16; ++k) {
+    if ((mask >> k) & 1u) last[k] = patch[k];
+  }
+}
+
+// A block left the outbox with this result. OutboxMutex held.
+void BlockDone(uint64_t seq, int32_t r) {
+  for (auto it = g_outbox.begin(); it != g_outbox.end(); ++it) {
+    if (it->Seq != seq) continue;
+    g_outbox.erase(it);
+    break;
+  }
+  g_outboxSize = g_outbox.size();
+  if (seq == g_courier.WaitSeq) {
+    g_courier.WaitDone = true;
+    g_courier.WaitResult = r;
+  }
+  g_courier.Changed.notify_all();
+}
+
+// Sends the outbox, first block first. The link is held. A block the board
+// does not take stays first and ends the sending for this hold; one it took
+// only part of is not sent again (the board may have acted on it) and
+// marks the link as faulted. Not connected, the blocks are dropped, as a
+// send is then.
 void SendOutbox() {
-  while (g_outboxSize.load() != 0) {
+  while (!t_outboxFailed && g_outboxSize.load() != 0) {
     TQueuedBlock q;
     {
       std::lock_guard lock(OutboxMutex());
       if (g_outbox.empty()) return;
       q = g_outbox.front();
-      g_outbox.pop_front();
-      g_outboxSize = g_outbox.size();
     }
     int32_t r = -1;
     if (Connected && Link.Handle != nullptr) {
-      // OutBuf keeps the last block sent, as the board commands that send
-      // OutBuf itself expect.
-      Link.OutBuf = q.Block;
+      // OutBuf keeps the last block the board took, as the board commands
+      // that send OutBuf itself expect.
+      const TFromHost last = Link.OutBuf;
+      if (q.OverLast) {
+        PutOver(Link.OutBuf, q.Block, q.Mask);
+      } else {
+        Link.OutBuf = q.Block;
+      }
       r = Transfer(kOutRequestType, kOutRequest, Link.OutBuf.Bytes.data(), kBlockSize);
+      if (r < 0) {
+        Link.OutBuf = last;
+        t_outboxFailed = true;
+        g_outboxStuck = true;
+        return;
+      }
+      g_outboxStuck = false;
     }
     std::lock_guard lock(OutboxMutex());
-    g_courier.SentSeq = q.Seq;
-    if (q.Seq == g_courier.WaitSeq) g_courier.WaitResult = r;
-    TransferOver();
-    g_courier.Changed.notify_all();
+    BlockDone(q.Seq, r);
   }
 }
 
 void DropOutbox() {
   std::lock_guard lock(OutboxMutex());
-  if (!g_outbox.empty()) g_courier.SentSeq = g_outbox.back().Seq;
   g_outbox.clear();
   g_outboxSize = 0;
+  g_courier.WaitDone = true;
+  g_courier.WaitResult = -1;
   g_courier.Changed.notify_all();
 }
 
@@ -212,12 +289,21 @@ int32_t ReadHeld(std::array<uint8_t, kStatusSize>& status) {
   return r;
 }
 
-void CourierLoop() {
+void CourierBody() {
   std::unique_lock lock(OutboxMutex());
+  bool retry = false;  // the board did not take the first block last time
   for (;;) {
-    g_courier.Changed.wait(lock, [] {
+    const auto work = [] {
       return g_courier.Quit || !g_outbox.empty() || g_courier.ReadsAsked != g_courier.ReadsDone;
-    });
+    };
+    if (retry) {
+      // A block the board did not take waits kRetryMs; a read asked or a
+      // quit does not.
+      g_courier.Changed.wait_for(lock, std::chrono::milliseconds(kRetryMs), [] {
+        return g_courier.Quit || g_courier.ReadsAsked != g_courier.ReadsDone;
+      });
+    }
+    g_courier.Changed.wait(lock, work);
     if (g_courier.Quit) return;
     const uint64_t reads = g_courier.ReadsAsked;
     const bool read = reads != g_courier.ReadsDone;
@@ -237,63 +323,88 @@ void CourierLoop() {
       if (g_courier.Quit) return;
     }
     lock.lock();
+    retry = g_outboxStuck.load() && !g_outbox.empty();
     if (read) {
       g_courier.ReadsDone = reads;
       g_courier.ReadResult = r;
       g_courier.ReadBytes = status;
-      TransferOver();
       g_courier.Changed.notify_all();
     }
   }
 }
 
-void StartCourier() {
+void CourierLoop() {
+  CourierBody();
   std::lock_guard lock(OutboxMutex());
+  g_courier.Ended = true;
+  g_courier.Changed.notify_all();
+}
+
+void StartCourier() {
+  std::unique_lock lock(OutboxMutex());
   if (g_courier.Running) return;
+  // A courier left inside a transfer at the last close ends first: two
+  // would send the outbox twice.
+  g_courier.Changed.wait(lock, [] { return g_courier.Ended; });
   g_courier.Quit = false;
   g_courier.Running = true;
+  g_courier.Ended = false;
   g_courier.Thread = std::thread(CourierLoop);
 }
 
-// Waits for a transfer the courier makes for it (one that may hang), so
-// the GUI thread is not the one inside a transfer.
-void StopCourier() {
+// Ends the courier; false when it is still inside a transfer after waitMs:
+// it is then let go, to end when the transfer does.
+bool StopCourier(int32_t waitMs) {
   std::thread t;
   {
-    std::lock_guard lock(OutboxMutex());
-    if (!g_courier.Running) return;
+    std::unique_lock lock(OutboxMutex());
+    if (!g_courier.Running) return true;
     g_courier.Quit = true;
     g_courier.Running = false;
     t = std::move(g_courier.Thread);
     g_courier.Changed.notify_all();
+    if (!g_courier.Changed.wait_for(lock, std::chrono::milliseconds(waitMs), [] { return g_courier.Ended; })) {
+      t.detach();
+      return false;
+    }
   }
   t.join();
-}
-
-// The GUI thread waited kLinkWaitMs for a transfer in vain: tell it once.
-// OutboxMutex held by `lock`, released around the hook.
-void ReportSilence(std::unique_lock<std::mutex>& lock) {
-  if (g_courier.SilentReported && !g_courier.Answered) return;
-  g_courier.SilentReported = true;
-  g_courier.Answered = false;
-  lock.unlock();
-  Hooks.BoardSilent();
-  lock.lock();
+  return true;
 }
 
 // Waits on the courier until done() (OutboxMutex held by `lock`). Gives up
-// once a transfer that it waits behind has been in flight for kLinkWaitMs
-// (the board does not answer), and in any case after kGuiWaitCapMs: a
-// courier merely not yet scheduled on a busy machine is waited for.
+// once a transfer that it waits behind has been in flight for hungMs, or
+// the board has kept failing that long, and in any case after capMs: a
+// courier merely not yet scheduled on a busy machine is waited for. With
+// events, the window's events run every few milliseconds meanwhile (the
+// lock released around them).
 template <class Done>
-bool WaitForCourier(std::unique_lock<std::mutex>& lock, Done done) {
+bool WaitForCourier(std::unique_lock<std::mutex>& lock, int32_t hungMs, int32_t capMs, bool events,
+                    const std::atomic<int64_t>& failing, Done done) {
   constexpr auto kSlice = std::chrono::milliseconds(1);
-  constexpr int64_t kHungNs = int64_t{kLinkWaitMs} * 1000000;
-  const auto cap = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuiWaitCapMs);
+  // A healthy transfer is over before the first events run: a wait's
+  // callers need not expect events from every read.
+  constexpr auto kEventsAfter = std::chrono::milliseconds(2 * kLinkWaitMs);
+  constexpr auto kEventsEvery = std::chrono::milliseconds(5);
+  const int64_t hungNs = int64_t{hungMs} * 1000000;
+  const auto start = std::chrono::steady_clock::now();
+  const auto cap = start + std::chrono::milliseconds(capMs);
+  auto nextEvents = start + kEventsAfter;
   while (!g_courier.Changed.wait_for(lock, kSlice, done)) {
     const int64_t since = g_transferSinceNs.load();
-    if (since != 0 && NowNs() - since >= kHungNs) return false;
-    if (std::chrono::steady_clock::now() >= cap) return false;
+    if (since != 0 && NowNs() - since >= hungNs) return false;
+    if (failing.load() != 0) return false;  // the board is not taking these now
+    // Transfers keep failing after their time-outs: the courier may not
+    // even get the link between the worker's tries.
+    if (SilenceMs() >= hungMs) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= cap) return false;
+    if (events && now >= nextEvents) {
+      lock.unlock();
+      Hooks.ProcessMessages();
+      lock.lock();
+      nextEvents = std::chrono::steady_clock::now() + kEventsEvery;
+    }
   }
   return true;
 }
@@ -314,7 +425,8 @@ void SetUsbApi(TUsbApi* api) {
 
 TLinkGuard::TLinkGuard() : lock_(LinkMutex()) { Taken(); }
 
-TLinkGuard::TLinkGuard(int32_t waitMs) : lock_(LinkMutex(), std::defer_lock) {
+TLinkGuard::TLinkGuard(int32_t waitMs, TOutbox outbox)
+    : lock_(LinkMutex(), std::defer_lock), send_(outbox == TOutbox::Send) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!lock_.try_lock()) {
     if (std::chrono::steady_clock::now() >= deadline) return;
@@ -324,20 +436,43 @@ TLinkGuard::TLinkGuard(int32_t waitMs) : lock_(LinkMutex(), std::defer_lock) {
 }
 
 void TLinkGuard::Taken() {
-  if (++t_linkDepth == 1) SendOutbox();
+  if (++t_linkDepth == 1 && send_) {
+    t_outboxFailed = false;
+    SendOutbox();
+  }
 }
 
 TLinkGuard::~TLinkGuard() {
   if (!Held()) return;
-  if (t_linkDepth == 1) SendOutbox();
+  if (t_linkDepth == 1 && send_) SendOutbox();
   --t_linkDepth;
 }
+
+namespace {
+
+// Gives the board back. The link is held.
+void ReleaseBoard() {
+  if (Link.Handle == nullptr) return;
+  TUsbApi& api = Api();
+  api.ReleaseInterface(Link.Handle, kBoardInterface);
+  if (KernelDriverActive > 0) api.AttachKernelDriver(Link.Handle, kBoardInterface);
+  api.Close(Link.Handle);
+  api.Exit();
+  Link.Handle = nullptr;
+}
+
+}  // namespace
 
 bool USBOpen() {
   if (Connected) USBClose();
   TLinkGuard guard;
+  // A close that found the board inside a transfer left it open; the
+  // transfer is over now that the link is ours.
+  ReleaseBoard();
   Connected = false;
   DropOutbox();  // nothing meant for an earlier connection goes to this one
+  ClearSilence();
+  g_partialWrite = false;
   TUsbApi& api = Api();
   // Without a usable USB stack (no /dev/bus/usb in a container, for one)
   // there is no board to find; the default context does not exist then, so
@@ -385,19 +520,16 @@ bool USBOpen() {
 bool USBConnect() { return USBOpen(); }
 
 bool USBClose() {
-  // The courier first, outside the link: it may be waiting for it. What it
-  // left in the outbox goes out as the guard below takes the link.
-  StopCourier();
-  TLinkGuard guard;
-  if (Link.Handle != nullptr) {
-    TUsbApi& api = Api();
-    api.ReleaseInterface(Link.Handle, kBoardInterface);
-    if (KernelDriverActive > 0) api.AttachKernelDriver(Link.Handle, kBoardInterface);
-    api.Close(Link.Handle);
-    api.Exit();
-    Link.Handle = nullptr;
+  // What is queued goes out first, sent by the courier while the board
+  // takes it; the GUI thread makes no transfer here.
+  if (Connected) DrainOutbox(kCloseWaitMs);
+  // The courier next, outside the link: it may be waiting for it.
+  const bool courierEnded = StopCourier(kCloseWaitMs);
+  {
+    TLinkGuard guard(courierEnded ? kCloseWaitMs : 0, TLinkGuard::TOutbox::Keep);
+    if (guard.Held()) ReleaseBoard();
+    Connected = false;
   }
-  Connected = false;
   DropOutbox();
   return true;
 }
@@ -414,27 +546,71 @@ int32_t USBWrite() {
   return Transfer(kOutRequestType, kOutRequest, Link.OutBuf.Bytes.data(), kBlockSize);
 }
 
+namespace {
+
+// Queues a block and waits a short while for its transfer (SendBlock).
+int32_t QueueBlock(TQueuedBlock q) {
+  std::unique_lock lock(OutboxMutex());
+  if (!g_courier.Running) return -1;
+  const uint64_t seq = g_courier.NextSeq++;
+  q.Seq = seq;
+  const bool stop = !q.OverLast && q.Block[0] == kCmdStop;
+  auto at = g_outbox.end();
+  if (stop) {
+    // The stop cancels the moves the board has not been given yet, as it
+    // drops the ring's packets: each would start the machine again.
+    std::erase_if(g_outbox, [](const TQueuedBlock& b) { return !b.OverLast && StartsAMove(b.Block[0]); });
+    // Before everything queued but the stops already waiting: a stop that
+    // waited behind a command the board does not take would let the board
+    // run its buffered motion meanwhile.
+    at = g_outbox.begin();
+    while (at != g_outbox.end() && !at->OverLast && at->Block[0] == kCmdStop) ++at;
+  }
+  g_outbox.insert(at, q);
+  g_outboxSize = g_outbox.size();
+  g_courier.WaitSeq = seq;
+  g_courier.WaitDone = false;
+  g_courier.Changed.notify_all();
+  if (!WaitForCourier(lock, kLinkWaitMs, kGuiWaitCapMs, false, g_failingSinceNs[0],
+                      [] { return g_courier.WaitDone; })) {
+    return 0;
+  }
+  return g_courier.WaitResult;
+}
+
+}  // namespace
+
 int32_t SendBlock(const TFromHost& block) {
   if (!Connected) return -1;
   if (t_linkDepth > 0) {  // the link is this thread's: the outbox went out as it took it
     Link.OutBuf = block;
     return USBWrite();
   }
-  std::unique_lock lock(OutboxMutex());
-  if (!g_courier.Running) return -1;
-  const uint64_t seq = g_courier.NextSeq++;
-  g_outbox.push_back(TQueuedBlock{block, seq});
-  g_outboxSize = g_outbox.size();
-  g_courier.WaitSeq = seq;
-  g_courier.Changed.notify_all();
-  if (!WaitForCourier(lock, [seq] { return g_courier.SentSeq >= seq; })) {
-    ReportSilence(lock);
-    return 0;
+  TQueuedBlock q;
+  q.Block = block;
+  return QueueBlock(q);
+}
+
+int32_t SendOverLastBlock(const TFromHost& patch, uint16_t byteMask) {
+  if (!Connected) return -1;
+  if (t_linkDepth > 0) {
+    PutOver(Link.OutBuf, patch, byteMask);
+    return USBWrite();
   }
-  return g_courier.WaitResult;
+  TQueuedBlock q;
+  q.Block = patch;
+  q.OverLast = true;
+  q.Mask = byteMask;
+  return QueueBlock(q);
 }
 
 size_t BlocksWaiting() { return g_outboxSize.load(); }
+
+bool DrainOutbox(int32_t waitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  std::unique_lock lock(OutboxMutex());
+  return g_courier.Changed.wait_until(lock, end, [] { return g_outbox.empty(); });
+}
 
 int32_t ReadStatusBlock(std::array<uint8_t, kStatusSize>& status) {
   if (t_ownTransfers || t_linkDepth > 0) {
@@ -452,12 +628,33 @@ int32_t ReadStatusBlock(std::array<uint8_t, kStatusSize>& status) {
   // made before it takes the link with one read, so asks do not pile up.
   const uint64_t asked = ++g_courier.ReadsAsked;
   g_courier.Changed.notify_all();
-  if (!WaitForCourier(lock, [asked] { return g_courier.ReadsDone >= asked; })) {
-    ReportSilence(lock);
+  // A slow board is waited for, the window alive meanwhile; the cap only
+  // guards against a courier that never gets its turn.
+  const int32_t slowMs = LinkState.SlowBoardMs;
+  // A failed read comes back with its code: it is not cut short.
+  static const std::atomic<int64_t> kReadsWaitedFor{0};
+  if (!WaitForCourier(lock, slowMs, slowMs + kGuiWaitCapMs, true, kReadsWaitedFor,
+                      [asked] { return g_courier.ReadsDone >= asked; })) {
     return kLinkBusy;
   }
   status = g_courier.ReadBytes;
   return g_courier.ReadResult;
+}
+
+bool BoardSilentNow() { return Connected && SilenceMs() >= LinkState.SlowBoardMs; }
+bool BoardGoneNow() { return Connected && SilenceMs() >= LinkState.BoardGoneMs; }
+bool LinkFaulted() { return g_partialWrite.load(); }
+void ClearLinkFault() { g_partialWrite = false; }
+
+void WatchBoardSilence() {
+  const bool silent = BoardSilentNow();
+  if (silent == LinkState.SilenceTold) return;
+  LinkState.SilenceTold = silent;
+  if (silent) {
+    Hooks.BoardSilent();
+  } else {
+    Hooks.BoardAnswers();
+  }
 }
 
 TOwnTransfers::TOwnTransfers() : was_(t_ownTransfers) { t_ownTransfers = true; }

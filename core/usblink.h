@@ -14,11 +14,18 @@
 // waits that long, neither for the link nor for a transfer of its own: its
 // commands go into the link's outbox and its status reads are asked for,
 // and the link's courier thread makes those transfers while the GUI thread
-// waits at most kLinkWaitMs for the outcome. Whoever holds the link sends
-// the outbox, in order, as it takes the link and before it lets it go, so a
+// waits a short while for the outcome. Whoever holds the link sends the
+// outbox, in order, as it takes the link and before it lets it go, so a
 // queued command goes out right after the transfer in flight and before
-// anything the holder sends next. A board that keeps the GUI waiting past
-// that is reported once, through the BoardSilent hook, until it answers.
+// anything the holder sends next; a stop goes before everything queued.
+//
+// Nothing the board did not take is dropped: a block whose transfer fails
+// stays first in line and is sent again (a command by whoever takes the
+// link next, a motion packet by the worker's next pass) until the board
+// takes it. A block the board took is never sent twice. Where that cannot
+// hold, a write the board took only part of, or a board silent longer than
+// BoardGoneMs, the link says so (LinkFaulted, BoardGoneNow) and the program
+// stops what it runs: the machine's position is then not known for sure.
 #pragma once
 
 #include <array>
@@ -81,9 +88,10 @@ inline constexpr uint16_t kBlockSize = 256;
 inline constexpr uint16_t kStatusSize = 64;
 inline constexpr unsigned int kTransferTimeoutMs = 5000;
 
-// The longest the GUI thread waits for the link or for a transfer the
-// courier makes for it: a healthy transfer is over well within it, so one
-// still running then hangs.
+// The longest the GUI thread waits for the link or for a command's
+// transfer the courier makes for it: a healthy transfer is over well within
+// it, so one still running then is slow or hangs, and the command is left
+// queued.
 inline constexpr int32_t kLinkWaitMs = 10;
 // The longest the GUI thread waits for the courier when no transfer hangs
 // but a busy machine has not yet run it: a safety net, far above a healthy
@@ -92,6 +100,20 @@ inline constexpr int32_t kGuiWaitCapMs = 200;
 // A bounded wait found the link held by a hung transfer: nothing was
 // transferred (libusb's busy code).
 inline constexpr int32_t kLinkBusy = -6;
+// A slow but live board answers a transfer within this: a status read the
+// GUI thread needs waits this long (with the window's events running), and
+// only a board that keeps a transfer or keeps failing longer is silent.
+inline constexpr int32_t kSlowBoardMs = 500;
+// A board silent this long is given up for the run: three of libusb's
+// time-outs in a row. The tool stands meanwhile (the board has no packet
+// to run), so an answer within it lets the job go on exactly; past it the
+// operator must look at the machine.
+inline constexpr int32_t kBoardGoneMs = 3 * static_cast<int32_t>(kTransferTimeoutMs);
+// The stop command's code: the link sends it before everything queued.
+// The other codes are the board layer's (board.h).
+inline constexpr uint8_t kCmdStop = 0x0E;
+// How soon the courier tries again a block the board did not take.
+inline constexpr int32_t kRetryMs = 20;
 
 // One 256-byte command block: command code, sub-byte, 254 data bytes.
 // Multi-byte fields are little-endian. It is the layout of OutBuf and of each
@@ -133,6 +155,12 @@ struct TLinkState {
   // The kernel-driver answer for interface 0 at the last open; nonzero
   // means the driver was detached and is given back at close.
   int32_t KernelDriverActive = 0;
+  // The silence bounds in force (tests scale them with the transfer
+  // time-out they simulate). GUI thread; set while no board is open.
+  int32_t SlowBoardMs = kSlowBoardMs;
+  int32_t BoardGoneMs = kBoardGoneMs;
+  // The window was told of the present silence (WatchBoardSilence). GUI thread.
+  bool SilenceTold = false;
   void Reset() { *this = {}; }
 };
 extern TLinkState LinkState;
@@ -151,8 +179,10 @@ class TLinkGuard {
  public:
   // Waits as long as the link is held (the worker; open and close).
   TLinkGuard();
-  // Waits at most waitMs; Held() tells whether the link was taken.
-  explicit TLinkGuard(int32_t waitMs);
+  // Waits at most waitMs; Held() tells whether the link was taken. The
+  // close takes it keeping the outbox: nothing is sent from its thread.
+  enum class TOutbox { Send, Keep };
+  explicit TLinkGuard(int32_t waitMs, TOutbox outbox = TOutbox::Send);
   ~TLinkGuard();
   TLinkGuard(const TLinkGuard&) = delete;
   TLinkGuard& operator=(const TLinkGuard&) = delete;
@@ -162,6 +192,7 @@ class TLinkGuard {
  private:
   void Taken();
   std::unique_lock<std::recursive_mutex> lock_;
+  bool send_ = true;
 };
 
 // Finds, opens and claims the first board with the two IDs and returns
@@ -171,8 +202,14 @@ class TLinkGuard {
 bool USBOpen();
 // Same as USBOpen.
 bool USBConnect();
+// The longest the close waits for the outbox to go out and for a transfer
+// in flight to end.
+inline constexpr int32_t kCloseWaitMs = 500;
 // Releases the board, leaves libusb and clears Connected. Always true; safe
-// when nothing is open.
+// when nothing is open. Bounded: what the board has not taken within
+// kCloseWaitMs is dropped (BlocksWaiting() before the close tells), and a
+// board still inside a transfer then is left open rather than closed under
+// the transfer, its courier left to end on its own.
 bool USBClose();
 // One IN transfer of 64 bytes into InBuf: -1 without a transfer while not
 // connected, else libusb's result (bytes moved or a negative code).
@@ -183,17 +220,42 @@ int32_t USBWrite();
 // and the courier sends it; the result is the transfer's when it is over
 // before a transfer it waits behind has hung for kLinkWaitMs (and within
 // kGuiWaitCapMs), else 0 (nothing moved yet; the block goes out as soon
-// as the board answers). A block never overtakes one queued before it. A
-// thread that holds the link sends the block itself. -1 while not
-// connected.
+// as the board answers). A block never overtakes one queued before it,
+// except a stop (command 0x0E), which goes before every block still
+// queued. A thread that holds the link sends the block itself. -1 while
+// not connected.
 int32_t SendBlock(const TFromHost& block);
+// Queues the last block the board took (or the one it will have taken by
+// then) with the bytes of `patch` that `byteMask` names (bit k: byte k,
+// k < 16) put over it: a command sent in the leftover bytes of the block
+// before it. As SendBlock.
+int32_t SendOverLastBlock(const TFromHost& patch, uint16_t byteMask);
 // Blocks waiting in the outbox. Either thread.
 size_t BlocksWaiting();
+// Waits up to waitMs for the outbox to empty; true when it did. Runs no
+// events. GUI thread.
+bool DrainOutbox(int32_t waitMs);
 // One status read into `status` (the first kStatusSize bytes of InBuf):
 // USBRead's result. A thread that makes its own transfers (TOwnTransfers)
 // waits at most kLinkWaitMs for the link; any other has the courier read
-// and waits as SendBlock does. kLinkBusy when the wait was not enough.
+// and waits up to SlowBoardMs, processing the window's events meanwhile.
+// kLinkBusy when the wait was not enough.
 int32_t ReadStatusBlock(std::array<uint8_t, kStatusSize>& status);
+
+// ---- The board's health -------------------------------------------------
+
+// A transfer has been in flight, or transfers have failed, for SlowBoardMs
+// or more, with no answer in that direction since. Either thread.
+bool BoardSilentNow();
+// The same for BoardGoneMs: the run is given up.
+bool BoardGoneNow();
+// The board took part of a block (its position is not known for sure),
+// since the last ClearLinkFault. Either thread.
+bool LinkFaulted();
+void ClearLinkFault();
+// Tells the window of a silence once (Hooks.BoardSilent) and of its end
+// (Hooks.BoardAnswers). GUI thread, from wherever it waits.
+void WatchBoardSilence();
 
 // Marks the calling thread, for the scope's life, as one that may wait on
 // its own transfers (the USB worker): its status reads go to the link

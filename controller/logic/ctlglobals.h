@@ -56,6 +56,10 @@ struct TRunState {
   // (the executor group, reset with the core's state). One for every run:
   // a resumed run started in a wait of this one takes it over.
   cnc::TBlockQueue Blocks{cnc::PendingMove, JoinsWith};
+  // Runs under way (a resumed one inside another's wait counts too).
+  int32_t RunsUnderWay = 0;
+  // The board link failed during the run: the run was stopped, not ended.
+  bool LinkLost = false;
   void Reset() { *this = {}; }
 };
 extern TRunState RunState;

@@ -445,5 +445,16 @@ inline constexpr char kBoardNotTaking[] = "Станок не принимает 
 // The status line when the board stops answering: the commands wait and go
 // out, the stop first among what follows, once it answers again.
 inline constexpr char kBoardSilent[] = "Станок не отвечает: команды будут отправлены, когда он ответит";
+// The run's message when the board took part of a block or stayed silent
+// past the link's bound: the run was stopped and is not complete.
+inline constexpr char kLinkLost[] =
+    "Связь со станком нарушена: программа остановлена. Положение инструмента может быть неверным, проверьте его перед продолжением.";
+// The status line when a press of the pause panel is dropped because the
+// board does not answer.
+inline constexpr char kPressDropped[] = "Станок не отвечает: нажатие не выполнено, повторите его, когда станок ответит";
+// The exit's last message when the board did not take the stop and the
+// spindle's switch-off.
+inline constexpr char kExitNotStopped[] =
+    "Станок не подтвердил останов и выключение шпинделя. Остановите станок его собственным выключателем.";
 
 }  // namespace cncctl::texts

@@ -139,12 +139,12 @@ bool PostponeRun(const TPauseView& view) {
   cnc::SendStop();
   cnc::SleepMs(kCommandGapMs);
   {
-    cnc::TLinkGuard guard;
-    cnc::TFromHost& b = cnc::Link.OutBuf;
+    // In the leftover bytes of the block before it, byte 1 included.
+    cnc::TFromHost b;
     b[0] = cnc::kCmdContinue;
     b.PutU16(2, cnc::TickWord);
     b.PutU16(4, static_cast<uint16_t>(cnc::Ust.RampTicks.Z & 0xFFFF));
-    cnc::USBWrite();
+    cnc::SendOverLastBlock(b, 0b111101);
   }
   view.ShowTabs(true);
   cnc::Hooks.ProcessMessages();

@@ -100,10 +100,11 @@ void GiveWindowBack(const TRunView& view) {
 
 // A completed run, or one ended by a refused move: the last move is run,
 // the machine waited for and the idle controls come back. A job left
-// unfinished stops its spindle and coolant: no one would otherwise.
+// unfinished stops its spindle and coolant: no one would otherwise. A run
+// the link failed under is not complete, whatever line it reached.
 void FinishRun(const TRunView& view, bool completed) {
   DrainPending();
-  if (completed) {
+  if (completed && !RunState.LinkLost) {
     cnc::CmdArray.clear();
     StopLine = -1;
   } else {
@@ -176,7 +177,28 @@ bool RunLineMoves(const TRunView& view, const std::vector<std::string>& lines, i
   return true;
 }
 
+// Counts the run as under way for its life.
+class TRunUnderWay {
+ public:
+  TRunUnderWay() { ++RunState.RunsUnderWay; }
+  ~TRunUnderWay() { --RunState.RunsUnderWay; }
+  TRunUnderWay(const TRunUnderWay&) = delete;
+  TRunUnderWay& operator=(const TRunUnderWay&) = delete;
+};
+
 }  // namespace
+
+void WatchBoardLink() {
+  cnc::WatchBoardSilence();
+  if (RunState.RunsUnderWay == 0 || RunState.LinkLost) return;
+  if (!cnc::LinkFaulted() && !cnc::BoardGoneNow()) return;
+  RunState.LinkLost = true;
+  // The stop goes before anything still queued; spindle and coolant go
+  // off after it, when the board answers.
+  cnc::SendStop();
+  SwitchSpindleAndCoolantOff();
+  ShowNotice(QString::fromUtf8(texts::kLinkLost));
+}
 
 void StopForExit() {
   ProgramEnding = true;
@@ -287,6 +309,10 @@ void RunProgram(const TRunView& view) {
   // halfway with the job's state unsaved.
   if (!ReserveRunMemory(lines.size())) return;
   const uint64_t generation = ++RunState.Generation;
+  const TRunUnderWay underWay;
+  // A fault of the link before this run was told with the run it stopped.
+  RunState.LinkLost = false;
+  cnc::ClearLinkFault();
 
   ElapsedMin = 0.0;
   ClearMessages();

@@ -110,6 +110,12 @@ bool ReadIdlePositionLive(const std::function<void()>& waiting);
 // that follows.
 void StopForExit();
 
+// Watches the board link from wherever the window waits: tells the window
+// of a silence and of its end, and stops a run under way, with its
+// message, when the board took part of a block or stayed silent past the
+// link's bound. GUI thread.
+void WatchBoardLink();
+
 // The Go button: runs the program from the start, or from StopLine when it
 // is positive (a resumed run). Returns when the run has ended or stopped.
 // A program whose blocks do not fit in memory is refused before anything

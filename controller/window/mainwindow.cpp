@@ -59,6 +59,19 @@ cnc::TPositionI StepsOf(const cnc::TPosition& pos) { return cnc::PosToSteps(pos,
 // than the box so that a pointer at the box's edge stays inside the scale.
 constexpr double kZMeterMarginMm = 0.0049;
 
+// The exit's waits for a board that does not answer: the worker inside a
+// transfer, then the stop, spindle and coolant off and the reset taken.
+// With the close's own bound the shutdown stays within a few seconds.
+constexpr int32_t kExitWorkerWaitMs = 500;
+constexpr int32_t kExitConfirmWaitMs = 1500;
+
+// The reset command, sent in the bytes of the block before it.
+cnc::TFromHost ResetPatch() {
+  cnc::TFromHost b;
+  b[0] = cnc::kCmdReset;
+  return b;
+}
+
 }  // namespace
 
 bool IsShown(const QWidget* w) { return w && !w->isHidden(); }
@@ -82,7 +95,10 @@ TForm1::~TForm1() {
 // before the control exists (or after the window went) answers the default.
 void TForm1::BindHooks() {
   SetDoEventsGate([] { return Form1 && Form1->pc1->currentWidget() == Form1->tsPrev; });
-  cnc::Hooks.ProcessMessages = [] { DoEvents(); };
+  cnc::Hooks.ProcessMessages = [] {
+    DoEvents();
+    WatchBoardLink();
+  };
   cnc::Hooks.PreviewPanelHeight = [] { return Form1 ? Form1->DrawPanelHeight() : 0; };
   cnc::Hooks.ShowStepResidue = [](int axis, const std::string& text) {
     if (!Form1) return;
@@ -100,7 +116,14 @@ void TForm1::BindHooks() {
     qtc::ShowMessage(Form1, QString::fromStdString(text));
   };
   cnc::Hooks.BoardSilent = [] {
-    if (Form1) Form1->Edit4->setText(Text(texts::kBoardSilent));
+    if (!Form1) return;
+    Form1->textBeforeSilence_ = Form1->Edit4->text();
+    Form1->Edit4->setText(Text(texts::kBoardSilent));
+  };
+  // The status line goes back to what it said, unless something has
+  // replaced the silence's text since.
+  cnc::Hooks.BoardAnswers = [] {
+    if (Form1 && Form1->Edit4->text() == Text(texts::kBoardSilent)) Form1->Edit4->setText(Form1->textBeforeSilence_);
   };
 }
 
@@ -171,12 +194,8 @@ void TForm1::FormCreate() {
 
   if (cnc::USBOpen()) {
     cnc::SendSettings();
-    {
-      // The reset goes out in the block the settings left in the buffer.
-      cnc::TLinkGuard guard;
-      cnc::Link.OutBuf[0] = cnc::kCmdReset;
-      cnc::USBWrite();
-    }
+    // The reset goes out in the block the settings left in the buffer.
+    cnc::SendOverLastBlock(ResetPatch(), 1);
     cnc::USBClose();
     WorkerThread = std::make_unique<cnc::TMyThread>(true);
     WorkerThread->Start();
@@ -332,25 +351,30 @@ void TForm1::FormDestroy() {
 
   cnc::StopFlag = true;
   // The worker goes whether or not the board was opened again: it must not
-  // outlive the link it polls.
+  // outlive the link it polls. One inside a transfer of a board that does
+  // not answer is let go: the shutdown does not wait out libusb's time-out.
   if (WorkerThread) {
     WorkerThread->Terminate();
+    WorkerThread->WaitFor(kExitWorkerWaitMs);
     WorkerThread.reset();
   }
   // A drive on RS-485 does not hear the board's reset, and a job ended by
   // a stop left spindle and coolant as the program had them.
   SwitchSpindleAndCoolantOff();
-  {
-    cnc::TLinkGuard guard;
-    cnc::Link.OutBuf[0] = cnc::kCmdReset;
-    if (cnc::Connected) {
-      cnc::USBWrite();
-      cnc::USBClose();
-    }
+  // The stop, spindle and coolant off and the reset wait in the link's
+  // outbox until the board takes them; the close waits a bounded time.
+  bool confirmed = true;
+  if (cnc::Connected) {
+    cnc::SendOverLastBlock(ResetPatch(), 1);
+    confirmed = cnc::DrainOutbox(kExitConfirmWaitMs);
+    cnc::USBClose();
   }
   PrevBmp = QImage();
   WorkBmp = QImage();
 
+  // The machine may still run its buffered moves with the spindle on: the
+  // operator is the only one left who can stop it.
+  if (!confirmed) qtc::ShowMessage(nullptr, Text(texts::kExitNotStopped), qtc::TMsgKind::Critical);
   // Told once the board is left: the machine does not wait on the operator.
   if (!unsaved.isEmpty()) {
     qtc::ShowMessage(nullptr, Text(texts::kExitNotSaved) + QStringLiteral("\n") + unsaved.join(QLatin1Char('\n')),

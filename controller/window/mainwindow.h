@@ -337,6 +337,9 @@ class TForm1 : public QWidget {
   THelpText helpReadAs_;  // the help file's encoding and line ends
   bool destroyed_ = false;
   bool shown_ = false;
+  // What the status line said before the board's silence replaced it.
+  QString textBeforeSilence_;
+  void TellPressDropped();
   // The postpone read the machine's position before its reset: the exit
   // keeps it rather than read the counters again.
   bool positionHeld_ = false;

@@ -24,6 +24,7 @@
 #include "calcedit.h"
 #include "captions.h"
 #include "ctltexts.h"
+#include "usblink.h"
 #include "gridcells.h"
 #include "handjog.h"
 #include "jog.h"
@@ -232,7 +233,15 @@ void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers shift) { JogKeyUp(JogKeysV
 
 // ---- Pause panel -------------------------------------------------------------------------
 
-void TForm1::bUp1mmClick() { LiftOneMm(); }
+void TForm1::bUp1mmClick() {
+  if (!LiftOneMm()) TellPressDropped();
+}
+
+// A press of the pause panel that did nothing says why: the board does not
+// answer, or it still moves.
+void TForm1::TellPressDropped() {
+  Edit4->setText(QString::fromUtf8(cnc::BoardSilentNow() ? texts::kPressDropped : texts::kWaitForMove));
+}
 
 namespace {
 

@@ -144,7 +144,9 @@ TPauseView TForm1::PauseView() {
 }
 
 void TForm1::bPauseClick() { PauseRun(PauseView()); }
-void TForm1::bResumeClick() { ResumeRun(PauseView()); }
+void TForm1::bResumeClick() {
+  if (!ResumeRun(PauseView())) TellPressDropped();
+}
 void TForm1::bSession1Click() { QuickExit(PauseView()); }
 void TForm1::bResetClick() { ResetAndExit(PauseView()); }
 void TForm1::bSessionClick() { PostponeRun(PauseView()); }

@@ -284,7 +284,18 @@ void MainWindowRunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
     while (!released && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
     --hanging;
   });
+  // Its status reads too: the board is silent, and the window is told.
+  board.SetInTransferHook([&] {
+    if (!hang) return;
+    ++hanging;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!released && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    --hanging;
+  });
 
+  // The board counts as silent this soon, so that the close below comes
+  // after the window was told.
+  cnc::LinkState.SlowBoardMs = 20;
   TForm1& form = stand_->Open();
   QStringListModel model;
   ShowProgram(form, model, {"G21 G90 F600", "G1 X20", "X40", "M30"});
@@ -314,7 +325,7 @@ void MainWindowRunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
     const qint64 now = clock.elapsed();
     if (lastTurnMs >= 0) longestGapMs = std::max(longestGapMs, now - lastTurnMs);
     lastTurnMs = now;
-    if (now >= 30 && stopMs < 0) {
+    if (now >= 40 && stopMs < 0) {
       codesAtStop = board.ReceivedCodes().size();
       QElapsedTimer took;
       took.start();
@@ -341,6 +352,7 @@ void MainWindowRunTest::aBoardThatStopsAnsweringNeverFreezesTheWindow() {
   QCOMPARE(after.front(), cnc::kCmdStop);
   QVERIFY(std::find(after.begin(), after.end(), cnc::kCmdMotion) == after.end());
   board.SetOutTransferHook(nullptr);
+  board.SetInTransferHook(nullptr);
 }
 
 }  // namespace mainwindow_run_qt_test

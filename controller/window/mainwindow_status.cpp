@@ -15,6 +15,7 @@
 #include "gridcells.h"
 #include "notices.h"
 #include "preview.h"
+#include "run.h"
 #include "qpainter_canvas.h"
 #include "status.h"
 #include "mainwindow.h"
@@ -37,6 +38,8 @@ void TracePixel(TCanvasPanel* panel) {
 }  // namespace
 
 void TForm1::TimerUSBTimer() {
+  // The window waits here too: a board that stops answering is told.
+  WatchBoardLink();
   const cnc::TStatusBlock status = cnc::StatusBlock.Load();
   UpdatePositionFromBoard(status);
 
