@@ -300,11 +300,13 @@ void TForm11::FormCreate(const QString& programDir) {
 void TForm11::FormDestroy() {
   Timer1->stop();
   // The board is reset on the way out; the hold flag belongs to the
-  // controller and is left alone.
-  cnc::TLinkGuard guard;
-  cnc::Link.OutBuf[0] = cnc::kCmdReset;
+  // controller and is left alone. The reset goes through the link's outbox
+  // and the close is bounded, so a board hung in a transfer never holds the
+  // window open.
   if (cnc::Connected) {
-    cnc::USBWrite();
+    cnc::TFromHost reset;
+    reset[0] = cnc::kCmdReset;
+    cnc::SendOverLastBlock(reset, 1);
     cnc::USBClose();
   }
 }

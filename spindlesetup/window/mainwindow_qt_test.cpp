@@ -4,6 +4,7 @@
 #include "board.h"
 #include "gridadapter.h"
 #include "boardsim.h"
+#include "boardtap.h"
 #include "msgbox.h"
 #include "testing/sizelimit.h"
 #include "testing/smallscreen.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
 #include <QLabel>
@@ -402,6 +404,26 @@ class TForm11Test : public QObject {
     QCOMPARE(stand.scope.Board().CommandCodes().back(), cnc::kCmdReset);
     QVERIFY(!stand.scope.Board().IsOpen());
     QVERIFY(!cnc::HoldFlag);
+  }
+
+  // A board hung in a transfer (libusb's 5 s time-out on each) never holds
+  // the window open: the reset waits in the link's outbox, the close is
+  // bounded.
+  void closingWithAHungBoardIsBounded() {
+    TStand stand;
+    cnc::testing::TBoardTap tap{stand.scope.Board()};
+    cnc::SetUsbApi(&tap);
+    stand.Open();
+    QVERIFY(stand.scope.Board().IsOpen());
+    tap.Silence(cnc::testing::TBoardTap::TSilent::All, cnc::testing::TBoardTap::TEnd::Hang, -1, 5000);
+    QElapsedTimer took;
+    took.start();
+    stand.form.reset();
+    const qint64 tookMs = took.elapsed();
+    tap.Answer();
+    cnc::USBClose();
+    cnc::SetUsbApi(&stand.scope.Board());
+    QVERIFY2(tookMs < 2000, qPrintable(QString("the close took %1 ms").arg(tookMs)));
   }
 
   void selectedCellShowsItsHint() {
