@@ -2,7 +2,6 @@
 // it is created (the demonstration-mode message comes before the window is
 // shown); the four dialogs follow, then the event loop.
 #include <QApplication>
-#include <QScreen>
 
 #include "ctltexts.h"
 #include "filesizesignal.h"
@@ -25,7 +24,7 @@ int main(int argc, char* argv[]) {
   cncctl::Form4 = new cncctl::TForm4(form1);
   cncctl::Form5 = new cncctl::TForm5(form1);
   cncctl::Form6 = new cncctl::TForm6(form1);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) qtc::FitOnScreen(form1, screen->availableGeometry());
+  qtc::FitOnPrimaryScreen(form1);
   form1->show();
   const int rc = app.exec();
   // The shutdown saves and leaves the board; the dialogs go with the window.

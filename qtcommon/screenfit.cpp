@@ -1,5 +1,8 @@
 #include "screenfit.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +15,10 @@ void FitOnScreen(QWidget* window, const QRect& available) {
   const QPoint topLeft(available.x() + (available.width() - window->width()) / 2,
                        available.y() + kTitleBarPx + (room.height() - window->height()) / 2);
   window->move(topLeft.x(), std::max(available.y(), topLeft.y() - kTitleBarPx));
+}
+
+void FitOnPrimaryScreen(QWidget* window) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) FitOnScreen(window, screen->availableGeometry());
 }
 
 }  // namespace qtc

@@ -16,5 +16,7 @@ inline constexpr int kTitleBarPx = 30;
 // Cuts `window` to the free area of the screen `available` (its title bar
 // included, never below its minimum size) and centres it there.
 void FitOnScreen(QWidget* window, const QRect& available);
+// The same on the primary screen, where a program's main window opens.
+void FitOnPrimaryScreen(QWidget* window);
 
 }  // namespace qtc

@@ -4,8 +4,6 @@
 #include "mainwindow.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 int main(int argc, char* argv[]) {
   qtc::IgnoreFileSizeSignal();
@@ -14,7 +12,7 @@ int main(int argc, char* argv[]) {
   snakegen::TForm1 form;
   // Placed, not left to the window manager, which may put the window where
   // its title bar pushes the bottom below a 600-pixel screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) qtc::FitOnScreen(&form, screen->availableGeometry());
+  qtc::FitOnPrimaryScreen(&form);
   form.show();
   return app.exec();
 }

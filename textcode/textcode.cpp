@@ -115,7 +115,7 @@ std::optional<char> ByteOf(char32_t c, TCodePage cp) {
   if (c < 0x80) return static_cast<char>(c);
   const auto& upper = UpperHalf(cp);
   for (size_t k = 0; k < upper.size(); ++k) {
-    if (upper[k] != 0 && upper[k] == c) return static_cast<char>(0x80 + k);
+    if (upper[k] == c) return static_cast<char>(0x80 + k);
   }
   return std::nullopt;
 }

@@ -79,7 +79,7 @@ bool WriteCamParFile(const std::string& ustDir, const TParamTexts& texts, std::s
   const TEncodedFile content = EncodeTextFile(std::vector<std::string>(texts.begin(), texts.end()), file);
   if (!content.Unwritable.empty()) {
     // A typed text the file's encoding has no bytes for: the file is kept.
-    *error = std::string(texts::kMsgParamNotInEncoding) + EncodingName(file.Encoding);
+    if (error) *error = std::string(texts::kMsgParamNotInEncoding) + EncodingName(file.Encoding);
     return false;
   }
   std::error_code ec;
