@@ -1,5 +1,7 @@
 #include "usblink.h"
 
+#include "board.h"
+
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
@@ -208,12 +210,7 @@ std::string ReadAsciiString(TUsbHandle* h, uint8_t index) {
 }
 
 // Commands that move the machine on their own.
-bool StartsAMove(uint8_t code) {
-  constexpr uint8_t kNudge = 0x06;
-  constexpr uint8_t kAxisMove = 0x0B;
-  constexpr uint8_t kSingleStep = 0x15;
-  return code == kNudge || code == kAxisMove || code == kSingleStep;
-}
+bool StartsAMove(uint8_t code) { return code == kCmdNudge || code == kCmdAxisMove || code == kCmdSingleStep; }
 
 void PutOver(TFromHost& last, const TFromHost& patch, uint16_t mask) {
   for (size_t k = 0; k < 16; ++k) {
@@ -316,7 +313,10 @@ void CourierBody() {
       // Quit now and then: a close may hold the link while it ends us.
       TLinkGuard guard(kLinkWaitMs);
       if (guard.Held()) {
-        if (read) r = ReadHeld(status);
+        // A block the board has not taken yet is still to come: a status
+        // read now would show the board before it, so the read fails and
+        // its caller asks again.
+        if (read) r = BlocksWaiting() != 0 ? kLinkBusy : ReadHeld(status);
         break;
       }
       std::lock_guard quitLock(OutboxMutex());
@@ -617,7 +617,7 @@ int32_t ReadStatusBlock(std::array<uint8_t, kStatusSize>& status) {
     // A hung transfer of the other thread holds the link: this read fails
     // rather than wait for it, and every caller tries again.
     TLinkGuard guard(kLinkWaitMs);
-    if (!guard.Held()) return kLinkBusy;
+    if (!guard.Held() || BlocksWaiting() != 0) return kLinkBusy;
     return ReadHeld(status);
   }
   std::unique_lock lock(OutboxMutex());

@@ -118,6 +118,20 @@ class LinkFailureTest : public ::testing::Test {
   Clock::duration longestGui_{};
 };
 
+// A read asked after a command the board has not taken yet never shows the
+// board as it stood before that command: a wait for the move's end would
+// take that stale "standing" for the end.
+TEST_F(LinkFailureTest, AStatusReadNeverShowsTheBoardBeforeABlockStillToGo) {
+  tap_.Silence(TSilent::Writes, TEnd::IoError, -1, 0);
+  SendAxisMove(1, 400, 50, 0);
+  EXPECT_LE(ReadStatus(), 0);
+  EXPECT_NE(BlocksWaiting(), 0u);
+  tap_.Answer();
+  ASSERT_TRUE(testing::WaitUntil([] { return BlocksWaiting() == 0; }));
+  ASSERT_GT(ReadStatus(), 0);
+  EXPECT_TRUE(StatusBlock.Load().Busy());
+}
+
 // The stream goes through the silence: every packet and every numbered
 // command reaches the board once and in order, the run ends exactly where
 // it was meant to, or, with a stop, the stop is the first command the board
