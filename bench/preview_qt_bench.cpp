@@ -20,6 +20,7 @@
 #include "canvaspanel.h"
 #include "msgbox.h"
 #include "notices.h"
+#include "pacing_test_support.h"
 #include "mainwindow.h"
 
 #include <benchmark/benchmark.h>
@@ -55,11 +56,7 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 
 // Processor time of this thread (s): what a pass costs, whatever else a
 // busy machine runs meanwhile.
-double ThreadCpuS() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double ThreadCpuS() { return std::chrono::duration<double>(cncctl::testing::ThreadCpuTime()).count(); }
 double gBestInterpretCpuS = std::numeric_limits<double>::max();
 double gBestRedrawCpuS = std::numeric_limits<double>::max();
 

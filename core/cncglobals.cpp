@@ -76,12 +76,6 @@ int32_t Round(double x) {
 TPosition MakePos(double x, double y, double z) { return TPosition{x, y, z}; }
 TPositionI MakePosI(int32_t x, int32_t y, int32_t z) { return TPositionI{x, y, z}; }
 TPosition PosCopy(const TPosition& p) { return p; }
-TPosition PosAdd(const TPosition& a, const TPosition& b) {
-  return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
-}
-TPosition PosSub(const TPosition& a, const TPosition& b) {
-  return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
-}
 TPosition PosMul(const TPosition& a, const TPosition& b) {
   return {a.X * b.X, a.Y * b.Y, a.Z * b.Z};
 }

@@ -25,6 +25,7 @@
 #include "cncglobals.h"
 #include "ctlglobals.h"
 #include "motion_chain.h"
+#include "motion_run_check.h"
 #include "motion_run_support.h"
 #include "portring.h"
 #include "run.h"
@@ -61,12 +62,7 @@ std::vector<uint8_t> PortBytes(const cnc::testing::TChainProgram& p, int32_t sto
   cnc::testing::TSimulatedBoardScope scope;
   cnc::testing::TBoardSimulator& sim = scope.Board();
   cnc::testing::UseTestMachineSettings();
-  testing::TMotionMachine m;
-  m.StepsPerMm = p.Machine.StepsPerMm;
-  m.MaxFeedMmMin = p.Machine.MaxFeedMmMin;
-  m.AccelMmS2 = p.Machine.AccelMmS2;
-  m.BacklashSteps = p.Machine.BacklashSteps;
-  EXPECT_TRUE(testing::ApplyMotionMachine(m));
+  EXPECT_TRUE(testing::ApplyMotionMachine(testing::MotionMachineOf(p)));
   EXPECT_TRUE(cnc::USBOpen());
   cnc::SendSettings();
   sim.RecordPortBytes(true);

@@ -40,7 +40,7 @@ void DrawPreviewProgram(cnc::Canvas& canvas, const std::vector<std::string>& lin
     interp.NextLine(line);
     if (cnc::HasAxisWord(cmd)) {
       cnc::DrawSegment(canvas, cmd, i < stop ? kDoneColor : 0, toScreen);
-      cmd.Delta = {cmd.Target.X - cmd.Start.X, cmd.Target.Y - cmd.Start.Y, cmd.Target.Z - cmd.Start.Z};
+      cmd.Delta = cnc::PosSub(cmd.Target, cmd.Start);
     }
     ++i;
   }
