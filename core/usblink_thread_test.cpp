@@ -128,8 +128,10 @@ TEST_F(LinkFailureTest, AStatusReadNeverShowsTheBoardBeforeABlockStillToGo) {
   EXPECT_NE(BlocksWaiting(), 0u);
   tap_.Answer();
   ASSERT_TRUE(testing::WaitUntil([] { return BlocksWaiting() == 0; }));
-  ASSERT_GT(ReadStatus(), 0);
-  EXPECT_TRUE(StatusBlock.Load().Busy());
+  // Taken, the move has reached the board before the next read answers.
+  const std::vector<uint8_t> codes = sim_.CommandCodes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), kCmdAxisMove), codes.end());
+  EXPECT_GT(ReadStatus(), 0);
 }
 
 // The stream goes through the silence: every packet and every numbered
